@@ -1,0 +1,91 @@
+// Reading the 50 m grid elevation files (".mem").
+//
+// Record layout, columns 1-based and inclusive:
+//   line 1 (header)   30-36 south latitude   DDDMMSS, Tokyo datum
+//                     37-43 west longitude   DDDMMSS
+//                     44-50 north latitude   DDDMMSS
+//                     51-57 east longitude   DDDMMSS
+//                     59-78 map name, 20 bytes (Shift-JIS, blank padded)
+//   lines 2-201       one grid row each, northernmost first:
+//                     1-9 mesh code and record number (not read),
+//                     10+5k..14+5k sample k (k = 0 westernmost), tenths of a
+//                     metre, "-9999" for no data
+// Lines end in CR LF or LF; anything after line 201 or after the last column
+// read is never looked at.
+//
+// Nothing is ever decoded from a byte that the file did not supply: a short
+// header, a short data line, missing lines or a byte other than a digit or
+// "-" in a field that is read make the file invalid, with the line number.
+#ifndef CONVERTER_MEM_READER_H_
+#define CONVERTER_MEM_READER_H_
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+inline constexpr int kGridSize = 200;
+inline constexpr size_t kHeaderColumns = 78;
+inline constexpr size_t kDataLineColumns = 9 + 5 * kGridSize;  // 1009
+inline constexpr int kNoData = -9999;
+
+struct MemHeader {
+  double southLat = 0;
+  double westLon = 0;
+  double northLat = 0;
+  double eastLon = 0;
+  std::string mapName;  // always the 20 bytes of columns 59-78
+};
+
+// Row 0 is the first data line (the northern row), column 0 the western
+// sample; elevations in whole metres, no data as 0.
+struct ElevationGrid {
+  int16_t samples[kGridSize][kGridSize];
+};
+
+// The signed decimal number in columns first..last: a "-" anywhere makes it
+// negative, every other byte counts as a digit worth its code minus 48.
+int32_t readFixedField(std::string_view line, int first, int last);
+std::string copyColumns(std::string_view line, int first, int last);
+// DDDMMSS -> degrees: (d + m / 60.0) + s / 3600.0, added in that order.
+double dmsToDegrees(int32_t value);
+// Tenths of a metre -> metres: (u + 5) / 10 truncated; -9999 -> 0.
+int16_t tenthsToMetres(int32_t tenths);
+
+// Whether every byte of columns first..last is a digit or "-".
+bool isNumericField(std::string_view line, int first, int last);
+
+// One line of the header or of the grid, decoded. False when the line is too
+// short or a field holds another byte.
+bool decodeMemHeader(std::string_view line, MemHeader* header);
+bool decodeMemRow(std::string_view line, int16_t* row);
+
+// Line-by-line reading of a source with a fixed buffer: whatever a line's
+// length, only its first bytes are kept, so a huge or endless line or file
+// never grows memory.
+class MemStream {
+ public:
+  explicit MemStream(std::FILE* file);
+  // The next line without its line end ("\n", or "\r\n"), cut to at most
+  // `keep` bytes. False at the end of the file.
+  bool readLine(size_t keep, std::string_view* line);
+  int linesRead() const { return linesRead_; }
+
+ private:
+  bool refill();
+  std::FILE* file_;
+  std::vector<char> buffer_;
+  size_t begin_ = 0;
+  size_t end_ = 0;
+  bool atEnd_ = false;
+  std::string spill_;  // the kept start of a line that crossed the buffer's end
+  int linesRead_ = 0;
+};
+
+// Both return 0 on success, else the 1-based line number that is missing or
+// malformed.
+int readMemHeader(MemStream& stream, MemHeader* header);
+int readMemGrid(MemStream& stream, ElevationGrid* grid);
+
+#endif  // CONVERTER_MEM_READER_H_

@@ -1,0 +1,117 @@
+#include "mem_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+TEST(ReadFixedField, SignedDigitsAnywhere) {
+  struct Case {
+    const char* text;
+    int32_t value;
+  };
+  const Case cases[] = {{"00123", 123},    {"-0012", -12}, {"00-12", -12},
+                        {"-9999", -9999},  {"0354000", 354000}, {"--1-2", -12},
+                        {"00000", 0}};
+  for (const Case& c : cases) {
+    std::string line = std::string("xx") + c.text;
+    EXPECT_EQ(readFixedField(line, 3, static_cast<int>(line.size())), c.value) << c.text;
+  }
+}
+
+TEST(TenthsToMetres, RoundsHalfUpAndTruncatesBelowMinusFive) {
+  const int32_t cases[][2] = {{1234, 123}, {1235, 124}, {14, 1},   {5, 1},    {4, 0},
+                              {-5, 0},     {-14, 0},    {-15, -1}, {-24, -1}, {-25, -2},
+                              {-9999, 0},  {99999, 10000}, {-9998, -999}};
+  for (const auto& c : cases) EXPECT_EQ(tenthsToMetres(c[0]), c[1]) << c[0];
+}
+
+TEST(DmsToDegrees, Examples) {
+  EXPECT_EQ(dmsToDegrees(354000), 35.666666666666664);
+  EXPECT_EQ(dmsToDegrees(1393730), 139.625);
+  EXPECT_EQ(dmsToDegrees(354500), 35.75);
+  EXPECT_EQ(dmsToDegrees(1394500), 139.75);
+  EXPECT_EQ(dmsToDegrees(-354500), -35.75);
+}
+
+std::string headerLine(const std::string& corners, const std::string& name) {
+  return std::string(29, 'h') + corners + " " + name;
+}
+
+TEST(DecodeMemHeader, CornersAndNameWithTrailingBlanks) {
+  MemHeader h;
+  std::string name = std::string("\x93\x8c\x8b\x9e", 4) + std::string(16, ' ');
+  ASSERT_TRUE(decodeMemHeader(headerLine("0354000139373003545001394500", name), &h));
+  EXPECT_EQ(h.southLat, 35.666666666666664);
+  EXPECT_EQ(h.westLon, 139.625);
+  EXPECT_EQ(h.northLat, 35.75);
+  EXPECT_EQ(h.eastLon, 139.75);
+  EXPECT_EQ(h.mapName, name);
+}
+
+TEST(DecodeMemHeader, RejectsShortLinesAndForeignBytes) {
+  MemHeader h;
+  std::string good = headerLine("0354000139373003545001394500", std::string(20, ' '));
+  EXPECT_FALSE(decodeMemHeader(good.substr(0, 77), &h));
+  std::string blank = good;
+  blank[29] = ' ';
+  EXPECT_FALSE(decodeMemHeader(blank, &h));
+  std::string cr = good;
+  cr[56] = '\r';
+  EXPECT_FALSE(decodeMemHeader(cr, &h));
+  std::string anyName = good;
+  anyName[60] = '\0';  // the name field may hold any byte
+  EXPECT_TRUE(decodeMemHeader(anyName, &h));
+}
+
+TEST(DecodeMemRow, FieldsAndColumnsOneToNineIgnored) {
+  std::string line = "%%%%%%%%%";
+  for (int k = 0; k < 200; ++k) line += k % 2 ? "-9999" : "00015";
+  line.replace(9 + 5 * 7, 5, "-0015");
+  line += "trailing junk never read";
+  int16_t row[200];
+  ASSERT_TRUE(decodeMemRow(line, row));
+  EXPECT_EQ(row[0], 2);
+  EXPECT_EQ(row[1], 0);
+  EXPECT_EQ(row[7], -1);
+  EXPECT_FALSE(decodeMemRow(line.substr(0, 1008), row));
+  line[1008] = 'x';
+  EXPECT_FALSE(decodeMemRow(line, row));
+}
+
+// Writes `content` to a temporary file and reads its lines back.
+std::vector<std::string> linesOf(const std::string& content, size_t keep) {
+  std::FILE* f = std::tmpfile();
+  std::fwrite(content.data(), 1, content.size(), f);
+  std::rewind(f);
+  MemStream stream(f);
+  std::vector<std::string> lines;
+  std::string_view line;
+  while (stream.readLine(keep, &line)) lines.emplace_back(line);
+  std::fclose(f);
+  return lines;
+}
+
+TEST(MemStream, LineEndsAndLimits) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(linesOf("ab\r\ncd\nef", 10), (V{"ab", "cd", "ef"}));
+  EXPECT_EQ(linesOf("", 10), V{});
+  EXPECT_EQ(linesOf("\n\r\n", 10), (V{"", ""}));
+  EXPECT_EQ(linesOf("abc\r\r\n", 10), (V{"abc\r"}));  // only the last CR is line end
+  EXPECT_EQ(linesOf("abcdef\r\nxy\n", 3), (V{"abc", "xy"}));
+  EXPECT_EQ(linesOf("abc\r\n", 3), (V{"abc"}));
+  // A line far longer than the read buffer keeps its start only.
+  std::string huge = "head" + std::string(1000000, '9') + "\r\nnext\r\n";
+  EXPECT_EQ(linesOf(huge, 4), (V{"head", "next"}));
+  // Lines crossing the buffer's end, with a CR right at the edge.
+  std::string crossing(256 * 1024 - 3, 'a');
+  crossing += "\r\nbb\r\n";
+  V lines = linesOf(crossing, 300000);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].size(), 256u * 1024 - 3);
+  EXPECT_EQ(lines[1], "bb");
+}
+
+}  // namespace

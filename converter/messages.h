@@ -1,0 +1,54 @@
+// The converter's fixed texts, each exactly as it is written to standard
+// error. The three tool-failure messages are Japanese, stored as Shift-JIS
+// (code page 932) bytes; the Japanese text stands beside each.
+#ifndef CONVERTER_MESSAGES_H_
+#define CONVERTER_MESSAGES_H_
+
+#include <string>
+
+namespace msg {
+
+inline const char* const kUsage[] = {
+    "Usage: %s [option] <bgl file name> [<mem file>...]\n",
+    "Option : -lod <LOD>\n",
+    "\t  -f <file list>\n",
+    "         -thinout <thinout>\n",
+    "         -range <maxlat> <minlat> <maxlon> <minlon>\n",
+    "         -keep\n",
+};
+
+inline const char kUnknownOption[] = "unknown option : ";      // + argument + "\n"
+inline const char kArgumentError[] = "argument error\n";
+inline const char kCantOpenFileList[] = "can't open filelist.\n";
+inline const char kCantOpenFile[] = "can't open file : ";      // + name + "\n"
+inline const char kCantWriteFile[] = "can't write file : ";    // + name + "\n"
+inline const char kInvalidThinout[] = "invalid thinout : ";    // + value as typed + "\n"
+inline const char kInvalidBglName[] = "invalid bgl file name : ";  // + name + "\n"
+inline const char kInvalidMemFile[] = "invalid mem file : ";  // + path + " (line N)\n"
+
+inline const char kResampling[] = "\nResampling.....\n";
+inline const char kCompressing[] = "\nCompressing.....\n";
+inline const char kCreateBglBefore[] = "\nCreate BGL file [";  // + output name
+inline const char kCreateBglAfter[] = "].....\n";
+inline const char kDone[] = "\ndone.\n";
+
+// "resample.exe の実行エラー\n"
+inline const char kResampleFailed[] =
+    "resample.exe \x82\xcc\x8e\xc0\x8d\x73\x83\x47\x83\x89\x81\x5b\n";
+// "tmfcompress.exe の実行エラー\n"
+inline const char kCompressFailed[] =
+    "tmfcompress.exe \x82\xcc\x8e\xc0\x8d\x73\x83\x47\x83\x89\x81\x5b\n";
+// "tmf2bgl.exe の実行エラー\n"
+inline const char kPackageFailed[] =
+    "tmf2bgl.exe \x82\xcc\x8e\xc0\x8d\x73\x83\x47\x83\x89\x81\x5b\n";
+
+}  // namespace msg
+
+// Writes the bytes of `text` unchanged to standard error.
+void writeMessage(const std::string& text);
+
+// Writes `text` to standard error and ends the process with status 1. Streams
+// still open are flushed and closed by the exit and keep what they hold.
+[[noreturn]] void failWith(const std::string& text);
+
+#endif  // CONVERTER_MESSAGES_H_

@@ -1,0 +1,78 @@
+#include "options.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+int readIntegerLikeAtoi(const std::string& text) {
+  errno = 0;
+  long long value = std::strtoll(text.c_str(), nullptr, 10);
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+double readRealLikeAtof(const std::string& text) {
+  return std::strtod(text.c_str(), nullptr);
+}
+
+CommandLine parseCommandLine(const std::vector<std::string>& args) {
+  CommandLine result;
+  if (args.size() < 2) {
+    result.status = CommandLineStatus::kUsage;
+    return result;
+  }
+  ConverterOptions& options = result.options;
+  size_t i = 0;
+  auto valuesLeft = [&](size_t count) { return args.size() - (i + 1) >= count; };
+  for (; i < args.size() && !args[i].empty() && args[i][0] == '-'; ++i) {
+    const std::string& name = args[i];
+    size_t count;
+    if (name == "-lod" || name == "-f" || name == "-thinout") {
+      count = 1;
+    } else if (name == "-range") {
+      count = 4;
+    } else if (name == "-keep") {
+      count = 0;
+    } else {
+      result.status = CommandLineStatus::kUnknownOption;
+      result.offending = name;
+      return result;
+    }
+    if (!valuesLeft(count)) {
+      result.status = CommandLineStatus::kArgumentError;
+      return result;
+    }
+    if (name == "-lod") {
+      options.lodText = args[i + 1];
+    } else if (name == "-f") {
+      options.hasFileList = true;
+      options.fileList = args[i + 1];
+    } else if (name == "-thinout") {
+      options.thinoutText = args[i + 1];
+      options.thinout = readIntegerLikeAtoi(args[i + 1]);
+    } else if (name == "-range") {
+      result.bounds.north = readRealLikeAtof(args[i + 1]);
+      result.bounds.south = readRealLikeAtof(args[i + 2]);
+      result.bounds.east = readRealLikeAtof(args[i + 3]);
+      result.bounds.west = readRealLikeAtof(args[i + 4]);
+      options.fixedBounds = true;
+    } else {
+      options.keepRaw = true;
+    }
+    i += count;
+  }
+  if (i >= args.size()) {
+    result.status = CommandLineStatus::kArgumentError;
+    return result;
+  }
+  result.outputName = args[i];
+  result.sourceArguments.assign(args.begin() + static_cast<long>(i) + 1, args.end());
+  // Every tile needs a step from 1 to 200: 0 would divide by zero, and
+  // anything else outside the range gives no sample at all.
+  if (options.thinout < 1 || options.thinout > 200) {
+    result.status = CommandLineStatus::kInvalidThinout;
+    result.offending = options.thinoutText;
+  }
+  return result;
+}

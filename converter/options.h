@@ -1,0 +1,49 @@
+// The converter's command line: options, output name and source arguments.
+#ifndef CONVERTER_OPTIONS_H_
+#define CONVERTER_OPTIONS_H_
+
+#include <string>
+#include <vector>
+
+#include "destination_bounds.h"
+
+struct ConverterOptions {
+  std::string lodText = "Auto";
+  bool hasFileList = false;
+  std::string fileList;
+  int thinout = 1;
+  std::string thinoutText = "1";  // the value as typed, for the error message
+  bool keepRaw = false;
+  bool fixedBounds = false;
+};
+
+enum class CommandLineStatus {
+  kOk,
+  kUsage,          // fewer than two arguments after the program name
+  kUnknownOption,  // `offending` holds the argument
+  kArgumentError,  // no output name, or an option's values run past the end
+  kInvalidThinout, // `offending` holds the value as typed
+};
+
+struct CommandLine {
+  CommandLineStatus status = CommandLineStatus::kOk;
+  std::string offending;
+  ConverterOptions options;
+  DestinationBounds bounds;
+  std::string outputName;
+  std::vector<std::string> sourceArguments;  // "--" included, in order
+};
+
+// Parses the arguments that follow the program name. Option names match
+// whole and case-sensitively; an option's values are the next arguments
+// whatever they hold, so "-range 36 35 -140 -141" works. The first argument
+// that does not begin with "-" is the output name; the rest are sources.
+CommandLine parseCommandLine(const std::vector<std::string>& args);
+
+// Numbers read as the C library's atoi and atof read them: leading white
+// space skipped, the longest numeric prefix, 0 when there is none. atoi's
+// value is clamped to the int range instead of being undefined.
+int readIntegerLikeAtoi(const std::string& text);
+double readRealLikeAtof(const std::string& text);
+
+#endif  // CONVERTER_OPTIONS_H_

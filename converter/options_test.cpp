@@ -1,0 +1,86 @@
+#include "options.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+CommandLine parse(std::vector<std::string> args) { return parseCommandLine(args); }
+
+TEST(ParseCommandLine, DefaultsAndSources) {
+  CommandLine c = parse({"out.bgl", "a.mem", "-keep", "--"});
+  ASSERT_EQ(c.status, CommandLineStatus::kOk);
+  EXPECT_EQ(c.outputName, "out.bgl");
+  EXPECT_EQ(c.sourceArguments, (std::vector<std::string>{"a.mem", "-keep", "--"}));
+  EXPECT_EQ(c.options.lodText, "Auto");
+  EXPECT_FALSE(c.options.hasFileList);
+  EXPECT_EQ(c.options.thinout, 1);
+  EXPECT_FALSE(c.options.keepRaw);  // "-keep" after the output name is a source
+  EXPECT_FALSE(c.options.fixedBounds);
+  EXPECT_EQ(c.bounds.north, -10000.0);
+  EXPECT_EQ(c.bounds.south, 10000.0);
+  EXPECT_EQ(c.bounds.west, 10000.0);
+  EXPECT_EQ(c.bounds.east, -10000.0);
+}
+
+TEST(ParseCommandLine, OptionValuesAreNeverOptions) {
+  CommandLine c = parse({"-range", "36", "35", "-140", "-141", "-lod", "-f", "-f", "-x",
+                         "-thinout", "4", "-keep", "o"});
+  ASSERT_EQ(c.status, CommandLineStatus::kOk);
+  EXPECT_EQ(c.bounds.north, 36.0);
+  EXPECT_EQ(c.bounds.south, 35.0);
+  EXPECT_EQ(c.bounds.east, -140.0);
+  EXPECT_EQ(c.bounds.west, -141.0);
+  EXPECT_TRUE(c.options.fixedBounds);
+  EXPECT_EQ(c.options.lodText, "-f");
+  EXPECT_EQ(c.options.fileList, "-x");
+  EXPECT_EQ(c.options.thinout, 4);
+  EXPECT_TRUE(c.options.keepRaw);
+  EXPECT_EQ(c.outputName, "o");
+}
+
+TEST(ParseCommandLine, LaterValuesWin) {
+  CommandLine c = parse({"-lod", "7", "-lod", "9", "-f", "a", "-f", "b", "o"});
+  EXPECT_EQ(c.options.lodText, "9");
+  EXPECT_EQ(c.options.fileList, "b");
+}
+
+TEST(ParseCommandLine, Errors) {
+  struct Case {
+    std::vector<std::string> args;
+    CommandLineStatus status;
+    std::string offending;
+  };
+  const Case cases[] = {
+      {{}, CommandLineStatus::kUsage, ""},
+      {{"out.bgl"}, CommandLineStatus::kUsage, ""},
+      {{"-LOD", "8", "o"}, CommandLineStatus::kUnknownOption, "-LOD"},
+      {{"--", "o"}, CommandLineStatus::kUnknownOption, "--"},
+      {{"-", "o"}, CommandLineStatus::kUnknownOption, "-"},
+      {{"-keep", "-keep"}, CommandLineStatus::kArgumentError, ""},
+      {{"-keep", "-lod"}, CommandLineStatus::kArgumentError, ""},
+      {{"-lod", "8"}, CommandLineStatus::kArgumentError, ""},
+      {{"-range", "1", "2", "3", "4"}, CommandLineStatus::kArgumentError, ""},
+      {{"-range", "1", "2", "3"}, CommandLineStatus::kArgumentError, ""},
+      {{"-thinout", "0", "o"}, CommandLineStatus::kInvalidThinout, "0"},
+      {{"-thinout", "abc", "o"}, CommandLineStatus::kInvalidThinout, "abc"},
+      {{"-thinout", "201", "o"}, CommandLineStatus::kInvalidThinout, "201"},
+      {{"-thinout", "-3", "o"}, CommandLineStatus::kInvalidThinout, "-3"},
+      {{"-thinout", "99999999999", "o"}, CommandLineStatus::kInvalidThinout, "99999999999"},
+      {{"-thinout", "0", "-thinout", " 200x", "o"}, CommandLineStatus::kOk, ""},
+  };
+  for (const Case& c : cases) {
+    CommandLine result = parse(c.args);
+    EXPECT_EQ(result.status, c.status) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(result.offending, c.offending) << ::testing::PrintToString(c.args);
+  }
+}
+
+TEST(ReadNumbers, LikeAtoiAndAtof) {
+  EXPECT_EQ(readIntegerLikeAtoi("  12abc"), 12);
+  EXPECT_EQ(readIntegerLikeAtoi("abc"), 0);
+  EXPECT_EQ(readIntegerLikeAtoi("-7x"), -7);
+  EXPECT_EQ(readRealLikeAtof(" 35.5deg"), 35.5);
+  EXPECT_EQ(readRealLikeAtof("x"), 0.0);
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+#include "run.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "console.h"
+#include "control_file.h"
+#include "file_list.h"
+#include "files.h"
+#include "messages.h"
+#include "options.h"
+#include "process.h"
+#include "source_conversion.h"
+#include "source_pattern.h"
+
+namespace {
+
+void printUsage(const char* programName) {
+  std::string first = msg::kUsage[0];
+  first.replace(first.find("%s"), 2, programName);
+  writeMessage(first);
+  for (size_t i = 1; i < sizeof msg::kUsage / sizeof msg::kUsage[0]; ++i)
+    writeMessage(msg::kUsage[i]);
+}
+
+// Runs one tool of the chain after its progress message; a status other than
+// 0 ends the run with the tool's failure message.
+void runTool(const std::string& progress, const std::vector<std::string>& command,
+             const char* failure) {
+  writeMessage(progress);
+  if (runProgram(command) != 0) failWith(failure);
+}
+
+}  // namespace
+
+int runConverter(int argc, char** argv) {
+  setUpConsole();
+  std::vector<std::string> args(argv + 1, argv + argc);
+  CommandLine commandLine = parseCommandLine(args);
+  switch (commandLine.status) {
+    case CommandLineStatus::kOk:
+      break;
+    case CommandLineStatus::kUsage:
+      printUsage(argc > 0 ? argv[0] : "kavrolt");
+      return 1;
+    case CommandLineStatus::kUnknownOption:
+      failWith(msg::kUnknownOption + commandLine.offending + "\n");
+    case CommandLineStatus::kArgumentError:
+      failWith(msg::kArgumentError);
+    case CommandLineStatus::kInvalidThinout:
+      failWith(msg::kInvalidThinout + commandLine.offending + "\n");
+  }
+  const std::string& outputName = commandLine.outputName;
+  if (!canPassAsArgument(outputName)) failWith(msg::kInvalidBglName + outputName + "\n");
+
+  ConversionRun run;
+  run.options = commandLine.options;
+  run.bounds = commandLine.bounds;
+  const std::string cantWriteControlFile =
+      std::string(msg::kCantWriteFile) + kControlFileName + "\n";
+
+  ResampleControlFile controlFile;
+  if (!controlFile.open()) failWith(std::string(msg::kCantOpenFile) + kControlFileName + "\n");
+  int sourceCount = 0;
+
+  if (run.options.hasFileList) {
+    std::FILE* list = std::fopen(run.options.fileList.c_str(), "r");
+    if (!list) failWith(msg::kCantOpenFileList);
+    std::string line;
+    while (readListLine(list, &line)) expandSourcePattern(controlFile, line, sourceCount, run);
+    std::fclose(list);
+  }
+  for (const std::string& argument : commandLine.sourceArguments) {
+    if (argument == "--")
+      run.options.fixedBounds = true;
+    else
+      expandSourcePattern(controlFile, argument, sourceCount, run);
+  }
+
+  if (!controlFile.writeClosingSections(sourceCount, run.options.lodText, run.bounds) ||
+      !controlFile.close())
+    failWith(cantWriteControlFile);
+
+  runTool(msg::kResampling, {"resample.exe", kControlFileName}, msg::kResampleFailed);
+  runTool(msg::kCompressing, {"tmfcompress.exe", "dm50.tmf", "dm50c.tmf"},
+          msg::kCompressFailed);
+  runTool(msg::kCreateBglBefore + outputName + msg::kCreateBglAfter,
+          {"tmf2bgl.exe", "dm50c.tmf", outputName}, msg::kPackageFailed);
+  if (!run.options.keepRaw) removeRawTiles();
+  writeMessage(msg::kDone);
+  return 0;
+}

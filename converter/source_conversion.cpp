@@ -1,0 +1,80 @@
+#include "source_conversion.h"
+
+#include "datum.h"
+#include "messages.h"
+
+SourceExtent extentOf(const MemHeader& header) {
+  double nwLat = header.northLat, nwLon = header.westLon;
+  double neLat = header.northLat, neLon = header.eastLon;
+  double swLat = header.southLat, swLon = header.westLon;
+  double seLat = header.southLat, seLon = header.eastLon;
+  tokyoToWgs84(nwLat, nwLon);
+  tokyoToWgs84(neLat, neLon);
+  tokyoToWgs84(swLat, swLon);
+  tokyoToWgs84(seLat, seLon);
+  SourceExtent extent;
+  extent.north = (nwLat + neLat) / 2;
+  extent.south = (swLat + seLat) / 2;
+  extent.west = (nwLon + swLon) / 2;
+  extent.east = (neLon + seLon) / 2;
+  return extent;
+}
+
+void widenBounds(DestinationBounds& bounds, const SourceExtent& extent) {
+  if (extent.south < bounds.south) bounds.south = extent.south;
+  if (extent.north > bounds.north) bounds.north = extent.north;
+  if (extent.west < bounds.west) bounds.west = extent.west;
+  if (extent.east > bounds.east) bounds.east = extent.east;
+}
+
+SourceSection sectionFor(int number, const MemHeader& header, const SourceExtent& extent,
+                         const std::string& tileName, int thinout) {
+  SourceSection section;
+  section.number = number;
+  section.mapName = header.mapName;
+  section.sourceFile = tileName;
+  section.lat = extent.north;
+  section.lon = extent.west;
+  section.numOfCellsPerLine = kGridSize / thinout;
+  section.numOfLines = kGridSize / thinout;
+  // Edge-to-edge extent over 200 cells, times the step.
+  section.cellXdimensionDeg = (extent.east - extent.west) * thinout / 200.0;
+  section.cellYdimensionDeg = (extent.north - extent.south) * thinout / 200.0;
+  return section;
+}
+
+void layOutTile(const ElevationGrid& grid, int thinout, std::vector<unsigned char>* bytes) {
+  const int n = kGridSize / thinout;
+  bytes->resize(static_cast<size_t>(2 * n * n));
+  unsigned char* out = bytes->data();
+  for (int r = 0; r < n * thinout; r += thinout) {
+    for (int k = 0; k < n * thinout; k += thinout) {
+      uint16_t sample = static_cast<uint16_t>(grid.samples[r][k]);
+      *out++ = static_cast<unsigned char>(sample & 0xff);
+      *out++ = static_cast<unsigned char>(sample >> 8);
+    }
+  }
+}
+
+int convertSource(ConversionRun& run, int number, ResampleControlFile& controlFile,
+                  std::FILE* memStream, std::FILE* tileStream, const std::string& tileName,
+                  const std::string& sourcePath) {
+  MemStream stream(memStream);
+  auto invalid = [&](int line) {
+    failWith(msg::kInvalidMemFile + sourcePath + " (line " + std::to_string(line) + ")\n");
+  };
+  MemHeader header;
+  if (int line = readMemHeader(stream, &header)) invalid(line);
+  SourceExtent extent = extentOf(header);
+  if (!run.options.fixedBounds) widenBounds(run.bounds, extent);
+  writeMessage("[" + header.mapName + "]\n");
+  if (!controlFile.writeSourceSection(
+          sectionFor(number, header, extent, tileName, run.options.thinout)))
+    failWith(std::string(msg::kCantWriteFile) + kControlFileName + "\n");
+  if (int line = readMemGrid(stream, run.grid.get())) invalid(line);
+  layOutTile(*run.grid, run.options.thinout, &run.tile);
+  if (std::fwrite(run.tile.data(), 1, run.tile.size(), tileStream) != run.tile.size() ||
+      std::fflush(tileStream) != 0)
+    failWith(msg::kCantWriteFile + tileName + "\n");
+  return 0;
+}

@@ -1,0 +1,95 @@
+#include "source_conversion.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+MemHeader workedExampleHeader() {
+  MemHeader h;
+  h.southLat = dmsToDegrees(354000);
+  h.westLon = dmsToDegrees(1393730);
+  h.northLat = dmsToDegrees(354500);
+  h.eastLon = dmsToDegrees(1394500);
+  h.mapName = std::string(20, ' ');
+  return h;
+}
+
+TEST(ConvertSource, WorkedExample) {
+  SourceExtent e = extentOf(workedExampleHeader());
+  EXPECT_NEAR(e.north, 35.753224480, 5e-10);
+  EXPECT_NEAR(e.south, 35.669900528, 5e-10);
+  EXPECT_NEAR(e.west, 139.621785696, 5e-10);
+  EXPECT_NEAR(e.east, 139.746775071, 5e-10);
+  SourceSection s1 = sectionFor(1, workedExampleHeader(), e, "533945.raw", 1);
+  EXPECT_EQ(s1.lat, e.north);
+  EXPECT_EQ(s1.lon, e.west);
+  EXPECT_EQ(s1.numOfCellsPerLine, 200);
+  EXPECT_EQ(s1.numOfLines, 200);
+  EXPECT_NEAR(s1.cellXdimensionDeg, 0.000624946876, 5e-13);
+  EXPECT_NEAR(s1.cellYdimensionDeg, 0.000416619757, 5e-13);
+  SourceSection s4 = sectionFor(1, workedExampleHeader(), e, "533945.raw", 4);
+  EXPECT_EQ(s4.numOfCellsPerLine, 50);
+  EXPECT_NEAR(s4.cellXdimensionDeg, 0.002499787505, 5e-13);
+  EXPECT_NEAR(s4.cellYdimensionDeg, 0.001666479029, 5e-13);
+}
+
+TEST(ConvertSource, NeighboursShareTheirEdgesExactly) {
+  MemHeader h = workedExampleHeader();
+  MemHeader east = h, north = h;
+  east.westLon = h.eastLon;
+  east.eastLon = dmsToDegrees(1395230);
+  north.southLat = h.northLat;
+  north.northLat = dmsToDegrees(355000);
+  EXPECT_EQ(extentOf(east).west, extentOf(h).east);
+  EXPECT_EQ(extentOf(north).south, extentOf(h).north);
+}
+
+TEST(ConvertSource, BoundsWidenEachOnItsOwn) {
+  DestinationBounds b;
+  widenBounds(b, SourceExtent{36, 35, 139, 140});
+  EXPECT_EQ(b.north, 36);
+  EXPECT_EQ(b.south, 35);
+  EXPECT_EQ(b.west, 139);
+  EXPECT_EQ(b.east, 140);
+  widenBounds(b, SourceExtent{35.5, 35.2, 139.1, 140.5});  // further east only
+  EXPECT_EQ(b.north, 36);
+  EXPECT_EQ(b.south, 35);
+  EXPECT_EQ(b.west, 139);
+  EXPECT_EQ(b.east, 140.5);
+}
+
+TEST(LayOutTile, RowsAndColumnsEveryStep) {
+  auto grid = std::make_unique<ElevationGrid>();
+  for (int r = 0; r < 200; ++r)
+    for (int k = 0; k < 200; ++k) grid->samples[r][k] = static_cast<int16_t>(r * 200 + k - 20000);
+  struct Case {
+    int step, n;
+  };
+  for (Case c : {Case{1, 200}, Case{2, 100}, Case{5, 40}, Case{3, 66}, Case{200, 1}}) {
+    std::vector<unsigned char> bytes;
+    layOutTile(*grid, c.step, &bytes);
+    ASSERT_EQ(bytes.size(), static_cast<size_t>(2 * c.n * c.n)) << c.step;
+    for (int i = 0; i < c.n; ++i) {
+      for (int j = 0; j < c.n; ++j) {
+        size_t at = static_cast<size_t>(2 * (i * c.n + j));
+        int16_t sample = static_cast<int16_t>(bytes[at] | bytes[at + 1] << 8);
+        ASSERT_EQ(sample, grid->samples[i * c.step][j * c.step]) << c.step << " " << i << " " << j;
+      }
+    }
+  }
+}
+
+TEST(LayOutTile, LittleEndianSigned) {
+  auto grid = std::make_unique<ElevationGrid>();
+  grid->samples[0][0] = 300;
+  grid->samples[0][1] = -1;
+  grid->samples[0][2] = 0;
+  std::vector<unsigned char> bytes;
+  layOutTile(*grid, 1, &bytes);
+  EXPECT_EQ(std::vector<unsigned char>(bytes.begin(), bytes.begin() + 6),
+            (std::vector<unsigned char>{0x2C, 0x01, 0xFF, 0xFF, 0x00, 0x00}));
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+#include "source_pattern.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "file_search.h"
+#include "files.h"
+#include "messages.h"
+
+std::string tileNameFor(const std::string& foundName) {
+  size_t dot = foundName.rfind('.');
+  return (dot == std::string::npos ? foundName : foundName.substr(0, dot)) + ".raw";
+}
+
+void expandSourcePattern(ResampleControlFile& controlFile, const std::string& pattern,
+                         int& sourceCount, ConversionRun& run) {
+  std::vector<FoundEntry> found;
+  if (!findEntries(pattern, &found)) return;
+  const std::string folder = folderPartOf(pattern);
+  for (const FoundEntry& entry : found) {
+    const std::string sourcePath = folder + entry.name;
+    std::FILE* source = openRegularFileForReading(sourcePath);
+    if (!source) continue;
+    const std::string tileName = tileNameFor(entry.name);
+    std::FILE* tile = std::fopen(tileName.c_str(), "wb");
+    if (!tile) failWith(msg::kCantOpenFile + tileName + "\n");
+    if (convertSource(run, sourceCount + 1, controlFile, source, tile, tileName, sourcePath) >= 0)
+      ++sourceCount;
+    std::fclose(source);
+    if (std::fclose(tile) != 0) failWith(msg::kCantWriteFile + tileName + "\n");
+  }
+}

@@ -1,0 +1,27 @@
+// The wildcard search of a folder: the one service both programs need from
+// the file system. On Windows it is FindFirstFileA and its companions; on
+// other systems a listing of the folder filtered by matchesWildcard().
+#ifndef PLATFORM_FILE_SEARCH_H_
+#define PLATFORM_FILE_SEARCH_H_
+
+#include <string>
+#include <vector>
+
+struct FoundEntry {
+  std::string name;  // the last component alone, exactly as the system gives it
+  bool isFolder;
+};
+
+// Lists the entries of the pattern's folder whose names match the pattern's
+// last component, in the order the system gives them. Returns false, with
+// `found` empty, when the search cannot start or nothing matches (a missing
+// folder, an empty pattern).
+bool findEntries(const std::string& pattern, std::vector<FoundEntry>* found);
+
+// The pattern's folder part, ready to have a found name appended: everything
+// up to and including the last folder separator ("\" or "/"; on Windows also
+// the ":" of a bare drive such as "D:*.mem"). Empty when there is none. On
+// POSIX the backslashes of the folder part become "/".
+std::string folderPartOf(const std::string& pattern);
+
+#endif  // PLATFORM_FILE_SEARCH_H_

@@ -1,0 +1,17 @@
+// Opening the converter's sources, and removing its RAW tiles.
+#ifndef PLATFORM_FILES_H_
+#define PLATFORM_FILES_H_
+
+#include <cstdio>
+#include <string>
+
+// Opens a path for reading in binary mode when it names a readable regular
+// file; returns nullptr for a folder, a device, a pipe or anything that cannot
+// be opened, so that such a match is skipped and nothing ever blocks on it.
+std::FILE* openRegularFileForReading(const std::string& path);
+
+// Removes every regular file of the working folder whose name matches "*.raw"
+// (Windows: the command interpreter's "del *.raw"). Failures are ignored.
+void removeRawTiles();
+
+#endif  // PLATFORM_FILES_H_

@@ -1,0 +1,40 @@
+#include "files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "wildcard.h"
+
+std::FILE* openRegularFileForReading(const std::string& path) {
+  // O_NONBLOCK so that opening a FIFO never waits for a writer.
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return nullptr;
+  }
+  int flags = fcntl(fd, F_GETFL);
+  if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  std::FILE* file = fdopen(fd, "rb");
+  if (!file) close(fd);
+  return file;
+}
+
+void removeRawTiles() {
+  DIR* dir = opendir(".");
+  if (!dir) return;
+  std::vector<std::string> tiles;
+  while (dirent* entry = readdir(dir)) {
+    if (!matchesWildcard("*.raw", entry->d_name)) continue;
+    struct stat info;
+    if (lstat(entry->d_name, &info) == 0 && S_ISREG(info.st_mode))
+      tiles.push_back(entry->d_name);
+  }
+  closedir(dir);
+  for (const std::string& tile : tiles) unlink(tile.c_str());
+}
