@@ -35,7 +35,8 @@ def sections(text):
 
 
 def destination(text):
-    return {k: float(v) for k, v in re.findall(rb"\n(\w+Lat|\w+Long) +=  ?(\S+)", text)}
+    return {k.decode(): float(v)
+            for k, v in re.findall(rb"\n(\w+Lat|\w+Long) +=  ?(\S+)", text)}
 
 
 def test_usage_names_the_program_as_invoked(ws):
