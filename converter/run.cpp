@@ -69,6 +69,9 @@ int runConverter(int argc, char** argv) {
     if (!list) failWith(msg::kCantOpenFileList);
     std::string line;
     while (readListLine(list, &line)) expandSourcePattern(controlFile, line, sourceCount, run);
+    // A list that opens but cannot be read (a folder, on POSIX) is no list:
+    // going on would report an empty run as a success.
+    if (std::ferror(list)) failWith(msg::kCantOpenFileList);
     std::fclose(list);
   }
   for (const std::string& argument : commandLine.sourceArguments) {
