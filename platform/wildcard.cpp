@@ -18,6 +18,7 @@ bool matchesEmpty(std::string_view pattern, size_t p) {
 }  // namespace
 
 bool matchesWildcard(std::string_view pattern, std::string_view name) {
+  if (name.empty()) return false;  // no entry has an empty name
   // Greedy matcher with one backtrack point: the last "*" seen.
   size_t p = 0, n = 0;
   size_t starP = std::string_view::npos, starN = 0;
