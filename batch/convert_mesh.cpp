@@ -1,0 +1,19 @@
+#include "convert_mesh.h"
+
+#include <cstdio>
+
+#include "file_list.h"
+#include "messages.h"
+#include "process.h"
+
+int convertMesh(const std::string& folderText, int mesh, int lod) {
+  // Text mode: CR LF line ends on Windows, which the converter reads back in
+  // text mode as well.
+  std::FILE* list = std::fopen("flist.txt", "w");
+  if (!list) failWith(msg::kCantOpenList);
+  bool written = writeFileList(list, folderText, mesh);
+  if (std::fclose(list) != 0 || !written) failWith(msg::kCantWriteList);
+  const std::string command = "kavrolt -lod " + std::to_string(lod) + " -f flist.txt " +
+                              std::to_string(mesh) + ".bgl";
+  return runCommandLine(command);
+}

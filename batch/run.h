@@ -1,0 +1,10 @@
+#ifndef BATCH_RUN_H_
+#define BATCH_RUN_H_
+
+// The whole batch: the LOD from the command line, the data folder from
+// standard input, one converter run per primary mesh folder, the final wait.
+// Returns the exit status (the failures that stop the batch end the process
+// themselves).
+int runBatch(int argc, char** argv);
+
+#endif  // BATCH_RUN_H_

@@ -1,0 +1,203 @@
+"""sildowe end to end, with the real kavrolt and the recording tool doubles."""
+import os
+import re
+from pathlib import Path
+
+import pytest
+
+from conftest import ON_WINDOWS_BUILD, program
+from memfile import mem_bytes
+
+
+def sj(text):
+    return text.encode("shift_jis")
+
+
+def lod_message(lod):
+    return sj(f"LOD = {lod} でテレインシーナリを生成します。\n")
+
+
+ASK = (sj("数値地図 50m メッシュのデータフォルダ名を入力してください。\n")
+       + sj("CD-ROM のドライブが D ドライブならば D:\\data と入力してください。\n"))
+MESH_FAILED = sj("BGL ファイルの生成に失敗\n")
+FINISHED = sj("終了しました。Enter キーを押してください。\n")
+NO_FOLDER = sj("データフォルダ名が入力されていません。\n")
+CANT_OPEN_LIST = sj("flist.txt ファイルを開けません\n")
+CANT_WRITE_LIST = sj("flist.txt ファイルを書き込めません\n")
+LIST_LINE_END = b"\r\n" if ON_WINDOWS_BUILD else b"\n"
+
+
+def sildowe(ws, *args, stdin=b"data\n\n"):
+    # The command interpreter finds kavrolt by its usual search.
+    kavrolt_dir = Path(program("kavrolt")).parent
+    r = ws.sildowe(*args, stdin=stdin, path_first=[kavrolt_dir])
+    r.stderr = r.stderr.replace(b"\r\n", b"\n")
+    return r
+
+
+def converted(r):
+    """The .bgl files that tmf2bgl.exe was asked for, in run order."""
+    return [args[1].decode() for name, args, _ in r.tools if name == "tmf2bgl.exe"]
+
+
+def sources_by_output(r):
+    """For each converter run that reached tmf2bgl.exe: the tiles that
+    resample.exe saw."""
+    found, tiles = {}, None
+    for name, args, raws in r.tools:
+        if name == "resample.exe":
+            tiles = set(raws)
+        elif name == "tmf2bgl.exe":
+            found[args[1].decode()] = tiles
+    return found
+
+
+def list_lines(ws):
+    text = ws.path("flist.txt").read_bytes()
+    assert text.endswith(LIST_LINE_END)
+    lines = text[:-len(LIST_LINE_END)].split(LIST_LINE_END)
+    assert all(b"\r" not in line and b"\n" not in line for line in lines)
+    return [line.decode() for line in lines]
+
+
+def write_meshes(ws, folder, codes):
+    for code in codes:
+        ws.write(f"{folder}/{code[:4]}/{code}.mem", mem_bytes(code))
+
+
+def test_only_primary_mesh_folders_are_converted(ws):
+    write_meshes(ws, "data", ["533900", "533977", "534000", "534033"])
+    ws.write("data/5341", b"a file is never a mesh")
+    for decoy in ["1000", "abc", "999", "05339"]:
+        ws.path("data", decoy).mkdir()
+    r = sildowe(ws)
+    assert (r.status, r.stdout) == (0, b"")
+    assert sorted(converted(r)) == ["5339.bgl", "5340.bgl"]
+    assert ws.path("5339.bgl").exists() and ws.path("5340.bgl").exists()
+    # Each mesh brings its own files and the three columns of its neighbour
+    # next to it: 5340's column 0 for 5339, 5339's column 7 for 5340.
+    assert sources_by_output(r) == {
+        "5339.bgl": {"533900.raw", "533977.raw", "534000.raw"},
+        "5340.bgl": {"534000.raw", "534033.raw", "533977.raw"}}
+    assert r.stderr.startswith(lod_message(8) + ASK)
+    assert r.stderr.endswith(b"\ndone.\n" + FINISHED)
+    assert MESH_FAILED not in r.stderr
+    # The list left behind is the last mesh's.
+    last = converted(r)[-1][:4]
+    lines = list_lines(ws)
+    assert len(lines) == 49 and lines[0] == f"data\\{last}\\{last}*.mem"
+
+
+def test_list_of_one_mesh(ws):
+    write_meshes(ws, "data", ["533900"])
+    r = sildowe(ws)
+    assert r.status == 0 and converted(r) == ["5339.bgl"]
+    lines = list_lines(ws)
+    assert len(lines) == 49
+    expected = {
+        1: r"data\5339\5339*.mem",
+        2: r"data\5338\5338*7.mem",
+        3: r"data\5338\5338*6.mem",
+        4: r"data\5338\5338*5.mem",
+        5: r"data\5439\54390*.mem",
+        14: r"data\5438\543807.mem",
+        23: r"data\5440\544000.mem",
+        32: r"data\5240\524070.mem",
+        49: r"data\5238\523855.mem",
+    }
+    assert {n: lines[n - 1] for n in expected} == expected
+    assert sources_by_output(r) == {"5339.bgl": {"533900.raw"}}
+
+
+@pytest.mark.parametrize("args, lod", [
+    ((), 8),
+    (("12",), 12),
+    (("abc",), 0),
+    (("7x",), 7),
+    (("12", "3"), 12),
+])
+def test_lod_from_the_first_argument(ws, args, lod):
+    write_meshes(ws, "data", ["533900"])
+    r = sildowe(ws, *args)
+    assert r.status == 0 and converted(r) == ["5339.bgl"]
+    assert r.stderr.startswith(lod_message(lod) + ASK)
+    assert f"\nLOD                 = {lod}\n".encode() in ws.path("dm50.inf").read_bytes()
+
+
+# The order in which the search returns the folders is the file system's, so
+# the malformed source goes into each of the three meshes in turn: in at least
+# one case a good mesh comes after the failing one.
+@pytest.mark.parametrize("bad", ["5339", "5340", "5341"])
+def test_failing_mesh_is_reported_and_the_batch_goes_on(ws, bad):
+    write_meshes(ws, "data", ["533900", "534000", "534100"])
+    # Column 3 belongs to no neighbour's margin: only the bad mesh's own run
+    # reads it.
+    ws.write(f"data/{bad}/{bad}33.mem", b"not a mem file\r\n")
+    r = sildowe(ws)
+    assert r.status == 0
+    assert r.stderr.count(MESH_FAILED) == 1
+    assert re.search(rb"invalid mem file : [^\n]*" + bad.encode() + rb"33\.mem[^\n]*\n"
+                     + re.escape(MESH_FAILED), r.stderr)
+    good = {"5339", "5340", "5341"} - {bad}
+    assert sorted(converted(r)) == sorted(f"{m}.bgl" for m in good)
+    assert r.stderr.endswith(FINISHED)
+
+
+def test_missing_folder(ws):
+    r = sildowe(ws, stdin=b"nosuch\n\n")
+    assert (r.status, r.stdout, r.stderr) == (0, b"", lod_message(8) + ASK + FINISHED)
+    assert r.tools == [] and ws.listing() == []
+
+
+@pytest.mark.parametrize("stdin", [b"data\n\n", b"data\r\n\r\n", b"data\n", b"data"])
+def test_line_ends_and_end_of_input_at_the_final_wait(ws, stdin):
+    write_meshes(ws, "data", ["533900"])
+    r = sildowe(ws, stdin=stdin)
+    assert r.status == 0 and converted(r) == ["5339.bgl"]
+    assert list_lines(ws)[0] == r"data\5339\5339*.mem"
+    assert r.stderr.endswith(FINISHED)
+
+
+def test_end_of_input_at_the_prompt(ws):
+    write_meshes(ws, "data", ["533900"])
+    r = sildowe(ws, stdin=b"")
+    assert (r.status, r.stderr) == (1, lod_message(8) + ASK + NO_FOLDER)
+    assert r.tools == [] and ws.listing() == ["data"]
+
+
+LONG = "x" * 100 + "\\" + "y" * 94 + "\\data"
+
+
+@pytest.mark.parametrize("folder, on_disk", [
+    (LONG, LONG.replace("\\", "/")),  # longer than any fixed buffer would hold
+    ("data\\", "data"),               # the trailing backslash stays in every line
+    ("absolute", "data"),
+])
+def test_folder_text_forms(ws, folder, on_disk):
+    if folder == "absolute":
+        if ON_WINDOWS_BUILD:
+            pytest.skip("a POSIX path")
+        folder = str(ws.path("data"))
+    write_meshes(ws, on_disk, ["533900", "533977"])
+    r = sildowe(ws, stdin=folder.encode() + b"\n\n")
+    assert r.status == 0 and converted(r) == ["5339.bgl"]
+    assert sources_by_output(r) == {"5339.bgl": {"533900.raw", "533977.raw"}}
+    assert list_lines(ws)[0] == folder + "\\5339\\5339*.mem"
+
+
+def test_list_that_cannot_be_created(ws):
+    write_meshes(ws, "data", ["533900"])
+    ws.path("flist.txt").mkdir()
+    r = sildowe(ws)
+    assert (r.status, r.stderr) == (1, lod_message(8) + ASK + CANT_OPEN_LIST)
+    assert r.tools == [] and ws.listing() == ["data", "flist.txt"]
+
+
+@pytest.mark.skipif(ON_WINDOWS_BUILD or not os.path.exists("/dev/full"),
+                    reason="needs the POSIX device /dev/full")
+def test_list_that_cannot_be_written_is_never_converted(ws):
+    write_meshes(ws, "data", ["533900"])
+    ws.path("flist.txt").symlink_to("/dev/full")
+    r = sildowe(ws)
+    assert (r.status, r.stderr) == (1, lod_message(8) + ASK + CANT_WRITE_LIST)
+    assert r.tools == [] and ws.listing() == ["data", "flist.txt"]
