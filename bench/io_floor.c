@@ -1,0 +1,35 @@
+/* The I/O floor of a conversion: for each source named on the command line,
+ * read the whole file with large read calls and write one 80,000-byte file
+ * (the size of a 200 x 200 tile of 16-bit samples) into the working folder.
+ * No converter that reads every source and writes every tile can be faster.
+ * Usage: io_floor <file>...                                                 */
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+enum { kReadSize = 1 << 20, kTileBytes = 80000 };
+
+int main(int argc, char** argv) {
+  static char buffer[kReadSize];
+  for (int i = 1; i < argc; ++i) {
+    int in = open(argv[i], O_RDONLY);
+    if (in < 0) {
+      perror(argv[i]);
+      return 1;
+    }
+    ssize_t n;
+    while ((n = read(in, buffer, sizeof buffer)) > 0) {
+    }
+    close(in);
+    char name[32];
+    snprintf(name, sizeof name, "%d.out", i);
+    int out = open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || write(out, buffer, kTileBytes) != kTileBytes) {
+      perror(name);
+      return 1;
+    }
+    close(out);
+  }
+  return 0;
+}
