@@ -22,6 +22,10 @@ void expandSourcePattern(ResampleControlFile& controlFile, const std::string& pa
     std::FILE* source = openRegularFileForReading(sourcePath);
     if (!source) continue;
     const std::string tileName = tileNameFor(entry.name);
+    // The control file names the tile on one line; a POSIX file name may
+    // hold a CR or a line feed, which would split it.
+    if (tileName.find_first_of("\r\n") != std::string::npos)
+      failWith(msg::kCantOpenFile + tileName + "\n");
     std::FILE* tile = std::fopen(tileName.c_str(), "wb");
     if (!tile) failWith(msg::kCantOpenFile + tileName + "\n");
     if (convertSource(run, sourceCount + 1, controlFile, source, tile, tileName, sourcePath) >= 0)
