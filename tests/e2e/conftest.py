@@ -74,7 +74,9 @@ class Workspace:
         p.write_bytes(data)
         return p
 
-    def run(self, executable, *args, stdin=b"", fail_tool=None, path_first=()):
+    def run(self, executable, *args, stdin=b"", fail_tool=None, path_first=(), preexec_fn=None):
+        """preexec_fn, when given, runs in the child before the program starts
+        (POSIX only), e.g. to set a resource limit."""
         env = dict(os.environ)
         doubles = os.environ.get("TOOL_DOUBLES_DIR", "")
         env["PATH"] = os.pathsep.join([*map(str, path_first), doubles, env.get("PATH", "")])
@@ -87,7 +89,7 @@ class Workspace:
             self.log.unlink()
         completed = subprocess.run(
             [*LAUNCHER, executable, *args], cwd=self.dir, env=env, input=stdin,
-            stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120, preexec_fn=preexec_fn)
         return Result(completed, self.log)
 
     def kavrolt(self, *args, **kw):
