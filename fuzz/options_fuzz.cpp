@@ -2,7 +2,6 @@
 // NUL bytes, as argv would hold them), compared with a plain walk of the
 // rules: options while an argument begins with "-", each taking its values
 // whatever they hold; then the output name; then the sources.
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -72,7 +71,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       options.hasFileList = true;
       options.fileList = v[0];
     } else if (args[i] == "-thinout") {
-      errno = 0;
       long long n = std::strtoll(v[0].c_str(), nullptr, 10);
       options.thinout = n > INT_MAX ? INT_MAX : n < INT_MIN ? INT_MIN : static_cast<int>(n);
       options.thinoutText = v[0];
