@@ -2,6 +2,13 @@
 
 #include <cstring>
 
+// SSE2 (every x86-64) decodes eight fields at a time; elsewhere, or built
+// with MEM_READER_PORTABLE, words of eight bytes serve.
+#if (defined(__SSE2__) || defined(_M_X64)) && !defined(MEM_READER_PORTABLE)
+#define MEM_READER_SSE2 1
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Large enough for a whole well-formed source (about 200 KB) in one read.
@@ -58,31 +65,181 @@ bool decodeMemHeader(std::string_view line, MemHeader* header) {
   return true;
 }
 
+namespace {
+
+// Loads that put the first byte lowest whatever the host's byte order.
+uint64_t load64(const char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  word = __builtin_bswap64(word);
+#endif
+  return word;
+}
+
+uint32_t load32(const char* p) {
+  uint32_t word;
+  std::memcpy(&word, p, sizeof word);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  word = __builtin_bswap32(word);
+#endif
+  return word;
+}
+
+constexpr uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0u;
+constexpr uint64_t kZeros = 0x3030303030303030u;  // "00000000"
+
+// Zero exactly when all eight bytes are ASCII digits (0x30-0x39): every high
+// nibble 3, and still 3 after adding 6. Adding 6 can carry into the next byte
+// only from a byte whose high nibble is not 3, which the first test catches.
+uint64_t nonDigits(uint64_t word) {
+  return ((word & kHighNibbles) ^ kZeros) |
+         (((word + 0x0606060606060606u) & kHighNibbles) ^ kZeros);
+}
+
+// A field of five digits rounded to whole metres: (u + 5) / 10 of
+// u = 10 q + r is q plus one when the last digit r is 5 or more. The first
+// four digits are paired (10 a + b in every other byte) and the pairs joined.
+int16_t fiveDigitsToMetres(const char* field) {
+  uint32_t digits = load32(field) & 0x0F0F0F0Fu;
+  digits = digits * 10 + (digits >> 8);
+  uint32_t q = (digits & 0xFF) * 100 + ((digits >> 16) & 0xFF);
+  return static_cast<int16_t>(q + (field[4] >= '5'));
+}
+
+constexpr uint64_t kFieldBytes = 0xFFFFFFFFFF000000u;  // the top five of eight
+constexpr uint64_t kNoDataField = 0x393939392D000000u;  // "-9999" there
+
+// A field that holds a "-" or a foreign byte, one byte at a time; false for
+// a foreign byte.
+bool decodeFieldSlowly(const char* field, int16_t* sample) {
+  int32_t value = 0;
+  bool negative = false;
+  for (int i = 0; i < 5; ++i) {
+    unsigned digit = static_cast<unsigned char>(field[i]) - unsigned{'0'};
+    if (digit <= 9)
+      value = value * 10 + static_cast<int32_t>(digit);
+    else if (field[i] == '-')
+      negative = true;
+    else
+      return false;
+  }
+  *sample = tenthsToMetres(negative ? -value : value);
+  return true;
+}
+
+// One field, read as the top five bytes of the eight that end with it; the
+// three before it (columns 7-9 or the previous field) stand in as "0" digits.
+bool decodeField(const char* field, int16_t* sample) {
+  uint64_t word = load64(field - 3) & kFieldBytes;
+  if (nonDigits(word | 0x303030u) == 0)
+    *sample = fiveDigitsToMetres(field);
+  else if (word == kNoDataField)
+    *sample = 0;
+  else
+    return decodeFieldSlowly(field, sample);
+  return true;
+}
+
+// A row is 25 blocks of eight fields (40 bytes). A block of digits alone, or
+// of "-9999" alone, is decoded whole; any other goes field by field.
+constexpr int kBlockFields = 8;
+
+#ifdef MEM_READER_SSE2
+
+bool decodeBlock(const char* fields, int16_t* samples) {
+  // Two fields to a register, each in bytes 3-7 of a 64-bit lane (as in
+  // decodeField); as 16-bit lanes L0-L3 the digit values are
+  // L0 = (-, -), L1 = (-, d0), L2 = (d1, d2), L3 = (d3, d4), low byte first.
+  const int kFieldLanes = 0xF8F8;  // bytes 3-7 and 11-15
+  const __m128i zeros = _mm_set1_epi8('0');
+  const __m128i nine = _mm_set1_epi8(9);
+  const __m128i noData = _mm_set1_epi64x(static_cast<long long>(kNoDataField));
+  __m128i values[4];
+  __m128i digits = _mm_set1_epi8(-1);
+  __m128i sea = _mm_set1_epi8(-1);
+  for (int i = 0; i < 4; ++i) {
+    const char* field = fields + 10 * i;
+    __m128i bytes = _mm_set_epi64x(static_cast<long long>(load64(field + 2)),
+                                   static_cast<long long>(load64(field - 3)));
+    values[i] = _mm_sub_epi8(bytes, zeros);
+    digits = _mm_and_si128(digits, _mm_cmpeq_epi8(_mm_min_epu8(values[i], nine), values[i]));
+    sea = _mm_and_si128(sea, _mm_cmpeq_epi8(bytes, noData));
+  }
+  if ((_mm_movemask_epi8(digits) & kFieldLanes) != kFieldLanes) {
+    if ((_mm_movemask_epi8(sea) & kFieldLanes) != kFieldLanes) return false;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(samples), _mm_setzero_si128());
+    return true;
+  }
+  // Low bytes (-, -, d1, d3) weighted (0, 0, 100, 1) and high bytes
+  // (-, d0, d2, d4) weighted (0, 1000, 10, 0), summed in pairs: 1000 d0 in
+  // one 32-bit lane, 100 d1 + 10 d2 + d3 in the next, plus one when d4 > 4.
+  const __m128i lowBytes = _mm_set1_epi16(0x00FF);
+  const __m128i lowWeights = _mm_set_epi16(1, 100, 0, 0, 1, 100, 0, 0);
+  const __m128i highWeights = _mm_set_epi16(0, 10, 1000, 0, 0, 10, 1000, 0);
+  const __m128i roundUpAbove = _mm_set_epi16(4, 0x7FFF, 0x7FFF, 0x7FFF, 4, 0x7FFF, 0x7FFF, 0x7FFF);
+  __m128i pairs[4];
+  for (int i = 0; i < 4; ++i) {
+    __m128i low = _mm_and_si128(values[i], lowBytes);
+    __m128i high = _mm_srli_epi16(values[i], 8);
+    __m128i sum = _mm_add_epi32(_mm_madd_epi16(low, lowWeights), _mm_madd_epi16(high, highWeights));
+    sum = _mm_sub_epi32(sum, _mm_srai_epi32(_mm_cmpgt_epi16(high, roundUpAbove), 16));
+    sum = _mm_add_epi32(sum, _mm_srli_epi64(sum, 32));  // samples in 32-bit lanes 0 and 2
+    pairs[i] = _mm_shuffle_epi32(sum, _MM_SHUFFLE(3, 1, 2, 0));
+  }
+  __m128i samples8 = _mm_packs_epi32(_mm_unpacklo_epi64(pairs[0], pairs[1]),
+                                     _mm_unpacklo_epi64(pairs[2], pairs[3]));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(samples), samples8);
+  return true;
+}
+
+#else
+
+// Two neighbouring fields of five digits at once: the first four digits of
+// each in one half of a word, paired and joined as above in 16-bit lanes.
+void twoFieldsToMetres(const char* fields, int16_t* samples) {
+  uint64_t digits = (load32(fields) | uint64_t{load32(fields + 5)} << 32) & 0x0F0F0F0F0F0F0F0Fu;
+  digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FFu;
+  digits *= (100u << 16) + 1;  // lanes 1 and 3: 100 a + b of lanes 0 and 2
+  samples[0] = static_cast<int16_t>(((digits >> 16) & 0xFFFF) + (fields[4] >= '5'));
+  samples[1] = static_cast<int16_t>((digits >> 48) + (fields[9] >= '5'));
+}
+
+bool decodeBlock(const char* fields, int16_t* samples) {
+  uint64_t foreign = 0;
+  for (int i = 0; i < 5; ++i) foreign |= nonDigits(load64(fields + 8 * i));
+  if (foreign != 0) return false;
+  for (int k = 0; k < kBlockFields; k += 2) twoFieldsToMetres(fields + 5 * k, samples + k);
+  return true;
+}
+
+#endif
+
+}  // namespace
+
 bool decodeMemRow(std::string_view line, int16_t* row) {
   if (line.size() < kDataLineColumns) return false;
-  const char* field = line.data() + 9;
-  for (int k = 0; k < kGridSize; ++k, field += 5) {
-    int32_t value = 0;
-    bool negative = false;
-    for (int i = 0; i < 5; ++i) {
-      unsigned digit = static_cast<unsigned char>(field[i]) - unsigned{'0'};
-      if (digit <= 9)
-        value = value * 10 + static_cast<int32_t>(digit);
-      else if (field[i] == '-')
-        negative = true;
-      else
-        return false;
-    }
-    row[k] = tenthsToMetres(negative ? -value : value);
+  const char* fields = line.data() + 9;
+  for (int k = 0; k < kGridSize; k += kBlockFields) {
+    if (decodeBlock(fields + 5 * k, row + k)) continue;
+    for (int i = k; i < k + kBlockFields; ++i)
+      if (!decodeField(fields + 5 * i, &row[i])) return false;
   }
   return true;
 }
 
-MemStream::MemStream(std::FILE* file) : file_(file), buffer_(kBufferSize) {}
+MemStream::MemStream(std::FILE* file) : file_(file), buffer_(new char[kBufferSize]) {}
+
+void MemStream::restart(std::FILE* file) {
+  file_ = file;
+  begin_ = end_ = 0;
+  atEnd_ = false;
+  linesRead_ = 0;
+}
 
 bool MemStream::refill() {
   if (atEnd_) return false;
-  size_t n = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+  size_t n = std::fread(buffer_.get(), 1, kBufferSize, file_);
   if (n == 0) {
     atEnd_ = true;
     return false;
@@ -100,7 +257,7 @@ bool MemStream::readLine(size_t keep, std::string_view* line) {
   while (true) {
     if (begin_ == end_ && !refill()) break;
     any = true;
-    const char* start = buffer_.data() + begin_;
+    const char* start = buffer_.get() + begin_;
     size_t available = end_ - begin_;
     const void* newline = std::memchr(start, '\n', available);
     size_t segment = newline ? static_cast<size_t>(static_cast<const char*>(newline) - start)

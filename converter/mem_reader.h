@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,9 @@ bool decodeMemRow(std::string_view line, int16_t* row);
 class MemStream {
  public:
   explicit MemStream(std::FILE* file);
+  // Goes on with another file from its first line, keeping the buffer, so
+  // that one stream serves every source of a run.
+  void restart(std::FILE* file);
   // The next line without its line end ("\n", or "\r\n"), cut to at most
   // `keep` bytes. False at the end of the file.
   bool readLine(size_t keep, std::string_view* line);
@@ -75,7 +79,7 @@ class MemStream {
  private:
   bool refill();
   std::FILE* file_;
-  std::vector<char> buffer_;
+  std::unique_ptr<char[]> buffer_;
   size_t begin_ = 0;
   size_t end_ = 0;
   bool atEnd_ = false;

@@ -81,6 +81,36 @@ TEST(DecodeMemRow, FieldsAndColumnsOneToNineIgnored) {
   EXPECT_FALSE(decodeMemRow(line, row));
 }
 
+// Rows are decoded eight fields at a time when the eight hold digits alone or
+// "-9999" alone; every kind of field at every place of such a block must
+// still give what the field rule gives, and a foreign byte must still make
+// the row invalid.
+TEST(DecodeMemRow, AgreesWithTheFieldRuleEverywhere) {
+  const char* fills[] = {"00000", "-9999", "varied"};
+  const char* odd[] = {"00000", "99999", "12345", "00004", "00005", "-9999", "-0015",
+                       "-0014", "00-12", "--1-2", "0000 ", "0x000", "0000\r", "/////"};
+  for (const char* fill : fills) {
+    std::string base = "\xff\n-% 0123";  // columns 1-9 are never read
+    for (int k = 0; k < 200; ++k) {
+      char field[6];
+      std::snprintf(field, sizeof field, "%05d", (k * 7919 + k / 3) % 100000);
+      base += std::string(fill) == "varied" ? field : fill;
+    }
+    for (const char* f : odd) {
+      for (int k : {0, 1, 6, 7, 8, 100, 191, 199}) {
+        std::string line = base;
+        line.replace(static_cast<size_t>(9 + 5 * k), 5, f);
+        int16_t row[200];
+        bool valid = isNumericField(line, 10, 1009);
+        ASSERT_EQ(decodeMemRow(line, row), valid) << fill << " " << f << " at " << k;
+        for (int j = 0; valid && j < 200; ++j)
+          ASSERT_EQ(row[j], tenthsToMetres(readFixedField(line, 10 + 5 * j, 14 + 5 * j)))
+              << fill << " " << f << " at " << k << ", field " << j;
+      }
+    }
+  }
+}
+
 // Writes `content` to a temporary file and reads its lines back.
 std::vector<std::string> linesOf(const std::string& content, size_t keep) {
   std::FILE* f = std::tmpfile();
