@@ -1,7 +1,20 @@
 #include "source_conversion.h"
 
+#include <cstring>
+
 #include "datum.h"
 #include "messages.h"
+
+namespace {
+
+bool hostIsLittleEndian() {
+  const uint16_t one = 1;
+  unsigned char first;
+  std::memcpy(&first, &one, 1);
+  return first == 1;
+}
+
+}  // namespace
 
 SourceExtent extentOf(const MemHeader& header) {
   double nwLat = header.northLat, nwLon = header.westLon;
@@ -59,7 +72,8 @@ void layOutTile(const ElevationGrid& grid, int thinout, std::vector<unsigned cha
 int convertSource(ConversionRun& run, int number, ResampleControlFile& controlFile,
                   std::FILE* memStream, std::FILE* tileStream, const std::string& tileName,
                   const std::string& sourcePath) {
-  MemStream stream(memStream);
+  MemStream& stream = run.stream;
+  stream.restart(memStream);
   auto invalid = [&](int line) {
     failWith(msg::kInvalidMemFile + sourcePath + " (line " + std::to_string(line) + ")\n");
   };
@@ -72,9 +86,15 @@ int convertSource(ConversionRun& run, int number, ResampleControlFile& controlFi
           sectionFor(number, header, extent, tileName, run.options.thinout)))
     failWith(std::string(msg::kCantWriteFile) + kControlFileName + "\n");
   if (int line = readMemGrid(stream, run.grid.get())) invalid(line);
-  layOutTile(*run.grid, run.options.thinout, &run.tile);
-  if (std::fwrite(run.tile.data(), 1, run.tile.size(), tileStream) != run.tile.size() ||
-      std::fflush(tileStream) != 0)
+  // Unthinned on a little-endian host, the grid's memory is the tile.
+  const void* bytes = run.grid->samples;
+  size_t size = sizeof run.grid->samples;
+  if (run.options.thinout != 1 || !hostIsLittleEndian()) {
+    layOutTile(*run.grid, run.options.thinout, &run.tile);
+    bytes = run.tile.data();
+    size = run.tile.size();
+  }
+  if (std::fwrite(bytes, 1, size, tileStream) != size || std::fflush(tileStream) != 0)
     failWith(msg::kCantWriteFile + tileName + "\n");
   return 0;
 }

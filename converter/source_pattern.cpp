@@ -28,6 +28,11 @@ void expandSourcePattern(ResampleControlFile& controlFile, const std::string& pa
       failWith(msg::kCantOpenFile + tileName + "\n");
     std::FILE* tile = std::fopen(tileName.c_str(), "wb");
     if (!tile) failWith(msg::kCantOpenFile + tileName + "\n");
+    // Both are read and written in large blocks of the converter's own: a
+    // stream buffer would only cost an allocation and a size query per
+    // source, and split the tile's one write in two.
+    std::setvbuf(source, nullptr, _IONBF, 0);
+    std::setvbuf(tile, nullptr, _IONBF, 0);
     if (convertSource(run, sourceCount + 1, controlFile, source, tile, tileName, sourcePath) >= 0)
       ++sourceCount;
     std::fclose(source);
