@@ -6,16 +6,20 @@
 namespace {
 
 // printf into a string of whatever length the value needs ("%f" of a bound
-// given as 1e300 is three hundred digits long).
+// given as 1e300 is three hundred digits long). Every usual line fits the
+// first buffer and is formatted once.
 std::string format(const char* fmt, ...) {
   va_list args;
   va_start(args, fmt);
   va_list copy;
   va_copy(copy, args);
-  int length = std::vsnprintf(nullptr, 0, fmt, copy);
+  char line[128];
+  int length = std::vsnprintf(line, sizeof line, fmt, copy);
   va_end(copy);
   std::string out;
-  if (length > 0) {
+  if (length > 0 && static_cast<size_t>(length) < sizeof line) {
+    out.assign(line, static_cast<size_t>(length));
+  } else if (length > 0) {
     std::vector<char> buffer(static_cast<size_t>(length) + 1);
     std::vsnprintf(buffer.data(), buffer.size(), fmt, args);
     out.assign(buffer.data(), static_cast<size_t>(length));
