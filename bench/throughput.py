@@ -56,10 +56,10 @@ def elevation(y, x):
     little land below sea level at its shore."""
     h = (900 * math.sin(x / 310) * math.cos(y / 270) + 600 * math.sin((x + 2 * y) / 97)
          + 0.9 * x - 0.7 * y + 300)
-    if h < -1500:
+    if h < -40:
         return -9999
     if h < 0:
-        return int(h) // 40
+        return int(h) // 4
     return int(h * 3.1)
 
 
