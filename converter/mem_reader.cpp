@@ -147,118 +147,131 @@ bool decodeField(const char* field, int16_t* sample) {
   return true;
 }
 
-// A row is 25 blocks of eight fields (40 bytes). A block of digits alone, or
-// of "-9999" alone, is decoded whole; any other goes field by field.
+// A row is 25 blocks of eight fields (40 bytes). A block of digits alone (with
+// SSE2 and AVX2 also one of "-9999" alone) is decoded whole; any other goes
+// field by field. Each way below decodes the 200 fields of a row.
 constexpr int kBlockFields = 8;
 
-bool decodeEachField(const char* fields, int16_t* samples) {
-  for (int i = 0; i < kBlockFields; ++i)
-    if (!decodeField(fields + 5 * i, samples + i)) return false;
+// The blocks whose bits are set in `blocks`, field by field (done after the
+// others, so that the loop over blocks calls nothing).
+bool decodeBlocksFieldByField(uint32_t blocks, const char* fields, int16_t* row) {
+  for (int k = 0; blocks != 0; k += kBlockFields, blocks >>= 1) {
+    if ((blocks & 1) == 0) continue;
+    for (int i = k; i < k + kBlockFields; ++i)
+      if (!decodeField(fields + 5 * i, row + i)) return false;
+  }
   return true;
 }
 
 #ifdef MEM_READER_SSE2
 
-bool decodeBlock(const char* fields, int16_t* samples) {
+bool decodeFields(const char* fields, int16_t* row) {
   // Two fields to a register, each in bytes 3-7 of a 64-bit lane (as in
   // decodeField); as 16-bit lanes L0-L3 the digit values are
   // L0 = (-, -), L1 = (-, d0), L2 = (d1, d2), L3 = (d3, d4), low byte first.
-  const int kFieldLanes = 0xF8F8;  // bytes 3-7 and 11-15
-  const __m128i zeros = _mm_set1_epi8('0');
-  const __m128i nine = _mm_set1_epi8(9);
-  const __m128i noData = _mm_set1_epi64x(static_cast<long long>(kNoDataField));
-  __m128i values[4];
-  __m128i digits = _mm_set1_epi8(-1);
-  __m128i sea = _mm_set1_epi8(-1);
-  for (int i = 0; i < 4; ++i) {
-    const char* field = fields + 10 * i;
-    __m128i bytes = _mm_set_epi64x(static_cast<long long>(load64(field + 2)),
-                                   static_cast<long long>(load64(field - 3)));
-    values[i] = _mm_sub_epi8(bytes, zeros);
-    digits = _mm_and_si128(digits, _mm_cmpeq_epi8(_mm_min_epu8(values[i], nine), values[i]));
-    sea = _mm_and_si128(sea, _mm_cmpeq_epi8(bytes, noData));
-  }
-  if ((_mm_movemask_epi8(digits) & kFieldLanes) != kFieldLanes) {
-    if ((_mm_movemask_epi8(sea) & kFieldLanes) != kFieldLanes) return false;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(samples), _mm_setzero_si128());
-    return true;
-  }
   // Low bytes (-, -, d1, d3) weighted (0, 0, 100, 1) and high bytes
   // (-, d0, d2, d4) weighted (0, 1000, 10, 0), summed in pairs: 1000 d0 in
   // one 32-bit lane, 100 d1 + 10 d2 + d3 plus one when d4 > 4 in the next.
   // Both fit 16 bits, so packing and summing in pairs again joins them.
+  const int kFieldMask = 0xF8F8;  // bytes 3-7 and 11-15
+  const __m128i zeros = _mm_set1_epi8('0');
+  const __m128i nine = _mm_set1_epi8(9);
+  const __m128i noData = _mm_set1_epi64x(static_cast<long long>(kNoDataField));
   const __m128i lowBytes = _mm_set1_epi16(0x00FF);
   const __m128i lowWeights = _mm_set_epi16(1, 100, 0, 0, 1, 100, 0, 0);
   const __m128i highWeights = _mm_set_epi16(0, 10, 1000, 0, 0, 10, 1000, 0);
   const __m128i roundUpAbove = _mm_set_epi16(4, 0x7FFF, 0x7FFF, 0x7FFF, 4, 0x7FFF, 0x7FFF, 0x7FFF);
-  __m128i parts[4];
-  for (int i = 0; i < 4; ++i) {
-    __m128i low = _mm_and_si128(values[i], lowBytes);
-    __m128i high = _mm_srli_epi16(values[i], 8);
-    __m128i sum = _mm_add_epi32(_mm_madd_epi16(low, lowWeights), _mm_madd_epi16(high, highWeights));
-    parts[i] = _mm_sub_epi32(sum, _mm_srai_epi32(_mm_cmpgt_epi16(high, roundUpAbove), 16));
-  }
   const __m128i ones = _mm_set1_epi16(1);
-  __m128i first4 = _mm_madd_epi16(_mm_packs_epi32(parts[0], parts[1]), ones);
-  __m128i last4 = _mm_madd_epi16(_mm_packs_epi32(parts[2], parts[3]), ones);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(samples), _mm_packs_epi32(first4, last4));
-  return true;
+  uint32_t fieldByField = 0;
+  for (int k = 0; k < kGridSize; k += kBlockFields) {
+    const char* block = fields + 5 * k;
+    __m128i values[4];
+    __m128i digits = _mm_set1_epi8(-1);
+    __m128i sea = _mm_set1_epi8(-1);
+    for (int i = 0; i < 4; ++i) {
+      const char* field = block + 10 * i;
+      __m128i bytes = _mm_set_epi64x(static_cast<long long>(load64(field + 2)),
+                                     static_cast<long long>(load64(field - 3)));
+      values[i] = _mm_sub_epi8(bytes, zeros);
+      digits = _mm_and_si128(digits, _mm_cmpeq_epi8(_mm_min_epu8(values[i], nine), values[i]));
+      sea = _mm_and_si128(sea, _mm_cmpeq_epi8(bytes, noData));
+    }
+    if ((_mm_movemask_epi8(digits) & kFieldMask) != kFieldMask) {
+      if ((_mm_movemask_epi8(sea) & kFieldMask) == kFieldMask)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + k), _mm_setzero_si128());
+      else
+        fieldByField |= 1u << (k / kBlockFields);
+      continue;
+    }
+    __m128i parts[4];
+    for (int i = 0; i < 4; ++i) {
+      __m128i low = _mm_and_si128(values[i], lowBytes);
+      __m128i high = _mm_srli_epi16(values[i], 8);
+      __m128i sum =
+          _mm_add_epi32(_mm_madd_epi16(low, lowWeights), _mm_madd_epi16(high, highWeights));
+      parts[i] = _mm_sub_epi32(sum, _mm_srai_epi32(_mm_cmpgt_epi16(high, roundUpAbove), 16));
+    }
+    __m128i first4 = _mm_madd_epi16(_mm_packs_epi32(parts[0], parts[1]), ones);
+    __m128i last4 = _mm_madd_epi16(_mm_packs_epi32(parts[2], parts[3]), ones);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + k), _mm_packs_epi32(first4, last4));
+  }
+  return decodeBlocksFieldByField(fieldByField, fields, row);
 }
 
 #ifdef MEM_READER_AVX2
 
 // The same with four fields to a register.
-__attribute__((target("avx2"))) bool decodeBlockAvx2(const char* fields, int16_t* samples) {
-  const unsigned kFieldLanes = 0xF8F8F8F8u;
+__attribute__((target("avx2"))) bool decodeFieldsAvx2(const char* fields, int16_t* row) {
+  const unsigned kFieldMask = 0xF8F8F8F8u;
   const __m256i zeros = _mm256_set1_epi8('0');
   const __m256i nine = _mm256_set1_epi8(9);
-  __m256i bytes[2];
-  __m256i values[2];
-  for (int i = 0; i < 2; ++i) {
-    const char* field = fields + 20 * i;
-    bytes[i] = _mm256_set_epi64x(
-        static_cast<long long>(load64(field + 12)), static_cast<long long>(load64(field + 7)),
-        static_cast<long long>(load64(field + 2)), static_cast<long long>(load64(field - 3)));
-    values[i] = _mm256_sub_epi8(bytes[i], zeros);
-  }
-  __m256i digits =
-      _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(values[0], nine), values[0]),
-                       _mm256_cmpeq_epi8(_mm256_min_epu8(values[1], nine), values[1]));
-  if ((static_cast<unsigned>(_mm256_movemask_epi8(digits)) & kFieldLanes) != kFieldLanes) {
-    const __m256i noData = _mm256_set1_epi64x(static_cast<long long>(kNoDataField));
-    __m256i sea = _mm256_and_si256(_mm256_cmpeq_epi8(bytes[0], noData),
-                                   _mm256_cmpeq_epi8(bytes[1], noData));
-    if ((static_cast<unsigned>(_mm256_movemask_epi8(sea)) & kFieldLanes) != kFieldLanes)
-      return false;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(samples), _mm_setzero_si128());
-    return true;
-  }
+  const __m256i noData = _mm256_set1_epi64x(static_cast<long long>(kNoDataField));
   const __m256i lowBytes = _mm256_set1_epi16(0x00FF);
-  const __m256i lowWeights = _mm256_set1_epi64x(0x0001006400000000);      // 0, 0, 100, 1
-  const __m256i highWeights = _mm256_set1_epi64x(0x0000000A03E80000);     // 0, 1000, 10, 0
-  const __m256i roundUpAbove = _mm256_set1_epi64x(0x00047FFF7FFF7FFF);    // d4 > 4
-  __m256i parts[2];
-  for (int i = 0; i < 2; ++i) {
-    __m256i low = _mm256_and_si256(values[i], lowBytes);
-    __m256i high = _mm256_srli_epi16(values[i], 8);
-    __m256i sum = _mm256_add_epi32(_mm256_madd_epi16(low, lowWeights),
-                                   _mm256_madd_epi16(high, highWeights));
-    parts[i] = _mm256_sub_epi32(sum, _mm256_srai_epi32(_mm256_cmpgt_epi16(high, roundUpAbove), 16));
+  const __m256i lowWeights = _mm256_set1_epi64x(0x0001006400000000);    // 0, 0, 100, 1
+  const __m256i highWeights = _mm256_set1_epi64x(0x0000000A03E80000);   // 0, 1000, 10, 0
+  const __m256i roundUpAbove = _mm256_set1_epi64x(0x00047FFF7FFF7FFF);  // d4 > 4
+  uint32_t fieldByField = 0;
+  for (int k = 0; k < kGridSize; k += kBlockFields) {
+    const char* block = fields + 5 * k;
+    __m256i bytes[2];
+    __m256i values[2];
+    for (int i = 0; i < 2; ++i) {
+      const char* f = block + 20 * i;
+      bytes[i] = _mm256_set_epi64x(
+          static_cast<long long>(load64(f + 12)), static_cast<long long>(load64(f + 7)),
+          static_cast<long long>(load64(f + 2)), static_cast<long long>(load64(f - 3)));
+      values[i] = _mm256_sub_epi8(bytes[i], zeros);
+    }
+    __m256i digits =
+        _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(values[0], nine), values[0]),
+                         _mm256_cmpeq_epi8(_mm256_min_epu8(values[1], nine), values[1]));
+    if ((static_cast<unsigned>(_mm256_movemask_epi8(digits)) & kFieldMask) != kFieldMask) {
+      __m256i sea = _mm256_and_si256(_mm256_cmpeq_epi8(bytes[0], noData),
+                                     _mm256_cmpeq_epi8(bytes[1], noData));
+      if ((static_cast<unsigned>(_mm256_movemask_epi8(sea)) & kFieldMask) == kFieldMask)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + k), _mm_setzero_si128());
+      else
+        fieldByField |= 1u << (k / kBlockFields);
+      continue;
+    }
+    __m256i parts[2];
+    for (int i = 0; i < 2; ++i) {
+      __m256i low = _mm256_and_si256(values[i], lowBytes);
+      __m256i high = _mm256_srli_epi16(values[i], 8);
+      __m256i sum = _mm256_add_epi32(_mm256_madd_epi16(low, lowWeights),
+                                     _mm256_madd_epi16(high, highWeights));
+      parts[i] =
+          _mm256_sub_epi32(sum, _mm256_srai_epi32(_mm256_cmpgt_epi16(high, roundUpAbove), 16));
+    }
+    // Packing works within each half: fields 0 1 4 5 | 2 3 6 7, put in order.
+    __m256i joined =
+        _mm256_madd_epi16(_mm256_packs_epi32(parts[0], parts[1]), _mm256_set1_epi16(1));
+    joined = _mm256_permute4x64_epi64(joined, _MM_SHUFFLE(3, 1, 2, 0));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + k),
+                     _mm_packs_epi32(_mm256_castsi256_si128(joined),
+                                     _mm256_extracti128_si256(joined, 1)));
   }
-  // Packing works within each half: fields 0 1 4 5 | 2 3 6 7, put in order.
-  __m256i joined = _mm256_madd_epi16(_mm256_packs_epi32(parts[0], parts[1]), _mm256_set1_epi16(1));
-  joined = _mm256_permute4x64_epi64(joined, _MM_SHUFFLE(3, 1, 2, 0));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(samples),
-                   _mm_packs_epi32(_mm256_castsi256_si128(joined),
-                                   _mm256_extracti128_si256(joined, 1)));
-  return true;
-}
-
-__attribute__((target("avx2"))) bool decodeFieldsAvx2(const char* fields, int16_t* row) {
-  for (int k = 0; k < kGridSize; k += kBlockFields)
-    if (!decodeBlockAvx2(fields + 5 * k, row + k) && !decodeEachField(fields + 5 * k, row + k))
-      return false;
-  return true;
+  return decodeBlocksFieldByField(fieldByField, fields, row);
 }
 
 #endif
@@ -275,12 +288,19 @@ void twoFieldsToMetres(const char* fields, int16_t* samples) {
   samples[1] = static_cast<int16_t>((digits >> 48) + (fields[9] >= '5'));
 }
 
-bool decodeBlock(const char* fields, int16_t* samples) {
-  uint64_t foreign = 0;
-  for (int i = 0; i < 5; ++i) foreign |= nonDigits(load64(fields + 8 * i));
-  if (foreign != 0) return false;
-  for (int k = 0; k < kBlockFields; k += 2) twoFieldsToMetres(fields + 5 * k, samples + k);
-  return true;
+bool decodeFields(const char* fields, int16_t* row) {
+  uint32_t fieldByField = 0;
+  for (int k = 0; k < kGridSize; k += kBlockFields) {
+    const char* block = fields + 5 * k;
+    uint64_t foreign = 0;
+    for (int i = 0; i < 5; ++i) foreign |= nonDigits(load64(block + 8 * i));
+    if (foreign != 0) {
+      fieldByField |= 1u << (k / kBlockFields);
+      continue;
+    }
+    for (int i = 0; i < kBlockFields; i += 2) twoFieldsToMetres(block + 5 * i, row + k + i);
+  }
+  return decodeBlocksFieldByField(fieldByField, fields, row);
 }
 
 #endif
@@ -294,10 +314,7 @@ bool decodeMemRow(std::string_view line, int16_t* row) {
   static const bool hasAvx2 = __builtin_cpu_supports("avx2");
   if (hasAvx2) return decodeFieldsAvx2(fields, row);
 #endif
-  for (int k = 0; k < kGridSize; k += kBlockFields)
-    if (!decodeBlock(fields + 5 * k, row + k) && !decodeEachField(fields + 5 * k, row + k))
-      return false;
-  return true;
+  return decodeFields(fields, row);
 }
 
 MemStream::MemStream(std::FILE* file) : file_(file), buffer_(new char[kBufferSize]) {}
