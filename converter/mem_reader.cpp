@@ -3,13 +3,14 @@
 #include <cstring>
 
 // Rows are decoded eight fields at a time: with AVX2 where the processor has
-// it (chosen at run time; GCC and Clang), else with SSE2 (every x86-64), else
-// with words of eight bytes. MEM_READER_NO_AVX2 and MEM_READER_PORTABLE build
-// the narrower ways on any x86-64, for their tests.
+// it (chosen at run time; GCC and Clang, not on Windows, where GCC cannot
+// align the stack for it), else with SSE2 (every x86-64), else with words of
+// eight bytes. MEM_READER_NO_AVX2 and MEM_READER_PORTABLE build the narrower
+// ways on any x86-64, for their tests.
 #if (defined(__SSE2__) || defined(_M_X64)) && !defined(MEM_READER_PORTABLE)
 #define MEM_READER_SSE2 1
 #include <emmintrin.h>
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(MEM_READER_NO_AVX2)
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32) && !defined(MEM_READER_NO_AVX2)
 #define MEM_READER_AVX2 1
 #include <immintrin.h>
 #endif
