@@ -374,6 +374,22 @@ bool MemStream::readLine(size_t keep, std::string_view* line) {
   return true;
 }
 
+bool MemStream::takeLineOfLength(size_t length, std::string_view* line) {
+  const char* start = buffer_.get() + begin_;
+  size_t available = end_ - begin_;
+  size_t taken;
+  if (available > length && start[length] == '\n')
+    taken = length + 1;
+  else if (available > length + 1 && start[length] == '\r' && start[length + 1] == '\n')
+    taken = length + 2;
+  else
+    return false;
+  *line = std::string_view(start, length);
+  begin_ += taken;
+  ++linesRead_;
+  return true;
+}
+
 int readMemHeader(MemStream& stream, MemHeader* header) {
   std::string_view line;
   if (!stream.readLine(kHeaderColumns, &line) || !decodeMemHeader(line, header)) return 1;
@@ -383,8 +399,15 @@ int readMemHeader(MemStream& stream, MemHeader* header) {
 int readMemGrid(MemStream& stream, ElevationGrid* grid) {
   for (int r = 0; r < kGridSize; ++r) {
     std::string_view line;
-    if (!stream.readLine(kDataLineColumns, &line) || !decodeMemRow(line, grid->samples[r]))
+    if (stream.takeLineOfLength(kDataLineColumns, &line)) {
+      // A line feed among the bytes taken would have made the line short,
+      // so invalid; columns 10-1009 can hold none when they decode.
+      if (std::memchr(line.data(), '\n', 9) || !decodeMemRow(line, grid->samples[r]))
+        return r + 2;
+    } else if (!stream.readLine(kDataLineColumns, &line) ||
+               !decodeMemRow(line, grid->samples[r])) {
       return r + 2;
+    }
   }
   return 0;
 }

@@ -74,6 +74,11 @@ class MemStream {
   // The next line without its line end ("\n", or "\r\n"), cut to at most
   // `keep` bytes. False at the end of the file.
   bool readLine(size_t keep, std::string_view* line);
+  // The next line when the buffer holds `length` bytes and a line end right
+  // after them, without searching those bytes for a line feed: what readLine
+  // gives for it provided the caller finds none among them. False, with
+  // nothing taken, when the buffer does not hold such a line.
+  bool takeLineOfLength(size_t length, std::string_view* line);
   int linesRead() const { return linesRead_; }
 
  private:

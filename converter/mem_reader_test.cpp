@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -142,6 +145,79 @@ TEST(MemStream, LineEndsAndLimits) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].size(), 256u * 1024 - 3);
   EXPECT_EQ(lines[1], "bb");
+}
+
+// The result of reading `content` as a source: 0 or the bad line, and the grid.
+struct GridRead {
+  int badLine;
+  std::vector<int16_t> samples;
+};
+
+GridRead readSource(const std::string& content, bool lineByLine) {
+  std::FILE* f = std::tmpfile();
+  std::fwrite(content.data(), 1, content.size(), f);
+  std::rewind(f);
+  MemStream stream(f);
+  MemHeader header;
+  auto grid = std::make_unique<ElevationGrid>();
+  int bad = readMemHeader(stream, &header);
+  for (int r = 0; !bad && lineByLine && r < kGridSize; ++r) {
+    std::string_view line;
+    if (!stream.readLine(kDataLineColumns, &line) || !decodeMemRow(line, grid->samples[r]))
+      bad = r + 2;
+  }
+  if (!bad && !lineByLine) bad = readMemGrid(stream, grid.get());
+  std::fclose(f);
+  const int16_t* first = &grid->samples[0][0];
+  return {bad, bad ? std::vector<int16_t>() : std::vector<int16_t>(first, first + 40000)};
+}
+
+// Most data lines are taken without a search for their line feed; the grid
+// reader must still decide every source exactly as reading line by line does.
+TEST(ReadMemGrid, DecidesAsReadingLineByLine) {
+  struct Case {
+    const char* what;
+    size_t headerPadding;  // 258500 puts data line 3 across the read buffer's end
+    const char* lineEnd;
+    int row;               // the data line changed, 0-based
+    size_t column;         // 1-based
+    const char* bytes;     // put there (an empty text cuts the line before it)
+  };
+  const Case cases[] = {
+      {"good, CR LF", 0, "\r\n", 0, 1, "5"},
+      {"good, LF", 0, "\n", 0, 1, "5"},
+      {"line feed in columns 1-9", 0, "\r\n", 3, 5, "\n"},
+      {"line feed in column 9", 0, "\r\n", 3, 9, "\n"},
+      {"line feed in a field", 0, "\r\n", 3, 500, "\n"},
+      {"CR in columns 1-9", 0, "\r\n", 3, 1, "\r"},
+      {"CR as the last column", 0, "\r\n", 3, 1009, "\r"},
+      {"one column short", 0, "\r\n", 3, 1009, ""},
+      {"one column long", 0, "\r\n", 3, 1010, "7"},
+      {"two CRs at the end", 0, "\r\n", 3, 1010, "\r"},
+      {"good, across the buffer's end", 258500, "\r\n", 0, 1, "5"},
+      {"line feed in columns 1-9, across the buffer's end", 258500, "\r\n", 3, 2, "\n"},
+      {"line feed in columns 1-9 after the buffer's end", 258500, "\r\n", 4, 2, "\n"},
+      {"last line without a line end", 0, "", 199, 1, "5"},
+  };
+  for (const Case& c : cases) {
+    std::string content = std::string(29, 'h') + "0354000139373003545001394500 " +
+                          std::string(20, 'n') + std::string(c.headerPadding, ' ') + "\r\n";
+    for (int r = 0; r < kGridSize; ++r) {
+      std::string line = "533945" + std::to_string(100 + r);
+      for (int k = 0; k < kGridSize; ++k) line += k % 7 ? "01234" : "-9999";
+      if (r == c.row) {
+        if (*c.bytes == '\0')
+          line.resize(c.column - 1);
+        else
+          line.replace(c.column - 1, std::strlen(c.bytes), c.bytes);
+      }
+      content += line + (r < kGridSize - 1 || *c.lineEnd ? (*c.lineEnd ? c.lineEnd : "\n") : "");
+    }
+    GridRead expected = readSource(content, true);
+    GridRead got = readSource(content, false);
+    EXPECT_EQ(got.badLine, expected.badLine) << c.what;
+    EXPECT_EQ(got.samples, expected.samples) << c.what;
+  }
 }
 
 }  // namespace
