@@ -2,7 +2,7 @@
 with GDAL's JDEM reader and with the I/O floor. Started by bench/run, which
 builds the programs first.
 
-    throughput.py BUILD_DIR [--runs N]
+    throughput.py BUILD_DIR [--runs N] [--without-gdal]
 
 BUILD_DIR holds bin/kavrolt, bin/io_floor and bin/stub/ (the three terrain
 tools as programs that exit 0). The sample data is made once, in
@@ -40,8 +40,9 @@ NAMES = ["東京西南部", "東京西北部", "横浜", "八王子", "大宮", 
 
 
 def margin_codes(mesh):
-    """(primary mesh, secondary code) of the 14 x 14 block around `mesh`,
-    from the mesh three rows south and three columns west of its own."""
+    """(primary mesh, secondary code, block row, block column) of the
+    14 x 14 block around `mesh`, rows counted from the south and columns from
+    the west, starting three rows south and three columns west of its own."""
     codes = []
     for row in range(-3, 11):
         for col in range(-3, 11):
@@ -145,7 +146,8 @@ def main():
     # Each contender's outputs are removed before its run, outside the timing:
     # in real use the converter removes its tiles at the end of every run, so
     # it always creates them anew (rewriting a file whose pages are still being
-    # written back would wait for the disk).
+    # written back would wait for the disk). Then everything pending is written
+    # out, so that no run pays for the writes of the one before it.
     contenders = {
         "kavrolt": ("kavrolt -keep -f flist.txt", ["*.raw", "dm50.inf", "*.tmf", "*.bgl"],
                     [[str(kavrolt), "-keep", "-f", "flist.txt", "out.bgl"]]),
@@ -161,6 +163,7 @@ def main():
     def run_once(name):
         _, outputs, commands = contenders[name]
         clean(dirs[name], outputs)
+        os.sync()
         runs = [timed(c, dirs[name], env) for c in commands]
         return sum(w for w, _ in runs), sum(c for _, c in runs)
 
@@ -168,11 +171,17 @@ def main():
         run_once(name)
     tiles = sorted(dirs["kavrolt"].glob("*.raw"))
     assert len(tiles) == 196 and all(t.stat().st_size == 80000 for t in tiles), len(tiles)
+    assert "NumberOfSources = 196\n" in (dirs["kavrolt"] / "dm50.inf").read_text("latin-1")
+    if "gdal" in contenders:
+        vrt = (dirs["gdal"] / "mosaic.vrt").read_text()
+        assert vrt.count("<SourceFilename") == 196, "GDAL did not read every source"
+        assert (dirs["gdal"] / "mosaic.envi").stat().st_size == 2800 * 2800 * 2
 
     load_before = os.getloadavg()[0]
     times = {name: [] for name in contenders}
-    for _ in range(args.runs):
-        for name in contenders:
+    names = list(contenders)
+    for i in range(args.runs):  # each contender in turn goes first
+        for name in names[i % len(names):] + names[:i % len(names)]:
             times[name].append(run_once(name))
     load_after = os.getloadavg()[0]
 
@@ -180,8 +189,8 @@ def main():
     # 196 named four times over.
     memory = {}
     for count, repeat in ((49, 1), (196, 1), (196, 4)):
-        names = sources[:count] * repeat
-        (dirs["memory"] / "list.txt").write_text("".join(s + "\n" for s in names))
+        listed = sources[:count] * repeat
+        (dirs["memory"] / "list.txt").write_text("".join(s + "\n" for s in listed))
         clean(dirs["memory"], ["*.raw"])
         memory[count * repeat] = peak_kib(
             [str(kavrolt), "-keep", "-f", "list.txt", "out.bgl"], dirs["memory"], env)
