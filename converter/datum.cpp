@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "correctly_rounded.h"
+
 namespace {
 
 const double kPi = 3.141592653589793;
@@ -19,11 +21,11 @@ void geodeticToGeocentric(double latitude, double longitude, double height, doub
   const double a = e.semiMajorAxis;
   const double f = e.flattening;
   const double e2 = (2 - f) * f;
-  const double w = std::sqrt(1 - e2 * std::sin(latitude) * std::sin(latitude));
+  const double w = std::sqrt(1 - e2 * cr::sin(latitude) * cr::sin(latitude));
   const double n = a / w;
-  x = (n + height) * std::cos(latitude) * std::cos(longitude);
-  y = (n + height) * std::cos(latitude) * std::sin(longitude);
-  z = ((1 - e2) * n + height) * std::sin(latitude);
+  x = (n + height) * cr::cos(latitude) * cr::cos(longitude);
+  y = (n + height) * cr::cos(latitude) * cr::sin(longitude);
+  z = ((1 - e2) * n + height) * cr::sin(latitude);
 }
 
 void shiftDatum(double& x, double& y, double& z, int direction) {
@@ -45,17 +47,17 @@ void geocentricToGeodetic(double x, double y, double z, double& latitude, double
   const double f = e.flattening;
   const double b = (1 - f) * a;
   const double p = std::sqrt(x * x + y * y);
-  const double theta = std::atan((z * a) / (p * b));
+  const double theta = cr::atan((z * a) / (p * b));
   const double e2 = (a * a - b * b) / (a * a);
   const double ep2 = (a * a - b * b) / (b * b);
-  const double sinT = std::sin(theta);
-  const double cosT = std::cos(theta);
+  const double sinT = cr::sin(theta);
+  const double cosT = cr::cos(theta);
   const double phi =
-      std::atan((z + ep2 * b * sinT * sinT * sinT) / (p - e2 * a * cosT * cosT * cosT));
-  longitude = std::atan(y / x) + kPi;
+      cr::atan((z + ep2 * b * sinT * sinT * sinT) / (p - e2 * a * cosT * cosT * cosT));
+  longitude = cr::atan(y / x) + kPi;
   latitude = phi;
-  const double n = a / std::sqrt(1 - e2 * std::sin(phi) * std::sin(phi));
-  height = p / std::cos(phi) - n;
+  const double n = a / std::sqrt(1 - e2 * cr::sin(phi) * cr::sin(phi));
+  height = p / cr::cos(phi) - n;
 }
 
 void tokyoToWgs84(double& latitude, double& longitude) {

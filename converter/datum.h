@@ -4,9 +4,11 @@
 //   -> geodetic (WGS 84) by Bowring's closed-form inverse (one step).
 // Every step is evaluated left to right in IEEE double precision, in the order
 // written, with the literals below; results agree with published values to
-// 1e-12 degree. The shift is a single translation for all of Japan, not the
-// grid-based correction of the surveying authority, and away from Tokyo the
-// two differ by metres: plenty for 50 m terrain.
+// 1e-12 degree. sin, cos and atan are the correctly rounded ones of
+// correctly_rounded.h, so that every system computes the same bits. The shift
+// is a single translation for all of Japan, not the grid-based correction of
+// the surveying authority, and away from Tokyo the two differ by metres:
+// plenty for 50 m terrain.
 #ifndef CONVERTER_DATUM_H_
 #define CONVERTER_DATUM_H_
 
