@@ -11,7 +11,8 @@
 std::FILE* openRegularFileForReading(const std::string& path);
 
 // Removes every regular file of the working folder whose name matches "*.raw"
-// (Windows: the command interpreter's "del *.raw"). Failures are ignored.
+// (never a folder, and on Windows never a file whose short 8.3 name alone
+// matches). Failures are ignored.
 void removeRawTiles();
 
 #endif  // PLATFORM_FILES_H_

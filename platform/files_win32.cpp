@@ -1,8 +1,11 @@
 #include "files.h"
 
 #include <sys/stat.h>
+#include <windows.h>
 
-#include <cstdlib>
+#include <vector>
+
+#include "wildcard.h"
 
 std::FILE* openRegularFileForReading(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -15,4 +18,19 @@ std::FILE* openRegularFileForReading(const std::string& path) {
   return file;
 }
 
-void removeRawTiles() { std::system("del *.raw"); }
+// Not the interpreter's "del *.raw": it matches short 8.3 names as well, and
+// so would delete a user's "notes.rawdata" (NOTES~1.RAW) with the tiles. The
+// search has the same habit, so each long name is checked again.
+void removeRawTiles() {
+  WIN32_FIND_DATAA data;
+  HANDLE search = FindFirstFileA("*.raw", &data);
+  if (search == INVALID_HANDLE_VALUE) return;
+  std::vector<std::string> tiles;
+  do {
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+        matchesWildcard("*.raw", data.cFileName))
+      tiles.push_back(data.cFileName);
+  } while (FindNextFileA(search, &data));
+  FindClose(search);
+  for (const std::string& tile : tiles) DeleteFileA(tile.c_str());
+}

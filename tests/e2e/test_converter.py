@@ -149,13 +149,9 @@ def test_clean_up_removes_raw_files_only(ws):
     ws.path("folder.raw").mkdir()
     r = ws.kavrolt("out.bgl", "533945.mem", "-keep")  # "-keep" here is a source
     assert r.status == 0
-    left = ["533945.mem", "dm50.inf", "dm50.tmf", "dm50c.tmf", "folder.raw", "keep.rawx",
-            "out.bgl"]
-    if ON_WINDOWS_BUILD and "keep.rawx" not in ws.listing():
-        # The interpreter's "del *.raw" matches short names as well, and
-        # "keep.rawx" is KEEP~1.RAW wherever the volume keeps short names.
-        left.remove("keep.rawx")
-    assert ws.listing() == left
+    # "keep.rawx" stays on Windows too, where its short name is KEEP~1.RAW.
+    assert ws.listing() == ["533945.mem", "dm50.inf", "dm50.tmf", "dm50c.tmf", "folder.raw",
+                            "keep.rawx", "out.bgl"]
 
 
 @pytest.mark.parametrize("name", [
