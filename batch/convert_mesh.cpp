@@ -2,8 +2,9 @@
 
 #include <cstdio>
 
-#include "file_list.h"
+#include "console.h"
 #include "messages.h"
+#include "neighbourhood_list.h"
 #include "process.h"
 
 int convertMesh(const std::string& folderText, int mesh, int lod) {

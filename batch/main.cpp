@@ -1,3 +1,3 @@
-#include "run.h"
+#include "sildowe.h"
 
 int main(int argc, char** argv) { return runBatch(argc, argv); }

@@ -45,10 +45,4 @@ inline const char kCantWriteList[] =
 
 }  // namespace msg
 
-// Writes the bytes of `text` unchanged to standard error.
-void writeMessage(const std::string& text);
-
-// Writes `text` to standard error and ends the process with status 1.
-[[noreturn]] void failWith(const std::string& text);
-
 #endif  // BATCH_MESSAGES_H_

@@ -1,3 +1,3 @@
-#include "run.h"
+#include "kavrolt.h"
 
 int main(int argc, char** argv) { return runConverter(argc, argv); }

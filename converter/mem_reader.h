@@ -20,11 +20,10 @@
 #define CONVERTER_MEM_READER_H_
 
 #include <cstdint>
-#include <cstdio>
-#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "mem_stream.h"
 
 inline constexpr int kGridSize = 200;
 inline constexpr size_t kHeaderColumns = 78;
@@ -61,36 +60,6 @@ bool isNumericField(std::string_view line, int first, int last);
 // short or a field holds another byte.
 bool decodeMemHeader(std::string_view line, MemHeader* header);
 bool decodeMemRow(std::string_view line, int16_t* row);
-
-// Line-by-line reading of a source with a fixed buffer: whatever a line's
-// length, only its first bytes are kept, so a huge or endless line or file
-// never grows memory.
-class MemStream {
- public:
-  explicit MemStream(std::FILE* file);
-  // Goes on with another file from its first line, keeping the buffer, so
-  // that one stream serves every source of a run.
-  void restart(std::FILE* file);
-  // The next line without its line end ("\n", or "\r\n"), cut to at most
-  // `keep` bytes. False at the end of the file.
-  bool readLine(size_t keep, std::string_view* line);
-  // The next line when the buffer holds `length` bytes and a line end right
-  // after them, without searching those bytes for a line feed: what readLine
-  // gives for it provided the caller finds none among them. False, with
-  // nothing taken, when the buffer does not hold such a line.
-  bool takeLineOfLength(size_t length, std::string_view* line);
-  int linesRead() const { return linesRead_; }
-
- private:
-  bool refill();
-  std::FILE* file_;
-  std::unique_ptr<char[]> buffer_;
-  size_t begin_ = 0;
-  size_t end_ = 0;
-  bool atEnd_ = false;
-  std::string spill_;  // the kept start of a line that crossed the buffer's end
-  int linesRead_ = 0;
-};
 
 // Both return 0 on success, else the 1-based line number that is missing or
 // malformed.

@@ -44,11 +44,4 @@ inline const char kPackageFailed[] =
 
 }  // namespace msg
 
-// Writes the bytes of `text` unchanged to standard error.
-void writeMessage(const std::string& text);
-
-// Writes `text` to standard error and ends the process with status 1. Streams
-// still open are flushed and closed by the exit and keep what they hold.
-[[noreturn]] void failWith(const std::string& text);
-
 #endif  // CONVERTER_MESSAGES_H_

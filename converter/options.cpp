@@ -1,16 +1,8 @@
 #include "options.h"
 
-#include <cerrno>
-#include <climits>
 #include <cstdlib>
 
-int readIntegerLikeAtoi(const std::string& text) {
-  errno = 0;
-  long long value = std::strtoll(text.c_str(), nullptr, 10);
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
-  return static_cast<int>(value);
-}
+#include "decimal.h"
 
 double readRealLikeAtof(const std::string& text) {
   return std::strtod(text.c_str(), nullptr);
@@ -50,7 +42,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
       options.fileList = args[i + 1];
     } else if (name == "-thinout") {
       options.thinoutText = args[i + 1];
-      options.thinout = readIntegerLikeAtoi(args[i + 1]);
+      options.thinout = readIntegerLikeAtoi(args[i + 1].c_str());
     } else if (name == "-range") {
       result.bounds.north = readRealLikeAtof(args[i + 1]);
       result.bounds.south = readRealLikeAtof(args[i + 2]);

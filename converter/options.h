@@ -40,10 +40,8 @@ struct CommandLine {
 // that does not begin with "-" is the output name; the rest are sources.
 CommandLine parseCommandLine(const std::vector<std::string>& args);
 
-// Numbers read as the C library's atoi and atof read them: leading white
-// space skipped, the longest numeric prefix, 0 when there is none. atoi's
-// value is clamped to the int range instead of being undefined.
-int readIntegerLikeAtoi(const std::string& text);
+// A number read as the C library's atof reads it: leading white space
+// skipped, the longest numeric prefix, 0 when there is none.
 double readRealLikeAtof(const std::string& text);
 
 #endif  // CONVERTER_OPTIONS_H_

@@ -75,10 +75,7 @@ TEST(ParseCommandLine, Errors) {
   }
 }
 
-TEST(ReadNumbers, LikeAtoiAndAtof) {
-  EXPECT_EQ(readIntegerLikeAtoi("  12abc"), 12);
-  EXPECT_EQ(readIntegerLikeAtoi("abc"), 0);
-  EXPECT_EQ(readIntegerLikeAtoi("-7x"), -7);
+TEST(ReadNumbers, LikeAtof) {
   EXPECT_EQ(readRealLikeAtof(" 35.5deg"), 35.5);
   EXPECT_EQ(readRealLikeAtof("x"), 0.0);
 }

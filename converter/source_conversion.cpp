@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "console.h"
 #include "datum.h"
 #include "messages.h"
 
@@ -69,7 +70,7 @@ void layOutTile(const ElevationGrid& grid, int thinout, std::vector<unsigned cha
   }
 }
 
-int convertSource(ConversionRun& run, int number, ResampleControlFile& controlFile,
+void convertSource(ConversionRun& run, int number, ResampleControlFile& controlFile,
                   std::FILE* memStream, std::FILE* tileStream, const std::string& tileName,
                   const std::string& sourcePath) {
   MemStream& stream = run.stream;
@@ -96,5 +97,4 @@ int convertSource(ConversionRun& run, int number, ResampleControlFile& controlFi
   }
   if (std::fwrite(bytes, 1, size, tileStream) != size || std::fflush(tileStream) != 0)
     failWith(msg::kCantWriteFile + tileName + "\n");
-  return 0;
 }

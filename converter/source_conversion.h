@@ -49,8 +49,8 @@ struct ConversionRun {
 
 // Converts the open source into the open, empty tile. Prints the progress line
 // "[map name]". Ends the process with status 1 on a malformed source or on a
-// failed write to the control file or the tile. Returns 0.
-int convertSource(ConversionRun& run, int number, ResampleControlFile& controlFile,
+// failed write to the control file or the tile.
+void convertSource(ConversionRun& run, int number, ResampleControlFile& controlFile,
                   std::FILE* memStream, std::FILE* tileStream, const std::string& tileName,
                   const std::string& sourcePath);
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "console.h"
 #include "file_search.h"
 #include "files.h"
 #include "messages.h"
@@ -33,8 +34,8 @@ void expandSourcePattern(ResampleControlFile& controlFile, const std::string& pa
     // source, and split the tile's one write in two.
     std::setvbuf(source, nullptr, _IONBF, 0);
     std::setvbuf(tile, nullptr, _IONBF, 0);
-    if (convertSource(run, sourceCount + 1, controlFile, source, tile, tileName, sourcePath) >= 0)
-      ++sourceCount;
+    convertSource(run, sourceCount + 1, controlFile, source, tile, tileName, sourcePath);
+    ++sourceCount;
     std::fclose(source);
     if (std::fclose(tile) != 0) failWith(msg::kCantWriteFile + tileName + "\n");
   }

@@ -1,5 +1,15 @@
 #include "console.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 void setUpConsole() { std::setvbuf(stderr, nullptr, _IONBF, 0); }
+
+void writeMessage(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+void failWith(const std::string& text) {
+  writeMessage(text);
+  std::exit(1);
+}

@@ -1,10 +1,20 @@
-// Console setup shared by both programs.
+// The console, as both programs use it: standard error carries every message,
+// unbuffered; the Japanese texts are Shift-JIS bytes, written unchanged.
 #ifndef PLATFORM_CONSOLE_H_
 #define PLATFORM_CONSOLE_H_
 
+#include <string>
+
 // Makes standard error unbuffered, so that every message is on the screen
 // before the next read or the next program starts. The console's code page is
-// left alone: the Japanese messages are Shift-JIS bytes, written unchanged.
+// left alone.
 void setUpConsole();
+
+// Writes the bytes of `text` unchanged to standard error.
+void writeMessage(const std::string& text);
+
+// Writes `text` to standard error and ends the process with status 1. Streams
+// still open are flushed and closed by the exit and keep what they hold.
+[[noreturn]] void failWith(const std::string& text);
 
 #endif  // PLATFORM_CONSOLE_H_

@@ -1,8 +1,8 @@
-#ifndef CONVERTER_RUN_H_
-#define CONVERTER_RUN_H_
+#ifndef CONVERTER_KAVROLT_H_
+#define CONVERTER_KAVROLT_H_
 
 // The whole converter run: command line, control file, sources, tool chain,
 // clean-up. Returns the exit status (failures end the process themselves).
 int runConverter(int argc, char** argv);
 
-#endif  // CONVERTER_RUN_H_
+#endif  // CONVERTER_KAVROLT_H_

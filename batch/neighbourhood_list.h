@@ -1,8 +1,8 @@
 // The file list "flist.txt" that names the sources of one primary mesh M:
 // M's own .mem files and a margin three secondary meshes wide taken from its
 // eight neighbours, 14 by 14 secondary meshes in all, in 49 lines.
-#ifndef BATCH_FILE_LIST_H_
-#define BATCH_FILE_LIST_H_
+#ifndef BATCH_NEIGHBOURHOOD_LIST_H_
+#define BATCH_NEIGHBOURHOOD_LIST_H_
 
 #include <cstdio>
 #include <string>
@@ -18,11 +18,7 @@ std::string listLineFor(const std::string& folderText, const char* patternAfterM
 // which they are written.
 std::vector<std::string> fileListLines(const std::string& folderText, int mesh);
 
-// Writes one line and its line end. False when the write fails.
-bool writeListLine(std::FILE* list, const std::string& folderText,
-                   const char* patternAfterMesh, int mesh);
-
 // Writes the 49 lines of `mesh`. False when a write fails.
 bool writeFileList(std::FILE* list, const std::string& folderText, int mesh);
 
-#endif  // BATCH_FILE_LIST_H_
+#endif  // BATCH_NEIGHBOURHOOD_LIST_H_

@@ -1,4 +1,4 @@
-#include "file_list.h"
+#include "list_reader.h"
 
 bool readListLine(std::FILE* list, std::string* line) {
   line->clear();

@@ -1,6 +1,6 @@
 // The file list given with "-f": one source pattern per line.
-#ifndef CONVERTER_FILE_LIST_H_
-#define CONVERTER_FILE_LIST_H_
+#ifndef CONVERTER_LIST_READER_H_
+#define CONVERTER_LIST_READER_H_
 
 #include <cstdio>
 #include <string>
@@ -10,4 +10,4 @@
 // end counts. False at the end of the list.
 bool readListLine(std::FILE* list, std::string* line);
 
-#endif  // CONVERTER_FILE_LIST_H_
+#endif  // CONVERTER_LIST_READER_H_

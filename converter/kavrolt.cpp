@@ -1,4 +1,4 @@
-#include "run.h"
+#include "kavrolt.h"
 
 #include <cstdio>
 #include <string>
@@ -6,8 +6,8 @@
 
 #include "console.h"
 #include "control_file.h"
-#include "file_list.h"
 #include "files.h"
+#include "list_reader.h"
 #include "messages.h"
 #include "options.h"
 #include "process.h"

@@ -1,4 +1,4 @@
-#include "run.h"
+#include "sildowe.h"
 
 #include <cstdio>
 #include <string>

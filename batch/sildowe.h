@@ -1,5 +1,5 @@
-#ifndef BATCH_RUN_H_
-#define BATCH_RUN_H_
+#ifndef BATCH_SILDOWE_H_
+#define BATCH_SILDOWE_H_
 
 // The whole batch: the LOD from the command line, the data folder from
 // standard input, one converter run per primary mesh folder, the final wait.
@@ -7,4 +7,4 @@
 // themselves).
 int runBatch(int argc, char** argv);
 
-#endif  // BATCH_RUN_H_
+#endif  // BATCH_SILDOWE_H_

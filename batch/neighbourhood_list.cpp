@@ -1,4 +1,4 @@
-#include "file_list.h"
+#include "neighbourhood_list.h"
 
 namespace {
 
@@ -47,15 +47,10 @@ std::vector<std::string> fileListLines(const std::string& folderText, int mesh) 
   return lines;
 }
 
-bool writeListLine(std::FILE* list, const std::string& folderText,
-                   const char* patternAfterMesh, int mesh) {
-  const std::string line = listLineFor(folderText, patternAfterMesh, mesh) + "\n";
-  return std::fwrite(line.data(), 1, line.size(), list) == line.size();
-}
-
 bool writeFileList(std::FILE* list, const std::string& folderText, int mesh) {
-  for (const ListEntry& entry : kEntries)
-    if (!writeListLine(list, folderText, entry.patternAfterMesh, mesh + entry.offset))
-      return false;
+  for (std::string line : fileListLines(folderText, mesh)) {
+    line += "\n";
+    if (std::fwrite(line.data(), 1, line.size(), list) != line.size()) return false;
+  }
   return true;
 }
