@@ -84,31 +84,43 @@ TEST(DecodeMemRow, FieldsAndColumnsOneToNineIgnored) {
   EXPECT_FALSE(decodeMemRow(line, row));
 }
 
-// Rows are decoded eight fields at a time when the eight hold digits alone or
-// "-9999" alone; every kind of field at every place of such a block must
-// still give what the field rule gives, and a foreign byte must still make
-// the row invalid.
+// Rows are decoded four fields at a time, fields of digits alone one way,
+// fields holding "-", "." or "/" another, and a "-" after a digit a third.
+// Every kind of field, alone or beside another odd one, at every place of
+// four and at both ends of the row, must give what the field rule gives, and
+// a foreign byte must still make the row invalid.
 TEST(DecodeMemRow, AgreesWithTheFieldRuleEverywhere) {
-  const char* fills[] = {"00000", "-9999", "varied"};
-  const char* odd[] = {"00000", "99999", "12345", "00004", "00005", "-9999", "-0015",
-                       "-0014", "00-12", "--1-2", "0000 ", "0x000", "0000\r", "/////"};
+  const char* fills[] = {"00000", "-9999", "varied", "negative"};
+  const char* odd[] = {"00000", "99999", "12345", "00004", "00005", "-9999", "-9998", "-9995",
+                       "-0999", "-0000", "-0004", "-0005", "-0014", "-0015", "-0024", "-0025",
+                       "00-12", "0-000", "1-000", "0000-", "--1-2", "-----", "9-999", "0000 ",
+                       "0x000", "0000\r", "/////", ".0000", "/1234", "0.000", "-000."};
+  const char* neighbours[] = {"-9999", "-0015", "1-000", "00005", ".0000"};
   for (const char* fill : fills) {
     std::string base = "\xff\n-% 0123";  // columns 1-9 are never read
     for (int k = 0; k < 200; ++k) {
       char field[6];
-      std::snprintf(field, sizeof field, "%05d", (k * 7919 + k / 3) % 100000);
-      base += std::string(fill) == "varied" ? field : fill;
+      int value = (k * 7919 + k / 3) % 100000;
+      if (std::string(fill) == "varied")
+        std::snprintf(field, sizeof field, "%05d", value);
+      else if (std::string(fill) == "negative")
+        std::snprintf(field, sizeof field, k % 3 ? "-%04d" : "%05d", value % 10000);
+      base += std::string(fill).size() == 5 ? fill : field;
     }
     for (const char* f : odd) {
-      for (int k : {0, 1, 6, 7, 8, 100, 191, 199}) {
-        std::string line = base;
-        line.replace(static_cast<size_t>(9 + 5 * k), 5, f);
-        int16_t row[200];
-        bool valid = isNumericField(line, 10, 1009);
-        ASSERT_EQ(decodeMemRow(line, row), valid) << fill << " " << f << " at " << k;
-        for (int j = 0; valid && j < 200; ++j)
-          ASSERT_EQ(row[j], tenthsToMetres(readFixedField(line, 10 + 5 * j, 14 + 5 * j)))
-              << fill << " " << f << " at " << k << ", field " << j;
+      for (int k : {0, 1, 2, 3, 5, 6, 100, 196, 198, 199}) {
+        for (const char* beside : neighbours) {
+          std::string line = base;
+          line.replace(static_cast<size_t>(9 + 5 * k), 5, f);
+          line.replace(static_cast<size_t>(9 + 5 * (k ^ 1)), 5, beside);
+          int16_t row[200];
+          bool valid = isNumericField(line, 10, 1009);
+          ASSERT_EQ(decodeMemRow(line, row), valid) << fill << " " << f << " at " << k << " by "
+                                                    << beside;
+          for (int j = 0; valid && j < 200; ++j)
+            ASSERT_EQ(row[j], tenthsToMetres(readFixedField(line, 10 + 5 * j, 14 + 5 * j)))
+                << fill << " " << f << " at " << k << " by " << beside << ", field " << j;
+        }
       }
     }
   }
@@ -181,23 +193,26 @@ TEST(ReadMemGrid, DecidesAsReadingLineByLine) {
     const char* lineEnd;
     int row;               // the data line changed, 0-based
     size_t column;         // 1-based
-    const char* bytes;     // put there (an empty text cuts the line before it)
+    const char* bytes;     // put there (an empty text cuts the line before it, none drops it)
+    int badLine;           // what the reader reports: 0, or the 1-based line
   };
   const Case cases[] = {
-      {"good, CR LF", 0, "\r\n", 0, 1, "5"},
-      {"good, LF", 0, "\n", 0, 1, "5"},
-      {"line feed in columns 1-9", 0, "\r\n", 3, 5, "\n"},
-      {"line feed in column 9", 0, "\r\n", 3, 9, "\n"},
-      {"line feed in a field", 0, "\r\n", 3, 500, "\n"},
-      {"CR in columns 1-9", 0, "\r\n", 3, 1, "\r"},
-      {"CR as the last column", 0, "\r\n", 3, 1009, "\r"},
-      {"one column short", 0, "\r\n", 3, 1009, ""},
-      {"one column long", 0, "\r\n", 3, 1010, "7"},
-      {"two CRs at the end", 0, "\r\n", 3, 1010, "\r"},
-      {"good, across the buffer's end", 258500, "\r\n", 0, 1, "5"},
-      {"line feed in columns 1-9, across the buffer's end", 258500, "\r\n", 3, 2, "\n"},
-      {"line feed in columns 1-9 after the buffer's end", 258500, "\r\n", 4, 2, "\n"},
-      {"last line without a line end", 0, "", 199, 1, "5"},
+      {"good, CR LF", 0, "\r\n", 0, 1, "5", 0},
+      {"good, LF", 0, "\n", 0, 1, "5", 0},
+      {"line feed in columns 1-9", 0, "\r\n", 3, 5, "\n", 5},
+      {"line feed in column 9", 0, "\r\n", 3, 9, "\n", 5},
+      {"line feed in a field", 0, "\r\n", 3, 500, "\n", 5},
+      {"CR in columns 1-9", 0, "\r\n", 3, 1, "\r", 0},
+      {"CR as the last column", 0, "\r\n", 3, 1009, "\r", 5},
+      {"one column short", 0, "\r\n", 3, 1009, "", 5},
+      {"one column long", 0, "\r\n", 3, 1010, "7", 0},
+      {"two CRs at the end", 0, "\r\n", 3, 1010, "\r", 0},
+      {"good, across the buffer's end", 258500, "\r\n", 0, 1, "5", 0},
+      {"line feed in columns 1-9, across the buffer's end", 258500, "\r\n", 3, 2, "\n", 5},
+      {"line feed in columns 1-9 after the buffer's end", 258500, "\r\n", 4, 2, "\n", 6},
+      {"last line without a line end", 0, "", 199, 1, "5", 0},
+      {"last line cut short", 0, "", 199, 1009, "", 201},
+      {"a line missing", 0, "\r\n", 199, 0, nullptr, 201},
   };
   for (const Case& c : cases) {
     std::string content = std::string(29, 'h') + "0354000139373003545001394500 " +
@@ -205,6 +220,7 @@ TEST(ReadMemGrid, DecidesAsReadingLineByLine) {
     for (int r = 0; r < kGridSize; ++r) {
       std::string line = "533945" + std::to_string(100 + r);
       for (int k = 0; k < kGridSize; ++k) line += k % 7 ? "01234" : "-9999";
+      if (r == c.row && c.bytes == nullptr) break;
       if (r == c.row) {
         if (*c.bytes == '\0')
           line.resize(c.column - 1);
@@ -215,8 +231,14 @@ TEST(ReadMemGrid, DecidesAsReadingLineByLine) {
     }
     GridRead expected = readSource(content, true);
     GridRead got = readSource(content, false);
-    EXPECT_EQ(got.badLine, expected.badLine) << c.what;
+    EXPECT_EQ(got.badLine, c.badLine) << c.what;
+    EXPECT_EQ(expected.badLine, c.badLine) << c.what;
     EXPECT_EQ(got.samples, expected.samples) << c.what;
+    if (c.badLine == 0) {
+      ASSERT_EQ(got.samples.size(), 40000u) << c.what;
+      EXPECT_EQ(got.samples[0], 0) << c.what;                // "-9999"
+      EXPECT_EQ(got.samples[199 * 200 + 1], 123) << c.what;  // "01234"
+    }
   }
 }
 
