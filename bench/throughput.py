@@ -1,20 +1,31 @@
 """Throughput of kavrolt on one primary mesh with its full margin, side by side
-with GDAL's JDEM reader and with the I/O floor. Started by bench/run, which
-builds the programs first.
+with GDAL's JDEM reader and with the I/O floor, on three data sets of the same
+landscape: "hills" (hills and valleys, sea along one side, a little land below
+sea level at its shore), "polders" (a low coast where about one sample in
+twelve is below sea level, the way the 50 m grid shows reclaimed land) and
+"polders-positive" (the same files with those samples made positive: the same
+bytes but for the "-"). Started by bench/run, which builds the programs first.
 
-    throughput.py BUILD_DIR [--runs N] [--without-gdal]
+    throughput.py BUILD_DIR [--runs N] [--without-gdal] [--sets NAME...]
+                  [--instructions]
 
 BUILD_DIR holds bin/kavrolt, bin/io_floor and bin/stub/ (the three terrain
 tools as programs that exit 0). The sample data is made once, in
-BUILD_DIR/bench-data, in the layout of the data set: one folder per primary
-mesh, named by its number, with one .mem file per secondary mesh.
+BUILD_DIR/bench-data/SET, in the layout of the data set: one folder per
+primary mesh, named by its number, with one .mem file per secondary mesh.
+--instructions also counts, under callgrind, the instructions of one kavrolt
+run per set and of its grid decoding: figures that other work on the machine
+does not move.
 """
 import argparse
 import math
 import os
+import re
+import shutil
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 from pathlib import Path
 
@@ -51,12 +62,18 @@ def margin_codes(mesh):
     return codes
 
 
-def elevation(y, x):
-    """Tenths of a metre at global sample (y north to south, x west to east)
-    of the block: hills and valleys, with sea (no data) along one side and a
-    little land below sea level at its shore."""
-    h = (900 * math.sin(x / 310) * math.cos(y / 270) + 600 * math.sin((x + 2 * y) / 97)
-         + 0.9 * x - 0.7 * y + 300)
+def terrain(y, x):
+    """Height in tenths of a metre, unrounded, at global sample (y north to
+    south, x west to east) of the block: hills and valleys, falling to the sea
+    along one side."""
+    return (900 * math.sin(x / 310) * math.cos(y / 270) + 600 * math.sin((x + 2 * y) / 97)
+            + 0.9 * x - 0.7 * y + 300)
+
+
+def hills(y, x):
+    """Sea (no data) along one side and a little land below sea level at its
+    shore: about one sample in eighty below zero."""
+    h = terrain(y, x)
     if h < -40:
         return -9999
     if h < 0:
@@ -64,7 +81,34 @@ def elevation(y, x):
     return int(h * 3.1)
 
 
-def make_data(folder):
+def ripple(y, x):
+    """-20 to 20 tenths of a metre, scattered: the survey's noise on flat land."""
+    n = (y * 73856093) ^ (x * 19349663)
+    n = (n ^ (n >> 13)) * 0x5BD1E995 & 0xFFFFFFFF
+    return (n >> 8) % 41 - 20
+
+
+def polders(y, x):
+    """A wide strip of low land between the hills and the sea, within a few
+    metres of sea level and below it in about one sample of twelve: the
+    polders lie in whole patches, their edges ragged."""
+    h = terrain(y, x)
+    if h < -300:
+        return -9999
+    if h < 110:
+        return int(h / 10) + ripple(y, x)
+    return int(h * 3.1)
+
+
+def polders_positive(y, x):
+    v = polders(y, x)
+    return -v if -9999 < v < 0 else v
+
+
+DATA_SETS = {"hills": hills, "polders": polders, "polders-positive": polders_positive}
+
+
+def make_data(folder, elevation):
     stamp = folder / "complete"
     if stamp.exists():
         return
@@ -84,6 +128,17 @@ def make_data(folder):
         (folder / str(n)).mkdir(parents=True, exist_ok=True)
         (folder / str(n) / f"{code}.mem").write_bytes(data)
     stamp.write_text("")
+
+
+def below_sea_share(sources):
+    """The share of samples that are negative elevations (no data aside)."""
+    below = total = 0
+    for path in sources:
+        fields = Path(path).read_bytes().split(b"\r\n")[1:201]
+        for line in fields:
+            below += line.count(b"-") - line.count(b"-9999")
+            total += 200
+    return below / total
 
 
 def write_list(path, folder_text, mesh):
@@ -118,100 +173,148 @@ def clean(folder, patterns):
             p.unlink()
 
 
+def instructions(kavrolt, cwd, env):
+    """(all instructions, those of the grid decoding) of one kavrolt run,
+    counted by callgrind."""
+    with tempfile.TemporaryDirectory() as tmp:
+        out = Path(tmp) / "callgrind.out"
+        subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}",
+                        str(kavrolt), "-keep", "-f", "flist.txt", "out.bgl"], cwd=cwd, env=env,
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        report = subprocess.run(["callgrind_annotate", "--inclusive=yes", str(out)],
+                                check=True, capture_output=True, text=True).stdout
+    total = re.search(r"^\s*([\d,]+) \(100\.0%\)\s+PROGRAM TOTALS", report, re.M)
+    grid = re.search(r"^\s*([\d,]+) \([\d.]+%\)\s+\S*readMemGrid", report, re.M)
+    count = lambda m: int(m.group(1).replace(",", "")) if m else 0
+    return count(total), count(grid)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build", type=Path)
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--without-gdal", action="store_true", help="for quick comparisons")
+    parser.add_argument("--sets", nargs="+", choices=list(DATA_SETS), default=list(DATA_SETS))
+    parser.add_argument("--instructions", action="store_true",
+                        help="count instructions under callgrind too")
     args = parser.parse_args()
     build = args.build.resolve()
     kavrolt, floor = build / "bin" / "kavrolt", build / "bin" / "io_floor"
 
-    data = build / "bench-data"
-    make_data(data)
-    sources = sorted(str(p) for p in data.glob("*/*.mem"))
-    assert len(sources) == 196, len(sources)
-    megabytes = sum(os.path.getsize(s) for s in sources) / 1e6
-
-    work = build / "bench-work"
-    dirs = {k: work / k for k in ("kavrolt", "gdal", "floor", "memory")}
-    for d in dirs.values():
-        d.mkdir(parents=True, exist_ok=True)
-    write_list(dirs["kavrolt"] / "flist.txt", str(data), MESH)
-    (dirs["gdal"] / "sources.txt").write_text("".join(s + "\n" for s in sources))
-
     env = dict(os.environ)
     env["PATH"] = str(build / "bin" / "stub") + os.pathsep + env.get("PATH", "")
     env["LC_ALL"] = "C"
-    # Each contender's outputs are removed before its run, outside the timing:
-    # in real use the converter removes its tiles at the end of every run, so
-    # it always creates them anew (rewriting a file whose pages are still being
-    # written back would wait for the disk). Then everything pending is written
-    # out, so that no run pays for the writes of the one before it.
-    contenders = {
-        "kavrolt": ("kavrolt -keep -f flist.txt", ["*.raw", "dm50.inf", "*.tmf", "*.bgl"],
-                    [[str(kavrolt), "-keep", "-f", "flist.txt", "out.bgl"]]),
-        "gdal": ("gdalbuildvrt + gdal_translate", ["mosaic.*"],
-                 [["gdalbuildvrt", "-q", "-input_file_list", "sources.txt", "mosaic.vrt"],
-                  ["gdal_translate", "-q", "-ot", "Int16", "-of", "ENVI", "mosaic.vrt",
-                   "mosaic.envi"]]),
-        "floor": ("I/O floor", ["*.out"], [[str(floor), *sources]]),
-    }
-    if args.without_gdal:
-        del contenders["gdal"]
 
-    def run_once(name):
-        _, outputs, commands = contenders[name]
-        clean(dirs[name], outputs)
+    sets = {}
+    for set_name in args.sets:
+        data = build / "bench-data" / set_name
+        make_data(data, DATA_SETS[set_name])
+        sources = sorted(str(p) for p in data.glob("*/*.mem"))
+        assert len(sources) == 196, len(sources)
+        work = build / "bench-work" / set_name
+        dirs = {k: work / k for k in ("kavrolt", "gdal", "floor", "memory")}
+        for d in dirs.values():
+            d.mkdir(parents=True, exist_ok=True)
+        write_list(dirs["kavrolt"] / "flist.txt", str(data), MESH)
+        (dirs["gdal"] / "sources.txt").write_text("".join(s + "\n" for s in sources))
+        # Each contender's outputs are removed before its run, outside the
+        # timing: in real use the converter removes its tiles at the end of
+        # every run, so it always creates them anew (rewriting a file whose
+        # pages are still being written back would wait for the disk). Then
+        # everything pending is written out, so that no run pays for the
+        # writes of the one before it.
+        contenders = {
+            "kavrolt": ("kavrolt -keep -f flist.txt", ["*.raw", "dm50.inf", "*.tmf", "*.bgl"],
+                        [[str(kavrolt), "-keep", "-f", "flist.txt", "out.bgl"]]),
+            "gdal": ("gdalbuildvrt + gdal_translate", ["mosaic.*"],
+                     [["gdalbuildvrt", "-q", "-input_file_list", "sources.txt", "mosaic.vrt"],
+                      ["gdal_translate", "-q", "-ot", "Int16", "-of", "ENVI", "mosaic.vrt",
+                       "mosaic.envi"]]),
+            "floor": ("I/O floor", ["*.out"], [[str(floor), *sources]]),
+        }
+        if args.without_gdal:
+            del contenders["gdal"]
+        sets[set_name] = {"sources": sources, "dirs": dirs, "contenders": contenders,
+                          "megabytes": sum(os.path.getsize(s) for s in sources) / 1e6,
+                          "below": below_sea_share(sources)}
+
+    def run_once(set_name, name):
+        the_set = sets[set_name]
+        _, outputs, commands = the_set["contenders"][name]
+        folder = the_set["dirs"][name]
+        clean(folder, outputs)
         os.sync()
-        runs = [timed(c, dirs[name], env) for c in commands]
+        runs = [timed(c, folder, env) for c in commands]
         return sum(w for w, _ in runs), sum(c for _, c in runs)
 
-    for name in contenders:  # warm the page cache and check the outputs once
-        run_once(name)
-    tiles = sorted(dirs["kavrolt"].glob("*.raw"))
-    assert len(tiles) == 196 and all(t.stat().st_size == 80000 for t in tiles), len(tiles)
-    assert "NumberOfSources = 196\n" in (dirs["kavrolt"] / "dm50.inf").read_text("latin-1")
-    if "gdal" in contenders:
-        vrt = (dirs["gdal"] / "mosaic.vrt").read_text()
-        assert vrt.count("<SourceFilename") == 196, "GDAL did not read every source"
-        assert (dirs["gdal"] / "mosaic.envi").stat().st_size == 2800 * 2800 * 2
+    runs_in_turn = [(s, n) for s in sets for n in sets[s]["contenders"]]
+    for set_name, name in runs_in_turn:  # warm the page cache and check the outputs once
+        run_once(set_name, name)
+    for set_name, the_set in sets.items():
+        dirs = the_set["dirs"]
+        tiles = sorted(dirs["kavrolt"].glob("*.raw"))
+        assert len(tiles) == 196 and all(t.stat().st_size == 80000 for t in tiles), len(tiles)
+        assert "NumberOfSources = 196\n" in (dirs["kavrolt"] / "dm50.inf").read_text("latin-1")
+        if "gdal" in the_set["contenders"]:
+            vrt = (dirs["gdal"] / "mosaic.vrt").read_text()
+            assert vrt.count("<SourceFilename") == 196, "GDAL did not read every source"
+            assert (dirs["gdal"] / "mosaic.envi").stat().st_size == 2800 * 2800 * 2
 
     load_before = os.getloadavg()[0]
-    times = {name: [] for name in contenders}
-    names = list(contenders)
-    for i in range(args.runs):  # each contender in turn goes first
-        for name in names[i % len(names):] + names[:i % len(names)]:
-            times[name].append(run_once(name))
+    times = {key: [] for key in runs_in_turn}
+    for i in range(args.runs):  # each run in turn goes first
+        shift = i % len(runs_in_turn)
+        for key in runs_in_turn[shift:] + runs_in_turn[:shift]:
+            times[key].append(run_once(*key))
     load_after = os.getloadavg()[0]
 
     # Peak memory against the number of sources: 49 and 196 files, and the
     # 196 named four times over.
     memory = {}
-    for count, repeat in ((49, 1), (196, 1), (196, 4)):
-        listed = sources[:count] * repeat
-        (dirs["memory"] / "list.txt").write_text("".join(s + "\n" for s in listed))
-        clean(dirs["memory"], ["*.raw"])
-        memory[count * repeat] = peak_kib(
-            [str(kavrolt), "-keep", "-f", "list.txt", "out.bgl"], dirs["memory"], env)
+    for set_name, the_set in sets.items():
+        folder, sources = the_set["dirs"]["memory"], the_set["sources"]
+        for count, repeat in ((49, 1), (196, 1), (196, 4)):
+            listed = sources[:count] * repeat
+            (folder / "list.txt").write_text("".join(s + "\n" for s in listed))
+            clean(folder, ["*.raw"])
+            memory[set_name, count * repeat] = peak_kib(
+                [str(kavrolt), "-keep", "-f", "list.txt", "out.bgl"], folder, env)
 
-    wall = {name: statistics.median(w for w, _ in t) for name, t in times.items()}
-    cpu = {name: statistics.median(c for _, c in t) for name, t in times.items()}
-    print(f"{len(sources)} sources, {megabytes:.1f} MB; {args.runs} alternating runs each;"
+    wall = {key: statistics.median(w for w, _ in t) for key, t in times.items()}
+    cpu = {key: statistics.median(c for _, c in t) for key, t in times.items()}
+    print(f"{args.runs} alternating runs of each contender on each data set;"
           f" load average {load_before:.2f} before, {load_after:.2f} after")
-    print(f"  {'':32s} {'wall, median':>14s} {'min':>8s} {'max':>8s} {'CPU, median':>13s}")
-    for name, (label, _, _) in contenders.items():
-        w = [x for x, _ in times[name]]
-        print(f"  {label:32s} {wall[name] * 1000:11.1f} ms {min(w) * 1000:8.1f} "
-              f"{max(w) * 1000:8.1f} {cpu[name] * 1000:10.1f} ms")
-    if "gdal" in contenders:
-        print(f"GDAL / kavrolt:  {wall['gdal'] / wall['kavrolt']:5.1f}x wall,"
-              f" {cpu['gdal'] / cpu['kavrolt']:5.1f}x CPU   (target: at least 6)")
-    print(f"kavrolt / floor: {wall['kavrolt'] / wall['floor']:5.2f}x wall,"
-          f" {cpu['kavrolt'] / cpu['floor']:5.2f}x CPU   (target: at most 2)")
-    print("kavrolt peak memory (maximum resident set size; target: at most 8 MiB, flat):")
-    for count, kib in memory.items():
-        print(f"  {count:4d} sources: {kib / 1024:5.2f} MiB")
+    for set_name, the_set in sets.items():
+        print(f"data set {set_name}: {len(the_set['sources'])} sources,"
+              f" {the_set['megabytes']:.1f} MB, {the_set['below'] * 100:.1f}% of samples"
+              " below sea level")
+        print(f"  {'':32s} {'wall, median':>14s} {'min':>8s} {'max':>8s} {'CPU, median':>13s}")
+        for name, (label, _, _) in the_set["contenders"].items():
+            w = [x for x, _ in times[set_name, name]]
+            print(f"  {label:32s} {wall[set_name, name] * 1000:11.1f} ms {min(w) * 1000:8.1f} "
+                  f"{max(w) * 1000:8.1f} {cpu[set_name, name] * 1000:10.1f} ms")
+        k, f = (set_name, "kavrolt"), (set_name, "floor")
+        if "gdal" in the_set["contenders"]:
+            g = (set_name, "gdal")
+            print(f"  GDAL / kavrolt:  {wall[g] / wall[k]:5.1f}x wall,"
+                  f" {cpu[g] / cpu[k]:5.1f}x CPU   (target: at least 6)")
+        print(f"  kavrolt / floor: {wall[k] / wall[f]:5.2f}x wall,"
+              f" {cpu[k] / cpu[f]:5.2f}x CPU   (target: at most 2)")
+        print("  kavrolt peak memory (maximum resident set size; target: at most 8 MiB, flat):"
+              + "".join(f" {kib / 1024:.2f} MiB for {count}"
+                        for (s, count), kib in memory.items() if s == set_name))
+    if "polders" in sets and "polders-positive" in sets:
+        n, p = ("polders", "kavrolt"), ("polders-positive", "kavrolt")
+        print(f"kavrolt, polders / polders-positive: {wall[n] / wall[p]:5.2f}x wall,"
+              f" {cpu[n] / cpu[p]:5.2f}x CPU   (target: at most 1.25)")
+
+    if args.instructions:
+        if not shutil.which("valgrind"):
+            sys.exit("--instructions needs valgrind")
+        print("instructions of one kavrolt run (callgrind):")
+        for set_name, the_set in sets.items():
+            total, grid = instructions(kavrolt, the_set["dirs"]["kavrolt"], env)
+            print(f"  {set_name:18s} {total / 1e6:9.1f} M in all, {grid / 1e6:9.1f} M in readMemGrid")
 
 
 if __name__ == "__main__":
