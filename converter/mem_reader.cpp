@@ -80,19 +80,19 @@ void storeLanes(uint64_t lanes, int16_t* samples) {
   for (int k = 0; k < 4; ++k) samples[k] = static_cast<int16_t>(lanes >> (16 * k));
 }
 
-// Whether every byte of the row's fields lies between "-" (0x2D) and "9"
-// (0x39): a byte plus 0x46 reaches bit 7 above "9", a byte plus 0x53 stays
-// below it under "-". A carry into the next byte comes only from a byte that
-// is out of range itself.
+// Whether every byte of the row's fields lies between "*" (0x2A) and "9"
+// (0x39), which a byte plus 0x46 maps onto 0x70-0x7F: bit 7 clear, bits 4-6
+// set. A carry into the next byte comes only from a byte that is out of
+// range itself.
 bool inFieldRange(const char* fields) {
-  uint64_t above = 0;
-  uint64_t below = ~uint64_t{0};
+  uint64_t any = 0;
+  uint64_t all = ~uint64_t{0};
   for (int i = 0; i < 5 * kGridSize; i += 8) {
-    uint64_t word = load64(fields + i);
-    above |= word + eachByte(0x46);
-    below &= word + eachByte(0x53);
+    uint64_t word = load64(fields + i) + eachByte(0x46);
+    any |= word;
+    all &= word;
   }
-  return ((above | ~below) & eachByte(0x80)) == 0;
+  return ((any & eachByte(0x80)) | (~all & eachByte(0x70))) == 0;
 }
 
 // Four neighbouring fields A, B, C, D of a row, 20 bytes, as three words.
@@ -109,7 +109,7 @@ FourFields loadFourFields(const char* f) {
 
 // The numbers of columns 1-4 of the two fields in `fronts`, in lanes 1 and
 // 3: the low nibbles paired to 10 a + b in the even bytes, the pairs joined
-// to 100 ab + cd. A "-", "." or "/" counts as a digit 13, 14 or 15, which
+// to 100 ab + cd. A byte from "*" to "/" counts as a digit 10 to 15, which
 // keeps every lane below 2^16.
 uint64_t frontNumbers(uint64_t fronts) {
   uint64_t digits = fronts & eachByte(0x0F);
@@ -129,7 +129,8 @@ uint64_t roundingLanes(const FourFields& f) {
   return ((f.ends + eachLane(0x0300)) >> 11) & eachLane(1);
 }
 
-// A "-", "." or "/" is the only byte of the range that lacks bit 4.
+// The bytes from "*" to "/" ("-" among them) are the ones of the range that
+// lack bit 4.
 bool holdsDigitsOnly(const FourFields& f) {
   return (f.frontsAC & f.frontsBD & f.ends & eachByte(0x10)) == eachByte(0x10);
 }
@@ -146,19 +147,19 @@ int16_t decodeFieldExactly(const char* field, bool* valid) {
   return tenthsToMetres(readFixedField(text, 1, 5));
 }
 
-// Four fields of which some hold "-", "." or "/" in their first column and
-// digits elsewhere. In a lane, n is the number of columns 1-4 with that byte
-// counted as 13, 14 or 15, and c the rounding. For "-dddd", q = n - 13000 and
-// (-(10 q + d) + 5) / 10 truncated toward zero is -max(0, q + c - 1); digits
-// alone give n + c. Every step keeps each lane within 0 to 2^16 - 1, so that
-// no carry or borrow crosses into the next one.
+// Four fields of which some hold a byte from "*" to "/" in their first
+// column, digits elsewhere. In a lane, n is the number of columns 1-4 with
+// that byte counted as 10 to 15, and c the rounding; only "-" (13) is valid.
+// For "-dddd", q = n - 13000 and (-(10 q + d) + 5) / 10 truncated toward zero
+// is -max(0, q + c - 1); digits alone give n + c. Every step keeps each lane
+// within 0 to 2^16 - 1, so that no carry or borrow crosses into the next one.
 uint64_t signedLanes(uint64_t numbers, uint64_t rounding, bool* valid) {
   const uint64_t one = eachLane(1);
   auto atLeast = [one](uint64_t lanes, uint64_t bound) {
     return ((lanes + eachLane(0x8000 - bound)) >> 15) & one;
   };
-  *valid &= (atLeast(numbers, 14000) == 0);  // no "." or "/"
   uint64_t minus = atLeast(numbers, 13000);
+  *valid &= ((atLeast(numbers, 10000) ^ minus) | atLeast(numbers, 14000)) == 0;
   uint64_t tenths = numbers + rounding - 13000 * minus;  // q + c where minus
   uint64_t magnitude = tenths - (minus & atLeast(tenths, 1));
   uint64_t negate = minus & atLeast(tenths, 2);  // the lanes where magnitude >= 1
@@ -189,8 +190,8 @@ bool decodeOddFields(const char* fields, const FourFields& f, uint64_t numbers,
 }  // namespace
 
 // Four fields at a time: four of digits alone are done at once, four with a
-// "-" (sea, a low coast, polders) take a few more steps, none byte by byte
-// unless a "-" follows a digit.
+// "-" (sea, a low coast, polders) take a few more steps, and none is read
+// byte by byte unless a "-" follows a digit or a byte is invalid.
 bool decodeMemRow(std::string_view line, int16_t* row) {
   if (line.size() < kDataLineColumns) return false;
   const char* fields = line.data() + 9;
