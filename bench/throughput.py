@@ -93,7 +93,7 @@ def polders(y, x):
     metres of sea level and below it in about one sample of twelve: the
     polders lie in whole patches, their edges ragged."""
     h = terrain(y, x)
-    if h < -300:
+    if h < -280:
         return -9999
     if h < 110:
         return int(h / 10) + ripple(y, x)
