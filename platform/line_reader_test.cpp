@@ -1,4 +1,4 @@
-#include "list_reader.h"
+#include "line_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +14,12 @@ std::vector<std::string> linesOf(const std::string& bytes) {
   std::rewind(file);
   std::vector<std::string> lines;
   std::string line;
-  while (readListLine(file, &line)) lines.push_back(line);
+  while (readLine(file, &line)) lines.push_back(line);
   std::fclose(file);
   return lines;
 }
 
-TEST(ReadListLine, LineEnds) {
+TEST(ReadLine, LineEnds) {
   struct Case {
     std::string bytes;
     std::vector<std::string> lines;
