@@ -3,13 +3,14 @@
 #include <cstdio>
 #include <vector>
 
+#include "ansi_text.h"
 #include "console.h"
 #include "file_search.h"
 #include "files.h"
 #include "messages.h"
 
 std::string tileNameFor(const std::string& foundName) {
-  size_t dot = foundName.rfind('.');
+  size_t dot = findLastCharacter(foundName, ".");
   return (dot == std::string::npos ? foundName : foundName.substr(0, dot)) + ".raw";
 }
 

@@ -20,8 +20,9 @@ bool findEntries(const std::string& pattern, std::vector<FoundEntry>* found);
 
 // The pattern's folder part, ready to have a found name appended: everything
 // up to and including the last folder separator ("\" or "/"; on Windows also
-// the ":" of a bare drive such as "D:*.mem"). Empty when there is none. On
-// POSIX the backslashes of the folder part become "/".
+// the ":" of a bare drive such as "D:*.mem"), never the second byte of a
+// double-byte character. Empty when there is none. On POSIX the backslashes of
+// the folder part become "/".
 std::string folderPartOf(const std::string& pattern);
 
 #endif  // PLATFORM_FILE_SEARCH_H_

@@ -3,12 +3,13 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include "ansi_text.h"
 #include "wildcard.h"
 
 namespace {
 
 size_t lastSeparator(const std::string& pattern) {
-  return pattern.find_last_of("\\/");
+  return findLastCharacter(pattern, "\\/");
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <windows.h>
 
+#include "ansi_text.h"
+
 std::string folderPartOf(const std::string& pattern) {
-  size_t sep = pattern.find_last_of("\\/:");
+  size_t sep = findLastCharacter(pattern, "\\/:");
   if (sep == std::string::npos) return std::string();
   return pattern.substr(0, sep + 1);
 }

@@ -15,7 +15,7 @@ int runProgram(const std::vector<std::string>& args);
 // Whether runProgram() can pass this text as one argument, unchanged and
 // uninterpreted. Always true on POSIX; on Windows the command interpreter
 // would expand "%" and no quoting protects a double quote or a control
-// character.
+// character, nor a text that ends inside a double-byte character.
 bool canPassAsArgument(const std::string& text);
 
 // The name by which the command interpreter's usual search (the working
