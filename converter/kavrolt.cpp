@@ -65,7 +65,7 @@ int runConverter(int argc, char** argv) {
   int sourceCount = 0;
 
   if (run.options.hasFileList) {
-    std::FILE* list = std::fopen(run.options.fileList.c_str(), "r");
+    std::FILE* list = openTextFileForReading(run.options.fileList);
     if (!list) failWith(msg::kCantOpenFileList);
     run.fileList = list;
     std::string line;

@@ -37,7 +37,7 @@ bool findEntries(const std::string& pattern, std::vector<FoundEntry>* found) {
     if (!matchesWildcard(lastComponent, name)) continue;
     struct stat info;
     bool isFolder = stat((folder + name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-    found->push_back(FoundEntry{name, isFolder});
+    found->push_back(FoundEntry{name, isFolder, true});
   }
   closedir(dir);
   return !found->empty();
