@@ -24,6 +24,11 @@ bool canPassAsArgument(const std::string& text);
 // holds an executable file of that name.
 std::string programByUsualSearch(const std::string& name);
 
+// Whether runProgram() can start args[0] with exactly these arguments: each
+// passes as one argument and, on Windows, the whole command line fits the
+// command interpreter (8191 characters).
+bool canRunProgram(const std::vector<std::string>& args);
+
 // Runs one command line through the command interpreter (the C library's
 // system()) and returns its exit status, or -1 when the interpreter cannot be
 // started. Only for command lines built from fixed text and numbers.

@@ -6,10 +6,15 @@
 
 bool canPassAsArgument(const std::string& text) { return passesThroughInterpreter(text); }
 
-int runProgram(const std::vector<std::string>& args) {
-  if (args.empty()) return -1;
+bool canRunProgram(const std::vector<std::string>& args) {
+  if (args.empty()) return false;
   for (size_t i = 1; i < args.size(); ++i)
-    if (!canPassAsArgument(args[i])) return -1;
+    if (!canPassAsArgument(args[i])) return false;
+  return fitsInterpreter(interpreterLineFor(args));
+}
+
+int runProgram(const std::vector<std::string>& args) {
+  if (!canRunProgram(args)) return -1;
   return runCommandLine(interpreterLineFor(args));
 }
 
