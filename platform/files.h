@@ -1,4 +1,8 @@
-// Opening the converter's sources, and removing its RAW tiles.
+// The files that both programs read and write: opening sources and lists,
+// creating the files a run writes in the working folder (tiles, "dm50.inf",
+// "flist.txt"), and removing the RAW tiles. Paths are the bytes the programs
+// hold, ANSI code page bytes on Windows, where every file is reached through
+// the wide-character API, at whatever length of path.
 #ifndef PLATFORM_FILES_H_
 #define PLATFORM_FILES_H_
 
@@ -10,9 +14,24 @@
 // be opened, so that such a match is skipped and nothing ever blocks on it.
 std::FILE* openRegularFileForReading(const std::string& path);
 
-// Removes every regular file of the working folder whose name matches "*.raw"
-// (never a folder, and on Windows never a file whose short 8.3 name alone
-// matches). Failures are ignored.
+// Opens a path for reading in text mode, as fopen(path, "r") does: the
+// converter's "-f" list.
+std::FILE* openTextFileForReading(const std::string& path);
+
+// Creates `name` in the working folder for writing ("wb", or "w" for a text
+// file), replacing a file of that name. On POSIX a symbolic link of that name
+// is replaced by the new file, never written through, so that a run never
+// writes outside the working folder.
+std::FILE* createOutputFile(const std::string& name, bool text);
+
+// Whether `path` names the very file that `open` reads (the same file under
+// another name included).
+bool isSameFile(const std::string& path, std::FILE* open);
+
+// Removes every regular file of the working folder whose name ends in ".raw",
+// letter case aside: never a folder, on POSIX never a link, and on Windows
+// never a file whose short 8.3 name alone matches, but every long name that
+// does, also one that the ANSI code page cannot spell. Failures are ignored.
 void removeRawTiles();
 
 #endif  // PLATFORM_FILES_H_
