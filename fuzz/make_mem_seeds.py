@@ -25,8 +25,13 @@ def main(folder):
     plain = mem_bytes()
     signed = mem_bytes("523614", samples=lambda r, c: -9999 if (r + c) % 7 == 0 else (r * c) % 20000 - 1000,
                        line_end=b"\n")
+    # A low coast: one sample in twelve a little below sea level (the
+    # rounding's corner from -0.4 to -2.5 m), between land and sea.
+    polders = mem_bytes("533935", samples=lambda r, c: -9999 if c < 20 else
+                        -((r * 7 + c * 3) % 26) if (r * 5 + c) % 12 == 0 else (r + c) % 40)
     seeds = {
         "crlf": seed(0, plain),
+        "polders": seed(0, polders),
         "lf_signed": seed(0, signed),
         "buffer_split_in_data": seed(20000, plain),
         "buffer_split_cr_lf": seed(SPLIT_CR_LF, plain),
