@@ -95,6 +95,16 @@ bool inFieldRange(const char* fields) {
   return ((any & eachByte(0x80)) | (~all & eachByte(0x70))) == 0;
 }
 
+// Whether the row is "-9999" throughout, as the rows of the open sea are:
+// eight fields are five words.
+bool isSeaRow(const char* fields) {
+  const char kEightFields[] = "-9999-9999-9999-9999-9999-9999-9999-9999";
+  for (int i = 0; i < 5 * kGridSize; i += 40)
+    for (int j = 0; j < 40; j += 8)
+      if (load64(fields + i + j) != load64(kEightFields + j)) return false;
+  return true;
+}
+
 // Four neighbouring fields A, B, C, D of a row, 20 bytes, as three words.
 struct FourFields {
   uint64_t frontsAC;  // columns 1-4 of A, then of C
@@ -195,6 +205,10 @@ bool decodeOddFields(const char* fields, const FourFields& f, uint64_t numbers,
 bool decodeMemRow(std::string_view line, int16_t* row) {
   if (line.size() < kDataLineColumns) return false;
   const char* fields = line.data() + 9;
+  if (isSeaRow(fields)) {
+    std::memset(row, 0, kGridSize * sizeof *row);
+    return true;
+  }
   if (!inFieldRange(fields)) return false;
   bool valid = true;
   for (int k = 0; k < kGridSize; k += 4) {

@@ -84,6 +84,30 @@ TEST(DecodeMemRow, FieldsAndColumnsOneToNineIgnored) {
   EXPECT_FALSE(decodeMemRow(line, row));
 }
 
+// A row of "-9999" alone (the open sea) is taken whole.
+TEST(DecodeMemRow, SeaRowsAndRowsAlmostSo) {
+  std::string sea = "533945001";
+  for (int k = 0; k < 200; ++k) sea += "-9999";
+  struct Case {
+    int field;
+    const char* text;
+    bool valid;
+    int16_t sample;
+  };
+  const Case cases[] = {
+      {-1, "", true, 0},       {199, "-9998", true, -999}, {0, "00015", true, 2},
+      {100, "-0015", true, -1}, {199, "-999x", false, 0},  {0, "x9999", false, 0},
+  };
+  for (const Case& c : cases) {
+    std::string line = sea;
+    if (c.field >= 0) line.replace(static_cast<size_t>(9 + 5 * c.field), 5, c.text);
+    int16_t row[200];
+    ASSERT_EQ(decodeMemRow(line, row), c.valid) << c.text;
+    for (int k = 0; c.valid && k < 200; ++k)
+      EXPECT_EQ(row[k], k == c.field ? c.sample : 0) << c.text << " field " << k;
+  }
+}
+
 // Rows are decoded four fields at a time, fields of digits alone one way,
 // fields holding "-", "." or "/" another, and a "-" after a digit a third.
 // Every kind of field, alone or beside another odd one, at every place of
