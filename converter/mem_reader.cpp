@@ -190,8 +190,9 @@ bool decodeOddFields(const char* fields, const FourFields& f, uint64_t numbers,
     for (int k = 0; k < 4; ++k)
       if (samples[k] == -999 && fields[5 * k + 4] == '9') samples[k] = 0;
   } else {
-    // A "-" after a digit drops out of the number, which shifts the digits
-    // after it: such a field is read byte by byte.
+    // A "-" after the first column drops out of the number and shifts the
+    // digits after it ("00-12" is -12), and any other byte there is invalid:
+    // such fields are read byte by byte.
     for (int k = 0; k < 4; ++k) samples[k] = decodeFieldExactly(fields + 5 * k, &valid);
   }
   return valid;
@@ -200,8 +201,8 @@ bool decodeOddFields(const char* fields, const FourFields& f, uint64_t numbers,
 }  // namespace
 
 // Four fields at a time: four of digits alone are done at once, four with a
-// "-" (sea, a low coast, polders) take a few more steps, and none is read
-// byte by byte unless a "-" follows a digit or a byte is invalid.
+// "-" in a first column (sea, a low coast, polders) take a few more steps,
+// and only a "-" or an invalid byte elsewhere has its field read byte by byte.
 bool decodeMemRow(std::string_view line, int16_t* row) {
   if (line.size() < kDataLineColumns) return false;
   const char* fields = line.data() + 9;
