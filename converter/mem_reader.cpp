@@ -217,10 +217,8 @@ bool decodeMemRow(std::string_view line, int16_t* row) {
     FourFields four = loadFourFields(f);
     uint64_t numbers = frontLanes(four);
     uint64_t rounding = roundingLanes(four);
-    if (holdsDigitsOnly(four))
-      storeLanes(numbers + rounding, row + k);
-    else
-      valid &= decodeOddFields(f, four, numbers, rounding, row + k);
+    storeLanes(numbers + rounding, row + k);
+    if (!holdsDigitsOnly(four)) valid &= decodeOddFields(f, four, numbers, rounding, row + k);
   }
   return valid;
 }
