@@ -80,28 +80,29 @@ void storeLanes(uint64_t lanes, int16_t* samples) {
   for (int k = 0; k < 4; ++k) samples[k] = static_cast<int16_t>(lanes >> (16 * k));
 }
 
-// Whether every byte of the row's fields lies between "*" (0x2A) and "9"
+// Whether every byte from `begin` to `end` lies between "*" (0x2A) and "9"
 // (0x39), which a byte plus 0x46 maps onto 0x70-0x7F: bit 7 clear, bits 4-6
 // set. A carry into the next byte comes only from a byte that is out of
 // range itself.
-bool inFieldRange(const char* fields) {
+bool inFieldRange(const char* begin, const char* end) {
   uint64_t any = 0;
   uint64_t all = ~uint64_t{0};
-  for (int i = 0; i < 5 * kGridSize; i += 8) {
-    uint64_t word = load64(fields + i) + eachByte(0x46);
+  for (const char* p = begin; p < end; p += 8) {
+    uint64_t word = load64(p) + eachByte(0x46);
     any |= word;
     all &= word;
   }
   return ((any & eachByte(0x80)) | (~all & eachByte(0x70))) == 0;
 }
 
-// Whether the row is "-9999" throughout, as the rows of the open sea are:
-// eight fields are five words.
-bool isSeaRow(const char* fields) {
-  const char kEightFields[] = "-9999-9999-9999-9999-9999-9999-9999-9999";
-  for (int i = 0; i < 5 * kGridSize; i += 40)
-    for (int j = 0; j < 40; j += 8)
-      if (load64(fields + i + j) != load64(kEightFields + j)) return false;
+// The open sea, "-9999" in every field, lies along one end of many a row of
+// a coast, or fills it: eight fields of it are five words.
+constexpr int kSeaBlockFields = 8;
+constexpr char kSeaBlock[] = "-9999-9999-9999-9999-9999-9999-9999-9999";
+
+bool isSeaBlock(const char* fields) {
+  for (int j = 0; j < 40; j += 8)
+    if (load64(fields + j) != load64(kSeaBlock + j)) return false;
   return true;
 }
 
@@ -200,19 +201,22 @@ bool decodeOddFields(const char* fields, const FourFields& f, uint64_t numbers,
 
 }  // namespace
 
-// Four fields at a time: four of digits alone are done at once, four with a
-// "-" in a first column (sea, a low coast, polders) take a few more steps,
-// and only a "-" or an invalid byte elsewhere has its field read byte by byte.
+// The sea at either end of the row is taken eight fields at a time, the rest
+// four: four of digits alone at once, four with a "-" in a first column (a
+// low coast, polders) in a few more steps; only a "-" or an invalid byte
+// elsewhere has its field read byte by byte.
 bool decodeMemRow(std::string_view line, int16_t* row) {
   if (line.size() < kDataLineColumns) return false;
   const char* fields = line.data() + 9;
-  if (isSeaRow(fields)) {
-    std::memset(row, 0, kGridSize * sizeof *row);
-    return true;
-  }
-  if (!inFieldRange(fields)) return false;
+  int begin = 0;
+  int end = kGridSize;
+  while (begin < end && isSeaBlock(fields + 5 * begin)) begin += kSeaBlockFields;
+  while (begin < end && isSeaBlock(fields + 5 * (end - kSeaBlockFields))) end -= kSeaBlockFields;
+  std::memset(row, 0, begin * sizeof *row);
+  std::memset(row + end, 0, (kGridSize - end) * sizeof *row);
+  if (!inFieldRange(fields + 5 * begin, fields + 5 * end)) return false;
   bool valid = true;
-  for (int k = 0; k < kGridSize; k += 4) {
+  for (int k = begin; k < end; k += 4) {
     const char* f = fields + 5 * k;
     FourFields four = loadFourFields(f);
     uint64_t numbers = frontLanes(four);

@@ -84,7 +84,23 @@ TEST(DecodeMemRow, FieldsAndColumnsOneToNineIgnored) {
   EXPECT_FALSE(decodeMemRow(line, row));
 }
 
-// A row of "-9999" alone (the open sea) is taken whole.
+// The open sea ("-9999") along either end of a row, or over all of it, is
+// taken eight fields at a time.
+TEST(DecodeMemRow, SeaAtEitherEnd) {
+  for (int sea : {0, 1, 7, 8, 12, 16, 100, 192, 199, 200}) {
+    for (bool west : {true, false}) {
+      std::string line = "533945001";
+      for (int k = 0; k < 200; ++k) line += (k < sea) == west ? "-9999" : "00015";
+      int16_t row[200];
+      ASSERT_TRUE(decodeMemRow(line, row)) << sea << west;
+      for (int k = 0; k < 200; ++k)
+        ASSERT_EQ(row[k], (k < sea) == west ? 0 : 2) << sea << " " << west << " field " << k;
+      line[line.size() - 1 - 5 * ((sea + 1) / 2)] = ' ';  // a blank in the sea or on land
+      EXPECT_FALSE(decodeMemRow(line, row)) << sea << west;
+    }
+  }
+}
+
 TEST(DecodeMemRow, SeaRowsAndRowsAlmostSo) {
   std::string sea = "533945001";
   for (int k = 0; k < 200; ++k) sea += "-9999";
