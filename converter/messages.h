@@ -26,6 +26,20 @@ inline const char kInvalidThinout[] = "invalid thinout : ";    // + value as typ
 inline const char kInvalidBglName[] = "invalid bgl file name : ";  // + name + "\n"
 inline const char kInvalidMemFile[] = "invalid mem file : ";  // + path + " (line N)\n"
 
+// Why a zip file cannot be read, as the reason of its message.
+inline const char kZipTruncated[] = "truncated";
+inline const char kZipNoCentralDirectory[] = "no central directory";
+inline const char kZipBadCentralDirectory[] = "bad central directory";
+inline const char kZipSplitArchive[] = "split archive";
+inline const char kZip64Archive[] = "ZIP64 archive";
+inline const char kZipBadLocalHeader[] = "bad local header";
+inline const char kZipEncryptedMember[] = "encrypted member";
+inline const char kZipUnsupportedMethod[] = "unsupported method (";  // + number + ")"
+inline const char kZipBadDeflateData[] = "bad deflate data";
+inline const char kZipBadSize[] = "bad size";
+inline const char kZipBadCrc[] = "bad CRC";
+inline const char kZipReadError[] = "read error";
+
 inline const char kResampling[] = "\nResampling.....\n";
 inline const char kCompressing[] = "\nCompressing.....\n";
 inline const char kCreateBglBefore[] = "\nCreate BGL file [";  // + output name
