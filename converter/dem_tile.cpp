@@ -1,5 +1,8 @@
 #include "dem_tile.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 int lowestBit(uint64_t bits) {
@@ -27,24 +30,25 @@ void DemTile::reset(int columns, int rows) {
 void DemTile::place(int row0, int column0, int columns, int first, int count,
                     const int16_t* heights, const uint8_t* kinds) {
   int row = first / columns, column = first % columns;
-  int cell = (row0 + row) * columns_ + column0 + column;
-  for (int i = 0; i < count; ++i) {
-    switch (kinds[i]) {
-      case kCellValue:
-        heights_[static_cast<size_t>(cell)] = heights[i];
-        clear(noValue_, cell);
-        break;
-      case kCellInlandNoValue:
-        set(inlandWater_, cell);
-        break;
-      default:
-        break;
+  for (int i = 0; i < count; row++, column = 0) {
+    const int n = std::min(columns - column, count - i);
+    const int cell = (row0 + row) * columns_ + column0 + column;
+    // Cells without value come as 0: the row goes in whole, and only the
+    // cells without value are marked again.
+    std::memcpy(&heights_[static_cast<size_t>(cell)], heights + i, sizeof(int16_t) * n);
+    clearRange(noValue_, cell, cell + n);
+    const uint8_t* rowKinds = kinds + i;
+    for (int j = 0; j < n;) {
+      uint64_t eight;
+      if (j + 8 <= n && (std::memcpy(&eight, rowKinds + j, 8), eight == 0)) {
+        j += 8;
+        continue;
+      }
+      if (rowKinds[j] != kCellValue) set(noValue_, cell + j);
+      if (rowKinds[j] == kCellInlandNoValue) set(inlandWater_, cell + j);
+      ++j;
     }
-    ++cell;
-    if (++column == columns) {
-      column = 0;
-      cell += columns_ - columns;
-    }
+    i += n;
   }
 }
 

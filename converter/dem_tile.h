@@ -30,7 +30,7 @@ class DemTile {
 
   // Places `count` cells of a grid `columns` wide whose first cell is
   // `first`, the grid's north-west cell lying at (row0, column0) of the tile.
-  // The grid must lie within the tile.
+  // The grid must lie within the tile; heights without value must be 0.
   void place(int row0, int column0, int columns, int first, int count,
              const int16_t* heights, const uint8_t* kinds);
 
@@ -50,6 +50,11 @@ class DemTile {
   }
   static void set(std::vector<uint64_t>& bits, int cell) {
     bits[static_cast<size_t>(cell) >> 6] |= uint64_t{1} << (cell & 63);
+  }
+  static void clearRange(std::vector<uint64_t>& bits, int from, int to) {
+    for (; from < to && (from & 63) != 0; ++from) clear(bits, from);
+    for (; to - from >= 64; from += 64) bits[static_cast<size_t>(from) >> 6] = 0;
+    for (; from < to; ++from) clear(bits, from);
   }
   // Whether the cell is inland water still without value and, if a
   // neighbour has a value, takes it and leaves the waiting water.

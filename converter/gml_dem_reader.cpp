@@ -16,7 +16,6 @@ constexpr size_t kBufferSize = 256 * 1024;
 // Room after the data for the sentinel byte and for comparing a whole
 // TYPE against the previous one without looking where the data ends.
 constexpr size_t kSlack = 64;
-constexpr size_t kMaxTypeCompared = 32;
 // Element texts longer than this are no texts of a DEM.
 constexpr size_t kMaxText = 256;
 
@@ -37,17 +36,28 @@ struct TypeEnds {
 };
 constexpr TypeEnds kTypeEnds;
 
+uint64_t load64(const char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
 // A VALUE from `p` on: the pointer after it. The caller looks at the byte
 // there, which must end the tuple.
 inline const char* scanValue(const char* p, HeightParse* parse, int16_t* metres) {
   const bool negative = *p == '-';
   p += negative;
   const char* digits = p;
-  // Saturated: anything above 99999 is beyond 16 bits or no value alike.
+  // Wraps on long runs of digits, which are counted again below.
   uint32_t whole = 0;
-  for (; isDigit(*p); ++p) {
-    whole = whole * 10 + static_cast<uint32_t>(*p - '0');
-    if (whole > 99999) whole = 99999;
+  for (uint32_t d; (d = static_cast<uint32_t>(*p - '0')) <= 9; ++p) whole = whole * 10 + d;
+  if (p - digits > 5) {
+    // Saturated: anything above 99999 is beyond 16 bits or no value alike.
+    whole = 0;
+    for (const char* d = digits; d < p; ++d) {
+      whole = whole * 10 + static_cast<uint32_t>(*d - '0');
+      if (whole > 99999) whole = 99999;
+    }
   }
   bool any = p != digits, up = false;
   if (*p == '.') {
@@ -193,11 +203,13 @@ Element wantedElement(std::string_view localName) {
 }  // namespace
 
 HeightParse parseHeight(std::string_view text, int16_t* metres) {
-  std::string copy(text);  // ends in the NUL that stops the scan
+  // NULs after the text, as the read buffer has them, stop the scan.
+  std::string copy(text);
+  copy.append(kSlack, '\0');
   HeightParse parse;
   int16_t value = 0;
   const char* end = scanValue(copy.c_str(), &parse, &value);
-  if (end != copy.c_str() + copy.size()) return HeightParse::kNotANumber;
+  if (end != copy.c_str() + text.size()) return HeightParse::kNotANumber;
   if (parse == HeightParse::kValue || parse == HeightParse::kNoValue) *metres = value;
   return parse;
 }
@@ -218,9 +230,11 @@ bool envelopeMatches(const SourceExtent& extent, double lowerLat, double lowerLo
          std::fabs(upperLon - extent.east) <= tolerance;
 }
 
+namespace {
+
 // The window of the document that stands in the buffer, [pos, end), with a
 // NUL after it that stops every scan.
-struct GmlDemReader::Scan {
+struct Scan {
   enum More { kMore, kEnd, kFull };
 
   ByteSource& source;
@@ -256,9 +270,7 @@ struct GmlDemReader::Scan {
   }
 };
 
-namespace {
-
-// A piece of markup, whole in the buffer from pos on.
+// A piece of markup.
 struct Markup {
   enum Kind { kStart, kEnd, kEmpty, kOther } kind = kOther;
   std::string_view name;        // local name, without a namespace prefix
@@ -266,19 +278,113 @@ struct Markup {
   bool declaration = false;     // <?xml ...?>
 };
 
-}  // namespace
-
-GmlDemReader::GmlDemReader() : buffer_(new char[kBufferSize + kSlack]) {}
-GmlDemReader::~GmlDemReader() = default;
-
-namespace {
+// Reads the markup at s.pos ("<"), whole in the buffer, and the pointer just
+// after it. Comments and character data are skipped as kOther. Nullptr, or
+// why the document cannot be read.
+const char* readMarkup(Scan& s, Markup* m, const char** after) {
+  for (;;) {
+    // Enough to tell a comment or character data from a tag.
+    if (s.end - s.pos < 9 && !s.atEnd) {
+      s.more(s.pos);
+      continue;
+    }
+    const char* p = s.pos + 1;
+    std::string_view terminator;
+    if (s.end - p >= 3 && std::memcmp(p, "!--", 3) == 0)
+      terminator = "-->";
+    else if (s.end - p >= 8 && std::memcmp(p, "![CDATA[", 8) == 0)
+      terminator = "]]>";
+    if (!terminator.empty()) {
+      // They may be long: skip them, keeping only what could be the start of
+      // the terminator.
+      const char* from = p + 3;
+      for (;;) {
+        std::string_view rest(from, static_cast<size_t>(s.end - from));
+        size_t found = rest.find(terminator);
+        if (found != std::string_view::npos) {
+          *after = from + found + terminator.size();
+          return nullptr;
+        }
+        size_t keep = std::min(rest.size(), terminator.size() - 1);
+        if (s.more(s.end - keep) != Scan::kMore) return msg::kDemEndsEarly;
+        from = s.pos;
+      }
+    }
+    char quote = 0;
+    for (; p < s.end; ++p) {
+      if (quote) {
+        if (*p == quote) quote = 0;
+      } else if (*p == '"' || *p == '\'') {
+        quote = *p;
+      } else if (*p == '>') {
+        break;
+      }
+    }
+    if (p == s.end) {
+      Scan::More more = s.more(s.pos);
+      if (more == Scan::kFull) return msg::kDemTagTooLong;
+      if (more == Scan::kEnd) return msg::kDemEndsEarly;
+      continue;
+    }
+    *after = p + 1;
+    std::string_view inner(s.pos + 1, static_cast<size_t>(p - s.pos - 1));
+    if (!inner.empty() && inner[0] == '?') {
+      inner.remove_prefix(1);
+      if (!inner.empty() && inner.back() == '?') inner.remove_suffix(1);
+      m->declaration = inner.size() >= 3 && inner.substr(0, 3) == "xml" &&
+                       (inner.size() == 3 || isSpace(inner[3]));
+      if (m->declaration) m->attributes = inner.substr(3);
+      return nullptr;
+    }
+    if (!inner.empty() && inner[0] == '!') return nullptr;  // a document type declaration
+    m->kind = Markup::kStart;
+    if (!inner.empty() && inner[0] == '/') {
+      m->kind = Markup::kEnd;
+      inner.remove_prefix(1);
+    } else if (!inner.empty() && inner.back() == '/') {
+      m->kind = Markup::kEmpty;
+      inner.remove_suffix(1);
+    }
+    size_t nameEnd = 0;
+    while (nameEnd < inner.size() && !isSpace(inner[nameEnd])) ++nameEnd;
+    m->name = inner.substr(0, nameEnd);
+    m->attributes = inner.substr(nameEnd);
+    size_t colon = m->name.rfind(':');
+    if (colon != std::string_view::npos) m->name.remove_prefix(colon + 1);
+    return m->name.empty() ? msg::kDemBadMarkup : nullptr;
+  }
+}
 
 enum class TupleResult { kOk, kMore, kBadTuple, kBadValue, kBeyond16Bits };
 
+// The TYPE of the tuple before, with its comma, as two words and the masks
+// of its bytes: every TYPE of a GSI file fits.
 struct LastType {
-  char bytes[kMaxTypeCompared + 1];
-  size_t length = 0;  // with its comma; 0 when there is none to compare with
+  uint64_t words[2] = {0, 0};
+  uint64_t masks[2] = {0, 0};
+  size_t length = 0;  // 0 when there is none to compare with
   bool inland = false;
+
+  void remember(const char* type, size_t lengthWithComma, bool isInland) {
+    if (lengthWithComma > 16) {
+      *this = LastType();
+      return;
+    }
+    char bytes[16] = {}, mask[16] = {};
+    std::memcpy(bytes, type, lengthWithComma);
+    std::memset(mask, 0xff, lengthWithComma);
+    words[0] = load64(bytes);
+    words[1] = load64(bytes + 8);
+    masks[0] = load64(mask);
+    masks[1] = load64(mask + 8);
+    length = lengthWithComma;
+    inland = isInland;
+  }
+  // Reads 16 bytes from `p`, within the buffer's slack at its end.
+  bool matches(const char* p) const {
+    return length != 0 && ((load64(p) ^ words[0]) & masks[0]) == 0 &&
+           ((load64(p + 8) ^ words[1]) & masks[1]) == 0;
+  }
 };
 
 // One tuple from `p`, which stands on its first byte; `p` ends after it.
@@ -287,7 +393,7 @@ inline TupleResult scanTuple(const char*& p, const char* end, std::string_view i
   bool inland;
   // Real lists hold long runs of one TYPE: compare it whole, its comma
   // included. The sentinel, which no TYPE holds, stops a match at the end.
-  if (last.length != 0 && std::memcmp(p, last.bytes, last.length) == 0) {
+  if (last.matches(p)) {
     p += last.length;
     inland = last.inland;
   } else {
@@ -297,13 +403,7 @@ inline TupleResult scanTuple(const char*& p, const char* end, std::string_view i
     const size_t length = static_cast<size_t>(p - type);
     inland = std::string_view(type, length) == inlandWater;
     ++p;
-    if (length < kMaxTypeCompared) {
-      std::memcpy(last.bytes, type, length + 1);
-      last.length = length + 1;
-      last.inland = inland;
-    } else {
-      last.length = 0;
-    }
+    last.remember(type, length + 1, inland);
   }
   HeightParse parse;
   p = scanValue(p, &parse, metres);
@@ -323,7 +423,142 @@ inline TupleResult scanTuple(const char*& p, const char* end, std::string_view i
   return TupleResult::kBadValue;
 }
 
+// The tuples from s.pos up to the "<" after the last, where s.pos then
+// stands, into dem's heights and kinds. False with the reason.
+bool readTuples(Scan& s, std::string_view inlandWater, GmlDem* dem, std::string* reason) {
+  const int cells = dem->columns * dem->rows;
+  int16_t* heights = dem->heights.data();
+  uint8_t* kinds = dem->kinds.data();
+  int count = 0;
+  LastType last;
+  const char* p = s.pos;
+  for (;;) {
+    while (isSpace(*p)) ++p;
+    if (p == s.end) {
+      if (s.more(p) != Scan::kMore) return *reason = msg::kDemEndsEarly, false;
+      p = s.pos;
+      continue;
+    }
+    if (*p == '<') break;
+    const char* tuple = p;
+    int16_t metres = 0;
+    uint8_t kind = kCellNoValue;
+    TupleResult result = scanTuple(p, s.end, inlandWater, last, &metres, &kind);
+    if (result == TupleResult::kOk) {
+      if (count == cells) return *reason = msg::kDemMoreTuplesThanCells, false;
+      heights[count] = metres;
+      kinds[count] = kind;
+      ++count;
+      continue;
+    }
+    const std::string number = std::to_string(count + 1);
+    switch (result) {
+      case TupleResult::kMore: {
+        Scan::More more = s.more(tuple);
+        if (more == Scan::kEnd) return *reason = msg::kDemEndsEarly, false;
+        if (more == Scan::kFull) return *reason = msg::kDemBadTuple + number, false;
+        p = s.pos;
+        break;
+      }
+      case TupleResult::kBadTuple:
+        return *reason = msg::kDemBadTuple + number, false;
+      case TupleResult::kBeyond16Bits:
+        return *reason = msg::kDemBeyond16Bits + number, false;
+      default:
+        return *reason = msg::kDemBadValue + number, false;
+    }
+  }
+  dem->count = count;
+  s.pos = p;
+  return true;
+}
+
+// What the document has told so far.
+struct Found {
+  bool envelope = false, lowerCorner = false, upperCorner = false, high = false;
+  bool rule = false, startPoint = false, tuples = false;
+  double lowerLat = 0, lowerLon = 0, upperLat = 0, upperLon = 0;
+  int startX = 0, startY = 0;
+  std::string order;  // of the sequenceRule
+
+  bool has(Element element, const GmlDem& dem) const {
+    switch (element) {
+      case Element::kMesh: return !dem.meshCode.empty();
+      case Element::kType: return !dem.spacing.empty();
+      case Element::kLowerCorner: return lowerCorner;
+      case Element::kUpperCorner: return upperCorner;
+      case Element::kHigh: return high;
+      case Element::kRule: return rule;
+      case Element::kStart: return startPoint;
+      default: return false;
+    }
+  }
+};
+
+// Takes the text of an element that is read. Nullptr, or why it is refused.
+const char* takeElementText(Element element, std::string_view text, GmlDem* dem, Found* found) {
+  int x, y;
+  switch (element) {
+    case Element::kMesh:
+      if (!meshExtentOf(text, &dem->extent)) return msg::kDemBadMeshCode;
+      dem->meshCode.assign(text.data(), text.size());
+      break;
+    case Element::kType:
+      dem->spacing = spacingOfType(text);
+      if (dem->spacing.empty()) return msg::kDemUnknownType;
+      break;
+    case Element::kLowerCorner:
+      if (!parseCorner(text, &found->lowerLat, &found->lowerLon)) return msg::kDemBadEnvelope;
+      found->lowerCorner = true;
+      break;
+    case Element::kUpperCorner:
+      if (!parseCorner(text, &found->upperLat, &found->upperLon)) return msg::kDemBadEnvelope;
+      found->upperCorner = true;
+      break;
+    case Element::kLow:
+      if (!parseCountPair(text, &x, &y) || x != 0 || y != 0) return msg::kDemBadGridSize;
+      break;
+    case Element::kHigh:
+      if (!parseCountPair(text, &x, &y)) return msg::kDemBadGridSize;
+      if (x >= kMaxGmlColumns || y >= kMaxGmlRows) return msg::kDemGridTooLarge;
+      dem->columns = x + 1;
+      dem->rows = y + 1;
+      dem->heights.resize(static_cast<size_t>(dem->columns) * static_cast<size_t>(dem->rows));
+      dem->kinds.resize(dem->heights.size());
+      found->high = true;
+      break;
+    case Element::kRule:
+      if (found->order != "+x-y" || text != "Linear") return msg::kDemUnsupportedRule;
+      found->rule = true;
+      break;
+    case Element::kStart:
+      if (!parseCountPair(text, &found->startX, &found->startY)) return msg::kDemBadStartPoint;
+      found->startPoint = true;
+      break;
+    case Element::kNone:
+      break;
+  }
+  return nullptr;
+}
+
+bool knownEncoding(std::string_view encoding, std::string_view* inlandWater) {
+  if (equalsIgnoringCase(encoding, "UTF-8")) {
+    *inlandWater = kInlandWaterUtf8;
+    return true;
+  }
+  for (std::string_view name : {"Shift_JIS", "Shift-JIS", "SJIS", "Windows-31J", "CP932"}) {
+    if (equalsIgnoringCase(encoding, name)) {
+      *inlandWater = kInlandWaterShiftJis;
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
+
+GmlDemReader::GmlDemReader() : buffer_(new char[kBufferSize + kSlack]) {}
+GmlDemReader::~GmlDemReader() = default;
 
 bool GmlDemReader::read(ByteSource& source, GmlDem* dem, std::string* reason) {
   Scan s(source, buffer_.get());
@@ -341,16 +576,11 @@ bool GmlDemReader::read(ByteSource& source, GmlDem* dem, std::string* reason) {
   if (s.pos == s.end || *s.pos != '<') return fail(msg::kDemNotXml);
 
   std::string_view inlandWater = kInlandWaterUtf8;
-  bool firstMarkup = true;
-  bool haveEnvelope = false, haveLower = false, haveUpper = false, haveHigh = false;
-  bool haveRule = false, haveStart = false, tuplesRead = false, inTupleList = false;
-  double lowerLat = 0, lowerLon = 0, upperLat = 0, upperLon = 0;
-  int startX = 0, startY = 0;
-  std::string order;
-  Element open = Element::kNone;
-  std::string openNameCopy;
+  Found found;
+  bool firstMarkup = true, inTupleList = false;
+  Element open = Element::kNone;  // the element whose text is being kept
+  std::string openName;
   text_.clear();
-
   for (;;) {
     // Text up to the next markup: kept only inside an element that is read.
     const char* lt = static_cast<const char*>(
@@ -369,258 +599,84 @@ bool GmlDemReader::read(ByteSource& source, GmlDem* dem, std::string* reason) {
     }
     s.pos = lt;
 
-    // The markup, whole in the buffer.
     Markup m;
-    const char* after = nullptr;  // just after the markup
-    for (;;) {
-      // Enough to tell a comment or character data from a tag.
-      if (s.end - s.pos < 9 && !s.atEnd) {
-        s.more(s.pos);
-        continue;
-      }
-      const char* p = s.pos + 1;
-      std::string_view terminator;
-      if (s.end - p >= 3 && std::memcmp(p, "!--", 3) == 0)
-        terminator = "-->";
-      else if (s.end - p >= 8 && std::memcmp(p, "![CDATA[", 8) == 0)
-        terminator = "]]>";
-      if (!terminator.empty()) {
-        // Comments and character data may be long: skip them, keeping only
-        // what could be the start of the terminator.
-        const char* from = p + 3;
-        for (;;) {
-          std::string_view rest(from, static_cast<size_t>(s.end - from));
-          size_t found = rest.find(terminator);
-          if (found != std::string_view::npos) {
-            after = from + found + terminator.size();
-            break;
-          }
-          size_t keep = std::min(rest.size(), terminator.size() - 1);
-          if (s.more(s.end - keep) != Scan::kMore) return fail(msg::kDemEndsEarly);
-          from = s.pos;
-        }
-        break;
-      }
-      char quote = 0;
-      for (; p < s.end; ++p) {
-        if (quote) {
-          if (*p == quote) quote = 0;
-        } else if (*p == '"' || *p == '\'') {
-          quote = *p;
-        } else if (*p == '>') {
-          break;
-        }
-      }
-      if (p < s.end) {
-        after = p + 1;
-        std::string_view inner(s.pos + 1, static_cast<size_t>(p - s.pos - 1));
-        if (!inner.empty() && inner[0] == '?') {
-          inner.remove_prefix(1);
-          if (!inner.empty() && inner.back() == '?') inner.remove_suffix(1);
-          m.declaration = inner.size() >= 3 && inner.substr(0, 3) == "xml" &&
-                          (inner.size() == 3 || isSpace(inner[3]));
-          if (m.declaration) m.attributes = inner.substr(3);
-        } else if (!inner.empty() && inner[0] == '!') {
-          // A document type declaration: nothing to read in it.
-        } else {
-          m.kind = Markup::kStart;
-          if (!inner.empty() && inner[0] == '/') {
-            m.kind = Markup::kEnd;
-            inner.remove_prefix(1);
-          } else if (!inner.empty() && inner.back() == '/') {
-            m.kind = Markup::kEmpty;
-            inner.remove_suffix(1);
-          }
-          size_t nameEnd = 0;
-          while (nameEnd < inner.size() && !isSpace(inner[nameEnd])) ++nameEnd;
-          m.name = inner.substr(0, nameEnd);
-          m.attributes = inner.substr(nameEnd);
-          size_t colon = m.name.rfind(':');
-          if (colon != std::string_view::npos) m.name.remove_prefix(colon + 1);
-          if (m.name.empty()) return fail(msg::kDemBadMarkup);
-        }
-        break;
-      }
-      Scan::More more = s.more(s.pos);
-      if (more == Scan::kFull) return fail(msg::kDemTagTooLong);
-      if (more == Scan::kEnd) return fail(msg::kDemEndsEarly);
-    }
+    const char* after = nullptr;
+    if (const char* why = readMarkup(s, &m, &after)) return fail(why);
 
     if (inTupleList) {
-      // The list ends where its data does: a tuple list holds nothing else.
+      // A tuple list holds nothing but tuples.
       if (m.kind != Markup::kEnd || m.name != "tupleList") return fail(msg::kDemBadTupleList);
       inTupleList = false;
-      tuplesRead = true;
-      if (haveStart) break;
+      found.tuples = true;
+      if (found.startPoint) break;
       s.pos = after;
       continue;
     }
-
     if (m.declaration) {
       if (!firstMarkup) return fail(msg::kDemBadMarkup);
       std::string_view encoding;
-      if (findAttribute(m.attributes, "encoding", &encoding)) {
-        if (equalsIgnoringCase(encoding, "UTF-8")) {
-          inlandWater = kInlandWaterUtf8;
-        } else if (equalsIgnoringCase(encoding, "Shift_JIS") ||
-                   equalsIgnoringCase(encoding, "Shift-JIS") ||
-                   equalsIgnoringCase(encoding, "SJIS") ||
-                   equalsIgnoringCase(encoding, "Windows-31J") ||
-                   equalsIgnoringCase(encoding, "CP932")) {
-          inlandWater = kInlandWaterShiftJis;
-        } else {
-          return fail(msg::kDemUnknownEncoding);
-        }
-      }
+      if (findAttribute(m.attributes, "encoding", &encoding) &&
+          !knownEncoding(encoding, &inlandWater))
+        return fail(msg::kDemUnknownEncoding);
     }
     firstMarkup = false;
 
     if (m.kind == Markup::kStart || m.kind == Markup::kEmpty) {
-      if (m.name == "Envelope" && !haveEnvelope) {
+      if (m.name == "Envelope" && !found.envelope) {
         std::string_view srs;
         if (!findAttribute(m.attributes, "srsName", &srs) ||
             (srs != "fguuid:jgd2000.bl" && srs != "fguuid:jgd2011.bl" &&
              srs != "fguuid:jgd2024.bl"))
           return fail(msg::kDemUnknownSrs);
-        haveEnvelope = true;
-      } else if (m.name == "tupleList" && !tuplesRead) {
-        if (!haveHigh) return fail(msg::kDemNoGridBeforeTuples);
+        found.envelope = true;
+      } else if (m.name == "tupleList" && !found.tuples) {
+        if (!found.high) return fail(msg::kDemNoGridBeforeTuples);
         if (m.kind == Markup::kEmpty) {
-          tuplesRead = true;
+          found.tuples = true;
         } else {
-          // The tuples, in a loop of their own.
           s.pos = after;
-          const int cells = dem->columns * dem->rows;
-          int16_t* heights = dem->heights.data();
-          uint8_t* kinds = dem->kinds.data();
-          int count = 0;
-          LastType last;
-          const char* p = s.pos;
-          for (;;) {
-            while (isSpace(*p)) ++p;
-            if (p == s.end) {
-              if (s.more(p) != Scan::kMore) return fail(msg::kDemEndsEarly);
-              p = s.pos;
-              continue;
-            }
-            if (*p == '<') break;
-            const char* tuple = p;
-            int16_t metres = 0;
-            uint8_t kind = kCellNoValue;
-            TupleResult result = scanTuple(p, s.end, inlandWater, last, &metres, &kind);
-            if (result == TupleResult::kOk) {
-              if (count == cells) return fail(msg::kDemMoreTuplesThanCells);
-              heights[count] = metres;
-              kinds[count] = kind;
-              ++count;
-              continue;
-            }
-            const std::string number = std::to_string(count + 1);
-            switch (result) {
-              case TupleResult::kMore: {
-                Scan::More more = s.more(tuple);
-                if (more == Scan::kEnd) return fail(msg::kDemEndsEarly);
-                if (more == Scan::kFull) return fail(msg::kDemBadTuple + number);
-                p = s.pos;
-                break;
-              }
-              case TupleResult::kBadTuple:
-                return fail(msg::kDemBadTuple + number);
-              case TupleResult::kBeyond16Bits:
-                return fail(msg::kDemBeyond16Bits + number);
-              default:
-                return fail(msg::kDemBadValue + number);
-            }
-          }
-          dem->count = count;
-          s.pos = p;
+          if (!readTuples(s, inlandWater, dem, reason)) return false;
           inTupleList = true;
           continue;
         }
       } else if (open == Element::kNone) {
         Element element = wantedElement(m.name);
-        bool seen = (element == Element::kMesh && !dem->meshCode.empty()) ||
-                    (element == Element::kType && !dem->spacing.empty()) ||
-                    (element == Element::kLowerCorner && haveLower) ||
-                    (element == Element::kUpperCorner && haveUpper) ||
-                    (element == Element::kHigh && haveHigh) ||
-                    (element == Element::kRule && haveRule) ||
-                    (element == Element::kStart && haveStart);
-        if (element != Element::kNone && !seen) {
+        if (element != Element::kNone && !found.has(element, *dem)) {
           open = element;
-          openNameCopy.assign(m.name.data(), m.name.size());
+          openName.assign(m.name.data(), m.name.size());
           text_.clear();
           if (element == Element::kRule) {
-            std::string_view o;
-            order = findAttribute(m.attributes, "order", &o) ? std::string(o) : std::string();
+            std::string_view order;
+            found.order = findAttribute(m.attributes, "order", &order) ? std::string(order)
+                                                                        : std::string();
           }
-          if (m.kind == Markup::kEmpty) m.kind = Markup::kEnd;  // empty text, read below
+          if (m.kind == Markup::kEmpty) m.kind = Markup::kEnd;  // its text is empty
         }
       }
     }
 
-    if (m.kind == Markup::kEnd && open != Element::kNone && m.name == openNameCopy) {
-      std::string_view text = trimmed(text_);
-      if (text_.size() > kMaxText) text = std::string_view();  // refused below as malformed
-      switch (open) {
-        case Element::kMesh:
-          if (!meshExtentOf(text, &dem->extent)) return fail(msg::kDemBadMeshCode);
-          dem->meshCode.assign(text.data(), text.size());
-          break;
-        case Element::kType:
-          dem->spacing = spacingOfType(text);
-          if (dem->spacing.empty()) return fail(msg::kDemUnknownType);
-          break;
-        case Element::kLowerCorner:
-          if (!parseCorner(text, &lowerLat, &lowerLon)) return fail(msg::kDemBadEnvelope);
-          haveLower = true;
-          break;
-        case Element::kUpperCorner:
-          if (!parseCorner(text, &upperLat, &upperLon)) return fail(msg::kDemBadEnvelope);
-          haveUpper = true;
-          break;
-        case Element::kLow: {
-          int x, y;
-          if (!parseCountPair(text, &x, &y) || x != 0 || y != 0) return fail(msg::kDemBadGridSize);
-          break;
-        }
-        case Element::kHigh: {
-          int x, y;
-          if (!parseCountPair(text, &x, &y)) return fail(msg::kDemBadGridSize);
-          if (x >= kMaxGmlColumns || y >= kMaxGmlRows) return fail(msg::kDemGridTooLarge);
-          dem->columns = x + 1;
-          dem->rows = y + 1;
-          const size_t cells = static_cast<size_t>(dem->columns) * static_cast<size_t>(dem->rows);
-          dem->heights.resize(cells);
-          dem->kinds.resize(cells);
-          haveHigh = true;
-          break;
-        }
-        case Element::kRule:
-          if (order != "+x-y" || text != "Linear") return fail(msg::kDemUnsupportedRule);
-          haveRule = true;
-          break;
-        case Element::kStart:
-          if (!parseCountPair(text, &startX, &startY)) return fail(msg::kDemBadStartPoint);
-          haveStart = true;
-          break;
-        case Element::kNone:
-          break;
-      }
+    if (m.kind == Markup::kEnd && open != Element::kNone && m.name == openName) {
+      // Longer texts are no texts of a DEM: taken as empty, they are refused.
+      std::string_view text = text_.size() > kMaxText ? std::string_view() : trimmed(text_);
+      if (const char* why = takeElementText(open, text, dem, &found)) return fail(why);
       open = Element::kNone;
-      if (haveStart && tuplesRead) break;
+      if (found.startPoint && found.tuples) break;
     }
     s.pos = after;
   }
 
   if (dem->meshCode.empty()) return fail(msg::kDemNoMeshCode);
   if (dem->spacing.empty()) return fail(msg::kDemNoType);
-  if (!haveEnvelope || !haveLower || !haveUpper) return fail(msg::kDemNoEnvelope);
-  if (!envelopeMatches(dem->extent, lowerLat, lowerLon, upperLat, upperLon))
+  if (!found.envelope || !found.lowerCorner || !found.upperCorner)
+    return fail(msg::kDemNoEnvelope);
+  if (!envelopeMatches(dem->extent, found.lowerLat, found.lowerLon, found.upperLat,
+                       found.upperLon))
     return fail(msg::kDemEnvelopeOffMesh);
-  if (!haveRule) return fail(msg::kDemNoRule);
-  if (startX >= dem->columns || startY >= dem->rows) return fail(msg::kDemStartOutside);
-  dem->start = startY * dem->columns + startX;
-  if (dem->count > dem->columns * dem->rows - dem->start) return fail(msg::kDemMoreTuplesThanCells);
+  if (!found.rule) return fail(msg::kDemNoRule);
+  if (found.startX >= dem->columns || found.startY >= dem->rows)
+    return fail(msg::kDemStartOutside);
+  dem->start = found.startY * dem->columns + found.startX;
+  if (dem->count > dem->columns * dem->rows - dem->start)
+    return fail(msg::kDemMoreTuplesThanCells);
   return true;
 }

@@ -57,7 +57,6 @@ class GmlDemReader {
   bool read(ByteSource& source, GmlDem* dem, std::string* reason);
 
  private:
-  struct Scan;
   std::unique_ptr<char[]> buffer_;
   std::string text_;
 };
