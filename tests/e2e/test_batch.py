@@ -332,7 +332,7 @@ def test_download_folder_meshes_in_ascending_order_with_their_margins(ws):
         "FG-GML-5339-44-DEM10B-20161001.tif": b"II*\x00 made by another tool",
         "FG-GML-5341-00-DEM10B.txt": b"notes",
         "readme.txt": b"notes",
-        "FG-GML-5341-0-DEM10B.zip": b"a mesh number of one digit",
+        "FG-GML-5341.zip": b"no secondary mesh",
     })
     ws.path("gsi", "FG-GML-5342-00-DEM10B.zip").mkdir()  # a folder, whatever its name
     r = sildowe(ws, stdin=b"gsi\n\n")
