@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "console.h"
+#include "files.h"
 #include "messages.h"
 #include "neighbourhood_list.h"
 #include "process.h"
@@ -10,11 +11,11 @@
 int convertMesh(const std::string& folderText, int mesh, int lod) {
   // Text mode: CR LF line ends on Windows, which the converter reads back in
   // text mode as well.
-  std::FILE* list = std::fopen("flist.txt", "w");
+  std::FILE* list = createOutputFile("flist.txt", true);
   if (!list) failWith(msg::kCantOpenList);
   bool written = writeFileList(list, folderText, mesh);
   if (std::fclose(list) != 0 || !written) failWith(msg::kCantWriteList);
-  const std::string command = "kavrolt -lod " + std::to_string(lod) + " -f flist.txt " +
+  const std::string command = programByUsualSearch("kavrolt") + " -lod " + std::to_string(lod) + " -f flist.txt " +
                               std::to_string(mesh) + ".bgl";
   return runCommandLine(command);
 }

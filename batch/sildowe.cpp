@@ -8,27 +8,12 @@
 #include "convert_mesh.h"
 #include "decimal.h"
 #include "file_search.h"
+#include "line_reader.h"
 #include "messages.h"
 
 namespace {
 
 const int kDefaultLod = 8;
-
-// Reads one line whole, whatever its length, without its line end ("\n", or
-// "\r\n" as typed on Windows). False when the input has ended before any
-// character of the line.
-bool readLine(std::FILE* in, std::string* line) {
-  line->clear();
-  int c;
-  bool any = false;
-  while ((c = std::getc(in)) != EOF) {
-    any = true;
-    if (c == '\n') break;
-    line->push_back(static_cast<char>(c));
-  }
-  if (c == '\n' && !line->empty() && line->back() == '\r') line->pop_back();
-  return any;
-}
 
 // Primary mesh numbers have four digits; the search's "????" lets through
 // every name of one to four characters, "." and ".." included, and those that

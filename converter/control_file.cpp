@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <vector>
 
+#include "files.h"
+
 namespace {
 
 // printf into a string of whatever length the value needs ("%f" of a bound
@@ -70,7 +72,7 @@ ResampleControlFile::~ResampleControlFile() {
 }
 
 bool ResampleControlFile::open() {
-  file_ = std::fopen(kControlFileName, "wb");
+  file_ = createOutputFile(kControlFileName, false);
   return file_ != nullptr;
 }
 

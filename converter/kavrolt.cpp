@@ -7,7 +7,7 @@
 #include "console.h"
 #include "control_file.h"
 #include "files.h"
-#include "list_reader.h"
+#include "line_reader.h"
 #include "messages.h"
 #include "options.h"
 #include "process.h"
@@ -67,12 +67,14 @@ int runConverter(int argc, char** argv) {
   if (run.options.hasFileList) {
     std::FILE* list = std::fopen(run.options.fileList.c_str(), "r");
     if (!list) failWith(msg::kCantOpenFileList);
+    run.fileList = list;
     std::string line;
-    while (readListLine(list, &line)) expandSourcePattern(controlFile, line, sourceCount, run);
+    while (readLine(list, &line)) expandSourcePattern(controlFile, line, sourceCount, run);
     // A list that opens but cannot be read (a folder, on POSIX) is no list:
     // going on would report an empty run as a success.
     if (std::ferror(list)) failWith(msg::kCantOpenFileList);
     std::fclose(list);
+    run.fileList = nullptr;
   }
   for (const std::string& argument : commandLine.sourceArguments) {
     if (argument == "--")

@@ -16,7 +16,7 @@ MemHeader workedExampleHeader() {
   return h;
 }
 
-TEST(ConvertSource, WorkedExample) {
+TEST(ExtentAndSection, WorkedExample) {
   SourceExtent e = extentOf(workedExampleHeader());
   EXPECT_NEAR(e.north, 35.753224480, 5e-10);
   EXPECT_NEAR(e.south, 35.669900528, 5e-10);
@@ -35,7 +35,7 @@ TEST(ConvertSource, WorkedExample) {
   EXPECT_NEAR(s4.cellYdimensionDeg, 0.001666479029, 5e-13);
 }
 
-TEST(ConvertSource, NeighboursShareTheirEdgesExactly) {
+TEST(ExtentOf, NeighboursShareTheirEdgesExactly) {
   MemHeader h = workedExampleHeader();
   MemHeader east = h, north = h;
   east.westLon = h.eastLon;
@@ -46,7 +46,7 @@ TEST(ConvertSource, NeighboursShareTheirEdgesExactly) {
   EXPECT_EQ(extentOf(north).south, extentOf(h).north);
 }
 
-TEST(ConvertSource, BoundsWidenEachOnItsOwn) {
+TEST(WidenBounds, EachBoundOnItsOwn) {
   DestinationBounds b;
   widenBounds(b, SourceExtent{36, 35, 139, 140});
   EXPECT_EQ(b.north, 36);

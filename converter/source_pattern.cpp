@@ -23,11 +23,14 @@ void expandSourcePattern(ResampleControlFile& controlFile, const std::string& pa
     std::FILE* source = openRegularFileForReading(sourcePath);
     if (!source) continue;
     const std::string tileName = tileNameFor(entry.name);
-    // The control file names the tile on one line; a POSIX file name may
-    // hold a CR or a line feed, which would split it.
-    if (tileName.find_first_of("\r\n") != std::string::npos)
+    // The control file names the tile on one line, inside double quotes; a
+    // POSIX file name may hold a CR, a line feed or a quote, which would
+    // break it. A tile that would replace the source itself or the file list
+    // being read would destroy it before it is read.
+    if (tileName.find_first_of("\r\n\"") != std::string::npos || isSameFile(tileName, source) ||
+        (run.fileList && isSameFile(tileName, run.fileList)))
       failWith(msg::kCantOpenFile + tileName + "\n");
-    std::FILE* tile = std::fopen(tileName.c_str(), "wb");
+    std::FILE* tile = createOutputFile(tileName, false);
     if (!tile) failWith(msg::kCantOpenFile + tileName + "\n");
     // Both are read and written in large blocks of the converter's own: a
     // stream buffer would only cost an allocation and a size query per

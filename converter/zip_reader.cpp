@@ -14,8 +14,6 @@
 //     0 signature 50 4B 05 06, 4 this disk, 6 directory's disk,
 //     8 entries on this disk, 10 entries in all, 12 directory size,
 //     16 directory offset, 20 comment length
-//   ZIP64 end of central directory locator, 20 bytes right before it:
-//     0 signature 50 4B 06 07
 //   central directory header, 46 bytes + name + extra + comment:
 //     0 signature 50 4B 01 02, 8 flags, 10 method, 16 CRC-32,
 //     20 compressed size, 24 uncompressed size, 28 name length,
@@ -31,11 +29,9 @@
 namespace {
 
 constexpr uint32_t kEndSignature = 0x06054b50;
-constexpr uint32_t kZip64LocatorSignature = 0x07064b50;
 constexpr uint32_t kDirectorySignature = 0x02014b50;
 constexpr uint32_t kLocalSignature = 0x04034b50;
 constexpr size_t kEndSize = 22;
-constexpr size_t kZip64LocatorSize = 20;
 constexpr size_t kDirectoryHeaderSize = 46;
 constexpr size_t kLocalHeaderSize = 30;
 constexpr size_t kMaxCommentSize = 0xffff;
@@ -94,10 +90,9 @@ bool ZipArchive::open(std::FILE* file, std::string* reason) {
   uint16_t thisDisk = le16(record + 4), directoryDisk = le16(record + 6);
   uint16_t diskEntries = le16(record + 8), count = le16(record + 10);
   uint32_t directorySize = le32(record + 12), directoryOffset = le32(record + 16);
-  bool locator = end >= kZip64LocatorSize &&
-                 le32(&tail[end - kZip64LocatorSize]) == kZip64LocatorSignature;
-  if (locator || count == 0xffff || directorySize == 0xffffffff ||
-      directoryOffset == 0xffffffff)
+  // A ZIP64 archive marks the fields that overflowed; its locator record
+  // alone (which some writers add to any archive) changes nothing here.
+  if (count == 0xffff || directorySize == 0xffffffff || directoryOffset == 0xffffffff)
     return fail(reason, msg::kZip64Archive);
   if (thisDisk != 0 || directoryDisk != 0 || diskEntries != count)
     return fail(reason, msg::kZipSplitArchive);

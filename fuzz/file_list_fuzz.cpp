@@ -1,4 +1,4 @@
-// The "-f" file list over arbitrary bytes, read through readListLine from a
+// The "-f" file list over arbitrary bytes, read through readLine from a
 // FILE* as the converter reads it, compared with the list split by hand:
 // every "\n" ends a line and takes one CR before it along; a last line
 // without "\n" counts whole, CR included; nothing else is trimmed, NUL bytes
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "check.h"
-#include "list_reader.h"
+#include "line_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data), size);
@@ -31,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(list != nullptr);
   std::vector<std::string> got;
   std::string line;
-  while (got.size() <= expected.size() && readListLine(list, &line)) got.push_back(line);
-  FUZZ_CHECK(!readListLine(list, &line));  // stays at the end
+  while (got.size() <= expected.size() && readLine(list, &line)) got.push_back(line);
+  FUZZ_CHECK(!readLine(list, &line));  // stays at the end
   std::fclose(list);
   FUZZ_CHECK(got == expected);
   return 0;

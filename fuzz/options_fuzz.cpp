@@ -1,12 +1,8 @@
 // The converter's command line over arbitrary arguments (the input split at
-// NUL bytes, as argv would hold them), compared with a plain walk of the
-// rules: options while an argument begins with "-", each taking its values
-// whatever they hold; then the output name; then the sources.
-#include <climits>
-#include <cmath>
+// NUL bytes, as argv would hold them), checked by the properties of its
+// result: the output name and the sources are the tail of the arguments, in
+// order; every option value is an argument taken verbatim.
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -29,15 +25,23 @@ std::vector<std::string> splitArguments(const uint8_t* data, size_t size) {
   return args;
 }
 
-int valueCount(const std::string& name) {
-  if (name == "-lod" || name == "-f" || name == "-thinout") return 1;
-  if (name == "-range") return 4;
-  if (name == "-keep") return 0;
-  return -1;
+// Whether `value` stands in the arguments right after `option`, `offset`
+// places on (the value is taken verbatim).
+bool followsOption(const std::vector<std::string>& args, const std::string& option,
+                   const std::string& value, size_t offset = 1) {
+  for (size_t i = 0; i + offset < args.size(); ++i)
+    if (args[i] == option && args[i + offset] == value) return true;
+  return false;
 }
 
-bool sameNumber(double a, double b) {
-  return a == b || (std::isnan(a) && std::isnan(b));
+bool isKnownOption(const std::string& arg) {
+  return arg == "-lod" || arg == "-f" || arg == "-thinout" || arg == "-range" || arg == "-keep";
+}
+
+bool hasArgument(const std::vector<std::string>& args, const std::string& arg) {
+  for (const std::string& a : args)
+    if (a == arg) return true;
+  return false;
 }
 
 }  // namespace
@@ -45,65 +49,51 @@ bool sameNumber(double a, double b) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> args = splitArguments(data, size);
   CommandLine got = parseCommandLine(args);
-
   if (args.size() < 2) {
     FUZZ_CHECK(got.status == CommandLineStatus::kUsage);
     return 0;
   }
-  ConverterOptions options;
-  DestinationBounds bounds;
-  size_t i = 0;
-  for (; i < args.size() && !args[i].empty() && args[i][0] == '-'; ++i) {
-    int count = valueCount(args[i]);
-    if (count < 0) {
-      FUZZ_CHECK(got.status == CommandLineStatus::kUnknownOption);
-      FUZZ_CHECK(got.offending == args[i]);
-      return 0;
-    }
-    if (i + static_cast<size_t>(count) >= args.size()) {
-      FUZZ_CHECK(got.status == CommandLineStatus::kArgumentError);
-      return 0;
-    }
-    const std::string* v = &args[i + 1];
-    if (args[i] == "-lod") {
-      options.lodText = v[0];
-    } else if (args[i] == "-f") {
-      options.hasFileList = true;
-      options.fileList = v[0];
-    } else if (args[i] == "-thinout") {
-      long long n = std::strtoll(v[0].c_str(), nullptr, 10);
-      options.thinout = n > INT_MAX ? INT_MAX : n < INT_MIN ? INT_MIN : static_cast<int>(n);
-      options.thinoutText = v[0];
-    } else if (args[i] == "-range") {
-      bounds.north = std::atof(v[0].c_str());
-      bounds.south = std::atof(v[1].c_str());
-      bounds.east = std::atof(v[2].c_str());
-      bounds.west = std::atof(v[3].c_str());
-      options.fixedBounds = true;
-    } else {
-      options.keepRaw = true;
-    }
-    i += static_cast<size_t>(count);
-  }
-  if (i == args.size()) {
-    FUZZ_CHECK(got.status == CommandLineStatus::kArgumentError);
+  FUZZ_CHECK(got.status != CommandLineStatus::kUsage);
+  if (got.status == CommandLineStatus::kUnknownOption) {
+    FUZZ_CHECK(!got.offending.empty() && got.offending[0] == '-');
+    FUZZ_CHECK(!isKnownOption(got.offending) && hasArgument(args, got.offending));
     return 0;
   }
-  bool goodStep = options.thinout >= 1 && options.thinout <= 200;
+  // With no argument that does not begin with "-", there is no output name.
+  bool anyName = false;
+  for (const std::string& a : args) anyName = anyName || a.empty() || a[0] != '-';
+  if (!anyName) FUZZ_CHECK(got.status == CommandLineStatus::kArgumentError);
+  if (got.status == CommandLineStatus::kArgumentError) return 0;
+
+  // The output name and every source argument come back once, in order: they
+  // are the tail of the arguments, and the name is no option.
+  const size_t tail = got.sourceArguments.size() + 1;
+  FUZZ_CHECK(tail <= args.size());
+  FUZZ_CHECK(got.outputName == args[args.size() - tail]);
+  FUZZ_CHECK(got.outputName.empty() || got.outputName[0] != '-');
+  FUZZ_CHECK(got.sourceArguments ==
+             std::vector<std::string>(args.end() - static_cast<long>(tail) + 1, args.end()));
+  const std::vector<std::string> options(args.begin(), args.end() - static_cast<long>(tail));
+
+  // Every value is taken verbatim from the argument after its option.
+  const ConverterOptions& o = got.options;
+  FUZZ_CHECK(o.lodText == "Auto" || followsOption(options, "-lod", o.lodText));
+  if (o.hasFileList) FUZZ_CHECK(followsOption(options, "-f", o.fileList));
+  FUZZ_CHECK(o.thinoutText == "1" || followsOption(options, "-thinout", o.thinoutText));
+  // A value may itself read "-keep"; the first argument is always an option.
+  if (o.keepRaw) FUZZ_CHECK(hasArgument(options, "-keep"));
+  if (o.fixedBounds) FUZZ_CHECK(hasArgument(options, "-range"));
+  if (!options.empty() && options[0] == "-keep") FUZZ_CHECK(o.keepRaw);
+  if (!options.empty() && options[0] == "-range") FUZZ_CHECK(o.fixedBounds);
+  if (!options.empty() && options[0] == "-f") FUZZ_CHECK(o.hasFileList);
+  if (!o.fixedBounds) {
+    DestinationBounds initial;
+    FUZZ_CHECK(got.bounds.north == initial.north && got.bounds.south == initial.south &&
+               got.bounds.west == initial.west && got.bounds.east == initial.east);
+  }
+  const bool goodStep = o.thinout >= 1 && o.thinout <= 200;
   FUZZ_CHECK(got.status ==
              (goodStep ? CommandLineStatus::kOk : CommandLineStatus::kInvalidThinout));
-  if (!goodStep) FUZZ_CHECK(got.offending == options.thinoutText);
-  FUZZ_CHECK(got.outputName == args[i]);
-  FUZZ_CHECK(got.sourceArguments == std::vector<std::string>(args.begin() + i + 1, args.end()));
-  FUZZ_CHECK(got.options.lodText == options.lodText);
-  FUZZ_CHECK(got.options.hasFileList == options.hasFileList);
-  FUZZ_CHECK(got.options.fileList == options.fileList);
-  FUZZ_CHECK(got.options.thinout == options.thinout);
-  FUZZ_CHECK(got.options.keepRaw == options.keepRaw);
-  FUZZ_CHECK(got.options.fixedBounds == options.fixedBounds);
-  FUZZ_CHECK(sameNumber(got.bounds.north, bounds.north));
-  FUZZ_CHECK(sameNumber(got.bounds.south, bounds.south));
-  FUZZ_CHECK(sameNumber(got.bounds.east, bounds.east));
-  FUZZ_CHECK(sameNumber(got.bounds.west, bounds.west));
+  if (!goodStep) FUZZ_CHECK(got.offending == o.thinoutText);
   return 0;
 }

@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-void setUpConsole() { std::setvbuf(stderr, nullptr, _IONBF, 0); }
-
 void writeMessage(const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stderr);
 }

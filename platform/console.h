@@ -6,8 +6,10 @@
 #include <string>
 
 // Makes standard error unbuffered, so that every message is on the screen
-// before the next read or the next program starts. The console's code page is
-// left alone.
+// before the next read or the next program starts. On POSIX it first opens
+// /dev/null on whichever of descriptors 0, 1 and 2 is closed, so that no file
+// the program creates can take the place of a standard stream (and receive
+// its messages). The console's code page is left alone.
 void setUpConsole();
 
 // Writes the bytes of `text` unchanged to standard error.

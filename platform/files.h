@@ -1,4 +1,6 @@
-// Opening the converter's sources, and removing its RAW tiles.
+// The files that both programs read and write: opening sources and lists,
+// creating the files a run writes in the working folder (tiles, "dm50.inf",
+// "flist.txt"), and removing the RAW tiles.
 #ifndef PLATFORM_FILES_H_
 #define PLATFORM_FILES_H_
 
@@ -17,9 +19,19 @@ std::FILE* openRegularFileForReading(const std::string& path);
 bool seekFile(std::FILE* file, uint64_t offset);
 bool fileLength(std::FILE* file, uint64_t* length);
 
+// Creates `name` in the working folder for writing ("wb", or "w" for a text
+// file), replacing a file of that name. On POSIX a symbolic link of that name
+// is replaced by the new file, never written through, so that a run never
+// writes outside the working folder.
+std::FILE* createOutputFile(const std::string& name, bool text);
+
+// Whether `path` names the very file that `open` reads (the same file under
+// another name included).
+bool isSameFile(const std::string& path, std::FILE* open);
+
 // Removes every regular file of the working folder whose name matches "*.raw"
-// (never a folder, and on Windows never a file whose short 8.3 name alone
-// matches). Failures are ignored.
+// (never a folder or a link, and on Windows never a file whose short 8.3 name
+// alone matches). Failures are ignored.
 void removeRawTiles();
 
 #endif  // PLATFORM_FILES_H_

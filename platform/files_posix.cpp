@@ -39,6 +39,22 @@ bool fileLength(std::FILE* file, uint64_t* length) {
   return true;
 }
 
+std::FILE* createOutputFile(const std::string& name, bool text) {
+  struct stat info;
+  if (lstat(name.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) unlink(name.c_str());
+  int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  std::FILE* file = fdopen(fd, text ? "w" : "wb");
+  if (!file) close(fd);
+  return file;
+}
+
+bool isSameFile(const std::string& path, std::FILE* open) {
+  struct stat named, opened;
+  return stat(path.c_str(), &named) == 0 && fstat(fileno(open), &opened) == 0 &&
+         named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
 void removeRawTiles() {
   DIR* dir = opendir(".");
   if (!dir) return;

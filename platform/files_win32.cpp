@@ -1,5 +1,6 @@
 #include "files.h"
 
+#include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
 
@@ -30,6 +31,30 @@ bool fileLength(std::FILE* file, uint64_t* length) {
   if (end < 0) return false;
   *length = static_cast<uint64_t>(end);
   return true;
+}
+
+std::FILE* createOutputFile(const std::string& name, bool text) {
+  return std::fopen(name.c_str(), text ? "w" : "wb");
+}
+
+namespace {
+
+bool identify(HANDLE handle, BY_HANDLE_FILE_INFORMATION* info) {
+  return handle != INVALID_HANDLE_VALUE && GetFileInformationByHandle(handle, info);
+}
+
+}  // namespace
+
+bool isSameFile(const std::string& path, std::FILE* open) {
+  HANDLE named = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  BY_HANDLE_FILE_INFORMATION a, b;
+  bool same = identify(named, &a) &&
+              identify(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(open))), &b) &&
+              a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+              a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+  if (named != INVALID_HANDLE_VALUE) CloseHandle(named);
+  return same;
 }
 
 // Not the interpreter's "del *.raw": it matches short 8.3 names as well, and

@@ -18,6 +18,12 @@ int runProgram(const std::vector<std::string>& args);
 // character.
 bool canPassAsArgument(const std::string& text);
 
+// The name by which the command interpreter's usual search (the working
+// folder, then the search path) finds a program: on Windows the name itself;
+// on POSIX, whose shell searches only PATH, "./NAME" when the working folder
+// holds an executable file of that name.
+std::string programByUsualSearch(const std::string& name);
+
 // Runs one command line through the command interpreter (the C library's
 // system()) and returns its exit status, or -1 when the interpreter cannot be
 // started. Only for command lines built from fixed text and numbers.

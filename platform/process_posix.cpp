@@ -1,7 +1,9 @@
 #include "process.h"
 
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -34,6 +36,14 @@ int runProgram(const std::vector<std::string>& args) {
 }
 
 bool canPassAsArgument(const std::string&) { return true; }
+
+std::string programByUsualSearch(const std::string& name) {
+  const std::string local = "./" + name;
+  struct stat info;
+  if (stat(local.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(local.c_str(), X_OK) == 0)
+    return local;
+  return name;
+}
 
 int runCommandLine(const std::string& commandLine) {
   int waitStatus = std::system(commandLine.c_str());

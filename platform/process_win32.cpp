@@ -50,6 +50,8 @@ int runProgram(const std::vector<std::string>& args) {
   return runCommandLine(commandLine);
 }
 
+std::string programByUsualSearch(const std::string& name) { return name; }
+
 int runCommandLine(const std::string& commandLine) {
   return std::system(commandLine.c_str());
 }

@@ -32,6 +32,10 @@ TEST(MatchesWildcard, Table) {
       {"*a*a*", "banana", true},
       {"*ab", "aab", true},
       {"x.raw", "X.RAW", true},
+      {"Z", "z", true},                 // both ends of the alphabet fold
+      {"a", "A", true},
+      {"[", "{", false},                // and nothing beyond it
+      {"@", "`", false},
       {"\x93\x8c*", "\x93\x8c.mem", true},  // bytes above 127 compare exactly
       {"\x93\x8c*", "\xb3\x8c.mem", false},
   };

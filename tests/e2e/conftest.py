@@ -10,6 +10,7 @@ a Windows build under wine.
 """
 import os
 import shlex
+import signal
 import subprocess
 from pathlib import Path
 
@@ -100,6 +101,16 @@ class Workspace:
 
     def listing(self):
         return sorted(p.name for p in self.dir.iterdir())
+
+
+def file_size_limit(limit):
+    """A preexec_fn (POSIX): writes past `limit` bytes fail with EFBIG instead
+    of killing the process with SIGXFSZ."""
+    def apply():
+        import resource
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+    return apply
 
 
 @pytest.fixture

@@ -5,7 +5,7 @@ from pathlib import Path
 
 import pytest
 
-from conftest import ON_WINDOWS_BUILD, program
+from conftest import ON_WINDOWS_BUILD, file_size_limit, program
 from memfile import mem_bytes
 
 
@@ -27,10 +27,10 @@ CANT_WRITE_LIST = sj("flist.txt ファイルを書き込めません\n")
 LIST_LINE_END = b"\r\n" if ON_WINDOWS_BUILD else b"\n"
 
 
-def sildowe(ws, *args, stdin=b"data\n\n"):
+def sildowe(ws, *args, stdin=b"data\n\n", **kw):
     # The command interpreter finds kavrolt by its usual search.
     kavrolt_dir = Path(program("kavrolt")).parent
-    r = ws.sildowe(*args, stdin=stdin, path_first=[kavrolt_dir])
+    r = ws.sildowe(*args, stdin=stdin, path_first=[kavrolt_dir], **kw)
     r.stderr = r.stderr.replace(b"\r\n", b"\n")
     return r
 
@@ -195,9 +195,9 @@ def test_list_that_cannot_be_created(ws):
 
 @pytest.mark.skipif(ON_WINDOWS_BUILD or not os.path.exists("/dev/full"),
                     reason="needs the POSIX device /dev/full")
+@pytest.mark.skipif(ON_WINDOWS_BUILD, reason="needs a POSIX file-size limit")
 def test_list_that_cannot_be_written_is_never_converted(ws):
     write_meshes(ws, "data", ["533900"])
-    ws.path("flist.txt").symlink_to("/dev/full")
-    r = sildowe(ws)
+    r = sildowe(ws, preexec_fn=file_size_limit(100))
     assert (r.status, r.stderr) == (1, lod_message(8) + ASK + CANT_WRITE_LIST)
     assert r.tools == [] and ws.listing() == ["data", "flist.txt"]

@@ -1,25 +1,13 @@
 """A write that fails in mid-run (here: the file-size limit) ends the run with
 "can't write file : NAME" and status 1, before any tool starts."""
-import resource
-import signal
-
 import pytest
 
-from conftest import ON_WINDOWS_BUILD
+from conftest import ON_WINDOWS_BUILD, file_size_limit
 from memfile import mem_bytes
 
 pytestmark = pytest.mark.skipif(ON_WINDOWS_BUILD, reason="needs a POSIX file-size limit")
 
 NAME = "東京西南部".encode("shift_jis").ljust(20, b" ")
-
-
-def file_size_limit(limit):
-    """A preexec_fn: writes past `limit` bytes fail with EFBIG instead of
-    killing the process with SIGXFSZ."""
-    def apply():
-        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
-    return apply
 
 
 @pytest.mark.parametrize("limit, args, stderr", [

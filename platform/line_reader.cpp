@@ -1,10 +1,10 @@
-#include "list_reader.h"
+#include "line_reader.h"
 
-bool readListLine(std::FILE* list, std::string* line) {
+bool readLine(std::FILE* in, std::string* line) {
   line->clear();
   int c;
   bool any = false;
-  while ((c = std::getc(list)) != EOF) {
+  while ((c = std::getc(in)) != EOF) {
     any = true;
     if (c == '\n') break;
     line->push_back(static_cast<char>(c));
