@@ -581,6 +581,12 @@ bool GmlDemReader::read(ByteSource& source, GmlDem* dem, std::string* reason) {
   Element open = Element::kNone;  // the element whose text is being kept
   std::string openName;
   text_.clear();
+  // A document that ends before it told anything of a DEM is none.
+  auto endsEarly = [&] {
+    const bool none = dem->meshCode.empty() && dem->spacing.empty() && !found.envelope &&
+                      !found.high && !found.tuples;
+    return fail(none ? msg::kDemNoDem : msg::kDemEndsEarly);
+  };
   for (;;) {
     // Text up to the next markup: kept only inside an element that is read.
     const char* lt = static_cast<const char*>(
@@ -594,14 +600,15 @@ bool GmlDemReader::read(ByteSource& source, GmlDem* dem, std::string* reason) {
       text_.append(from, std::min(room, static_cast<size_t>(textEnd - from)));
     }
     if (!lt) {
-      if (s.more(s.end) != Scan::kMore) return fail(msg::kDemEndsEarly);
+      if (s.more(s.end) != Scan::kMore) return endsEarly();
       continue;
     }
     s.pos = lt;
 
     Markup m;
     const char* after = nullptr;
-    if (const char* why = readMarkup(s, &m, &after)) return fail(why);
+    if (const char* why = readMarkup(s, &m, &after))
+      return why == msg::kDemEndsEarly ? endsEarly() : fail(why);
 
     if (inTupleList) {
       // A tuple list holds nothing but tuples.

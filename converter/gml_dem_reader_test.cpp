@@ -273,6 +273,7 @@ TEST(GmlDemReader, RefusesWithAReason) {
       {"start below the grid", &Doc::start, "<gml:startPoint>0 3</gml:startPoint>", msg::kDemStartOutside},
       {"start in words", &Doc::start, "<gml:startPoint>a b</gml:startPoint>", msg::kDemBadStartPoint},
       {"no start", &Doc::start, "", msg::kDemEndsEarly},
+      {"no DEM", &Doc::type, "</DEM></Dataset><!--", msg::kDemNoDem},
       {"EUC-JP", &Doc::declaration, "<?xml version=\"1.0\" encoding=\"EUC-JP\"?>", msg::kDemUnknownEncoding},
       {"a tag 300 KB long", &Doc::type, "<type a=\"" + std::string(300000, 'x') + "\">5m</type>",
        msg::kDemTagTooLong},
@@ -293,10 +294,14 @@ TEST(GmlDemReader, RefusesWithAReason) {
 TEST(GmlDemReader, RefusesEveryTruncationBeforeTheStartPoint) {
   const std::string text = Doc().text();
   const size_t startEnd = text.find("</gml:startPoint>");
+  const size_t typeEnd = text.find("</type>") + 7;  // the first DEM element read
   for (size_t size = 0; size < startEnd + 16; size += 7) {
     Read r = readDoc(text.substr(0, size), 64);
     EXPECT_FALSE(r.ok) << size;
-    EXPECT_EQ(r.reason, size == 0 ? msg::kDemNotXml : msg::kDemEndsEarly) << size;
+    EXPECT_EQ(r.reason, size == 0         ? msg::kDemNotXml
+                        : size < typeEnd ? msg::kDemNoDem
+                                         : msg::kDemEndsEarly)
+        << size;
   }
   Read whole = readDoc(text.substr(0, startEnd + 17), 64);  // nothing after it is needed
   EXPECT_TRUE(whole.ok) << whole.reason;

@@ -31,6 +31,7 @@ inline const char kInvalidZipFile[] = "invalid zip file : ";  // + path + " (" +
 
 // Why a GML DEM file cannot be read, as the reason of its message.
 inline const char kDemNotXml[] = "not XML";
+inline const char kDemNoDem[] = "no DEM";  // it ends before any DEM element
 inline const char kDemEndsEarly[] = "ends before startPoint";
 inline const char kDemBadMarkup[] = "bad markup";
 inline const char kDemTagTooLong[] = "tag too long";

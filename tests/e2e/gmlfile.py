@@ -1,57 +1,112 @@
-"""Fixture GSI DEM files (JPGIS GML) and their zips, in the layout of the GSI
-download service: one file per secondary mesh (DEM10B, 1125 x 750 cells) or
-per tertiary mesh (DEM5A, 225 x 150 cells), a zip per secondary mesh."""
+"""Fixture GSI DEM files (JPGIS GML, in the layout of the GSI's own), zips of
+them, and the tile that kavrolt is expected to make of them."""
 import io
+import struct
 import zipfile
+from decimal import ROUND_DOWN, ROUND_HALF_UP, Decimal
+
+GROUND, INLAND, SEA = "地表面", "内水面", "海水面"
+NO_VALUE = "-9999."
+
+# product: <type> text, mesh digits, columns, rows
+PRODUCTS = {
+    "DEM10B": ("10mメッシュ（標高）", 6, 1125, 750),
+    "DEM5A": ("5mメッシュ（標高）", 8, 225, 150),
+    "DEM1A": ("1mメッシュ（標高）", 8, 1125, 750),
+}
 
 
 def mesh_edges(code):
-    """South, west, north, east in degrees of a secondary ("533945") or
-    tertiary ("53394507") mesh code."""
-    south = int(code[0:2]) / 1.5 + int(code[4]) / 12
-    west = 100 + int(code[2:4]) + int(code[5]) / 8
-    height, width = 1 / 12, 1 / 8
+    """(south, west, north, east) of a secondary or tertiary mesh code: 30"
+    steps of latitude and 45" steps of longitude, one division each."""
+    south = 80 * int(code[0:2]) + 10 * int(code[4])
+    west = 80 * (100 + int(code[2:4])) + 10 * int(code[5])
+    span = 10
     if len(code) == 8:
-        height, width = height / 10, width / 10
-        south += int(code[6]) * height
-        west += int(code[7]) * width
-    return south, west, south + height, west + width
+        south, west, span = south + int(code[6]), west + int(code[7]), 1
+    return south / 120, west / 80, (south + span) / 120, (west + span) / 80
 
 
-def cut9(value):
-    """The upper corner as the GSI writes it: cut, not rounded, to 9 decimals."""
-    whole, _, decimals = f"{value:.12f}".partition(".")
-    return f"{whole}.{decimals[:9]}"
+def dashed(code):
+    return "-".join([code[:4]] + [code[i:i + 2] for i in range(4, len(code), 2)])
 
 
-def gml_bytes(code, heights=(100.0,)):
-    """A DEM10B file of a secondary mesh code or a DEM5A file of a tertiary
-    one, UTF-8 with CR LF line ends; `heights` are the first cells from the
-    north-west corner, the list ends after them."""
-    if len(code) == 6:
-        kind, columns, rows = "10mメッシュ（標高）", 1125, 750
-    else:
-        kind, columns, rows = "5mメッシュ（標高）", 225, 150
-    south, west, north, east = mesh_edges(code)
-    tuples = "".join(f"地表面,{h:.2f}\n" for h in heights)
-    text = f"""<?xml version="1.0" encoding="UTF-8"?>
+def degrees_text(value):
+    """As the GSI writes a corner: cut to 9 decimals, no trailing zeros."""
+    text = str(Decimal(value).quantize(Decimal("1e-9"), rounding=ROUND_DOWN))
+    return text.rstrip("0").rstrip(".")
+
+
+def default_cell(column, row):
+    return GROUND, f"{(row * 7 + column * 3) % 4000}.{(column + 3 * row) % 100:02d}"
+
+
+class Dem:
+    """One DEM file's content: `cell(column, row)` gives (TYPE, VALUE text)
+    for the `count` cells from `start` (x, y) on; the others have no tuple."""
+
+    def __init__(self, code="52387400", product="DEM5A", cell=default_cell, start=(0, 0),
+                 count=None, columns=None, rows=None):
+        self.type_text, digits, self.columns, self.rows = PRODUCTS[product]
+        self.columns, self.rows = columns or self.columns, rows or self.rows
+        assert len(code) == digits
+        self.code, self.spacing = code, self.type_text.split("m")[0] + "m"
+        self.start = start
+        first = start[1] * self.columns + start[0]
+        cells = self.columns * self.rows
+        count = cells - first if count is None else count
+        self.cells = [None] * cells
+        for i in range(first, first + count):
+            self.cells[i] = cell(i % self.columns, i // self.columns)
+
+    @property
+    def edges(self):
+        return mesh_edges(self.code)
+
+    @property
+    def map_name(self):
+        return f"FG-GML-{dashed(self.code)} {self.spacing}".encode().ljust(20)
+
+    def file_name(self):
+        return f"FG-GML-{dashed(self.code)}-DEM-20240101.xml"
+
+    def xml(self, encoding="utf-8", bom=False, line_end="\r\n", **parts):
+        """The file's bytes. `parts` replaces a piece of the layout by its key:
+        declaration, type, mesh, envelope, lower, upper, high, tuples, rule, start."""
+        south, west, north, east = self.edges
+        tuples = [c for c in self.cells if c is not None]
+        declared = "Shift_JIS" if encoding == "shift_jis" else "UTF-8"
+        p = {
+            "declaration": f'<?xml version="1.0" encoding="{declared}"?>',
+            "type": f"<type>{self.type_text}</type>",
+            "mesh": f"<mesh>{self.code}</mesh>",
+            "envelope": '<gml:Envelope srsName="fguuid:jgd2011.bl">',
+            "lower": f"{degrees_text(south)} {degrees_text(west)}",
+            "upper": f"{degrees_text(north)} {degrees_text(east)}",
+            "high": f"{self.columns - 1} {self.rows - 1}",
+            "tuples": "".join(f"{t},{v}\n" for t, v in tuples),
+            "rule": '<gml:sequenceRule order="+x-y">Linear</gml:sequenceRule>',
+            "start": f"<gml:startPoint>{self.start[0]} {self.start[1]}</gml:startPoint>",
+        }
+        p.update(parts)
+        text = f"""{p["declaration"]}
+
 <Dataset xsi:schemaLocation="http://fgd.gsi.go.jp/spec/2008/FGD_GMLSchema FGD_GMLSchema.xsd"
 \txmlns:gml="http://www.opengis.net/gml/3.2"
 \txmlns:xsi="http://www.w3.org/2001/XMLSchema-instance"
-\txmlns:xlink="http://www.w3.org/1999/xlink"
 \txmlns="http://fgd.gsi.go.jp/spec/2008/FGD_GMLSchema"
 \tgml:id="Dataset1">
 \t<gml:description>基盤地図情報メタデータ ID=fmdid:15-3101</gml:description>
 \t<gml:name>基盤地図情報ダウンロードデータ（GML版）</gml:name>
 \t<DEM gml:id="DEM001">
-\t\t<fid>fgoid:10-00100-15-60101-{code}</fid>
-\t\t<type>{kind}</type>
-\t\t<mesh>{code}</mesh>
+\t\t<fid>fgoid:10-00100-15-60101-{self.code}</fid>
+\t\t{p["type"]}
+\t\t{p["mesh"]}
 \t\t<coverage gml:id="DEM001-3">
 \t\t\t<gml:boundedBy>
-\t\t\t\t<gml:Envelope srsName="fguuid:jgd2011.bl">
-\t\t\t\t\t<gml:lowerCorner>{south:.9f} {west:.9f}</gml:lowerCorner>
-\t\t\t\t\t<gml:upperCorner>{cut9(north)} {cut9(east)}</gml:upperCorner>
+\t\t\t\t{p["envelope"]}
+\t\t\t\t\t<gml:lowerCorner>{p["lower"]}</gml:lowerCorner>
+\t\t\t\t\t<gml:upperCorner>{p["upper"]}</gml:upperCorner>
 \t\t\t\t</gml:Envelope>
 \t\t\t</gml:boundedBy>
 \t\t\t<gml:gridDomain>
@@ -59,7 +114,7 @@ def gml_bytes(code, heights=(100.0,)):
 \t\t\t\t\t<gml:limits>
 \t\t\t\t\t\t<gml:GridEnvelope>
 \t\t\t\t\t\t\t<gml:low>0 0</gml:low>
-\t\t\t\t\t\t\t<gml:high>{columns - 1} {rows - 1}</gml:high>
+\t\t\t\t\t\t\t<gml:high>{p["high"]}</gml:high>
 \t\t\t\t\t\t</gml:GridEnvelope>
 \t\t\t\t\t</gml:limits>
 \t\t\t\t\t<gml:axisLabels>x y</gml:axisLabels>
@@ -70,46 +125,90 @@ def gml_bytes(code, heights=(100.0,)):
 \t\t\t\t\t<gml:rangeParameters>
 \t\t\t\t\t\t<gml:QuantityList uom="DEM構成点"></gml:QuantityList>
 \t\t\t\t\t</gml:rangeParameters>
+
 <gml:tupleList>
-{tuples}</gml:tupleList>
+{p["tuples"]}</gml:tupleList>
+
 \t\t\t\t</gml:DataBlock>
 \t\t\t</gml:rangeSet>
 \t\t\t<gml:coverageFunction>
 \t\t\t\t<gml:GridFunction>
-\t\t\t\t\t<gml:sequenceRule order="+x-y">Linear</gml:sequenceRule>
-\t\t\t\t\t<gml:startPoint>0 0</gml:startPoint>
+\t\t\t\t\t{p["rule"]}
+\t\t\t\t\t{p["start"]}
 \t\t\t\t</gml:GridFunction>
 \t\t\t</gml:coverageFunction>
 \t\t</coverage>
 \t</DEM>
 </Dataset>
 """
-    return text.replace("\n", "\r\n").encode("utf-8")
+        data = text.replace("\n", line_end).encode(encoding)
+        return b"\xef\xbb\xbf" + data if bom else data
+
+    def tile(self, step=1):
+        return tile_of(self.cells, self.columns, self.rows, step)
 
 
-def zip_bytes(members):
-    """A zip of {member name: bytes}, deflated, in the given order."""
+class SecondaryMesh:
+    """The tile of a zip of tertiary DEM files: each at its place in their
+    secondary mesh, the places of absent ones without value."""
+
+    def __init__(self, members):
+        first = members[0]
+        self.code, self.spacing = first.code[:6], first.spacing
+        self.columns, self.rows = 10 * first.columns, 10 * first.rows
+        self.cells = [None] * (self.columns * self.rows)
+        for m in members:
+            s, t = int(m.code[6]), int(m.code[7])
+            for i, c in enumerate(m.cells):
+                row, column = (9 - s) * m.rows + i // m.columns, t * m.columns + i % m.columns
+                self.cells[row * self.columns + column] = c
+
+    edges = Dem.edges
+    map_name = Dem.map_name
+    tile = Dem.tile
+
+
+def whole_metres(value):
+    """Nearest metre, halves away from zero; None for no value."""
+    d = Decimal(value)
+    return None if d <= -9999 else int(d.quantize(Decimal(1), rounding=ROUND_HALF_UP))
+
+
+def tile_of(cells, columns, rows, step=1):
+    """The RAW tile: heights with inland water filled layer by layer from the
+    first neighbour (north, west, east, south) that had a value when the round
+    began; 0 without value; every step-th row and column."""
+    heights = [None if c is None else whole_metres(c[1]) for c in cells]
+    waiting = {i for i, c in enumerate(cells) if c is not None and c[0] == INLAND
+               and heights[i] is None}
+
+    def neighbours(i):
+        row, column = divmod(i, columns)
+        return ([i - columns] if row > 0 else []) + ([i - 1] if column > 0 else []) + \
+               ([i + 1] if column + 1 < columns else []) + ([i + columns] if row + 1 < rows else [])
+
+    candidates = set(waiting)
+    while candidates:
+        taken = {}
+        for i in candidates:
+            for n in neighbours(i):
+                if heights[n] is not None:
+                    taken[i] = heights[n]
+                    break
+        for i, h in taken.items():
+            heights[i] = h
+        waiting -= taken.keys()
+        candidates = {n for i in taken for n in neighbours(i) if n in waiting}
+    samples = [heights[r * columns + c] or 0
+               for r in range(0, rows // step * step, step)
+               for c in range(0, columns // step * step, step)]
+    return struct.pack(f"<{len(samples)}h", *samples)
+
+
+def zip_bytes(members, compression=zipfile.ZIP_DEFLATED):
+    """A zip of (name, bytes) members, in that order."""
     out = io.BytesIO()
-    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
-        for name, data in members.items():
+    with zipfile.ZipFile(out, "w", compression) as z:
+        for name, data in members:
             z.writestr(name, data)
     return out.getvalue()
-
-
-def dem10b_name(code):
-    return f"FG-GML-{code[:4]}-{code[4:6]}-DEM10B-20161001.xml"
-
-
-def dem5a_name(code):
-    return f"FG-GML-{code[:4]}-{code[4:6]}-{code[6:8]}-DEM5A-20161001.xml"
-
-
-def dem10b_zip(code):
-    """The zip of one secondary mesh's DEM10B file."""
-    return zip_bytes({dem10b_name(code): gml_bytes(code)})
-
-
-def dem5a_zip(code, tertiary=("00", "55", "99")):
-    """The zip of a secondary mesh's DEM5A files, only those of the listed
-    tertiary meshes (row from the south, column from the west)."""
-    return zip_bytes({dem5a_name(code + t): gml_bytes(code + t) for t in tertiary})

@@ -6,7 +6,7 @@ from pathlib import Path
 import pytest
 
 from conftest import ON_WINDOWS_BUILD, file_size_limit, program
-from gmlfile import dem5a_zip, dem10b_name, dem10b_zip, gml_bytes
+from gmlfile import Dem, dashed, zip_bytes
 from memfile import mem_bytes
 
 
@@ -205,6 +205,26 @@ def test_list_that_cannot_be_written_is_never_converted(ws):
 
 
 # A folder of GSI downloads: every file side by side, no mesh folder.
+
+def dem10b_name(code):
+    return f"FG-GML-{dashed(code)}-DEM10B-20161001.xml"
+
+
+def gml_bytes(code):
+    """A DEM10B file of a secondary mesh, or a DEM5A file of a tertiary one,
+    whose tuple list ends after a few cells."""
+    return Dem(code, "DEM10B" if len(code) == 6 else "DEM5A", count=5).xml()
+
+
+def dem10b_zip(code):
+    return zip_bytes([(dem10b_name(code), gml_bytes(code))])
+
+
+def dem5a_zip(code):
+    """Three of the secondary mesh's hundred tertiary members."""
+    return zip_bytes([(f"FG-GML-{dashed(code + t)}-DEM5A-20161001.xml", gml_bytes(code + t))
+                      for t in ("00", "55", "99")])
+
 
 def write_downloads(ws, folder, files):
     for name, data in files.items():
