@@ -1,6 +1,8 @@
 // The files that both programs read and write: opening sources and lists,
 // creating the files a run writes in the working folder (tiles, "dm50.inf",
-// "flist.txt"), and removing the RAW tiles.
+// "flist.txt"), and removing the RAW tiles. Paths are the bytes the programs
+// hold, ANSI code page bytes on Windows, where every file is reached through
+// the wide-character API, at whatever length of path.
 #ifndef PLATFORM_FILES_H_
 #define PLATFORM_FILES_H_
 
@@ -19,6 +21,10 @@ std::FILE* openRegularFileForReading(const std::string& path);
 bool seekFile(std::FILE* file, uint64_t offset);
 bool fileLength(std::FILE* file, uint64_t* length);
 
+// Opens a path for reading in text mode, as fopen(path, "r") does: the
+// converter's "-f" list.
+std::FILE* openTextFileForReading(const std::string& path);
+
 // Creates `name` in the working folder for writing ("wb", or "w" for a text
 // file), replacing a file of that name. On POSIX a symbolic link of that name
 // is replaced by the new file, never written through, so that a run never
@@ -29,9 +35,10 @@ std::FILE* createOutputFile(const std::string& name, bool text);
 // another name included).
 bool isSameFile(const std::string& path, std::FILE* open);
 
-// Removes every regular file of the working folder whose name matches "*.raw"
-// (never a folder or a link, and on Windows never a file whose short 8.3 name
-// alone matches). Failures are ignored.
+// Removes every regular file of the working folder whose name ends in ".raw",
+// letter case aside: never a folder, on POSIX never a link, and on Windows
+// never a file whose short 8.3 name alone matches, but every long name that
+// does, also one that the ANSI code page cannot spell. Failures are ignored.
 void removeRawTiles();
 
 #endif  // PLATFORM_FILES_H_

@@ -39,6 +39,10 @@ bool fileLength(std::FILE* file, uint64_t* length) {
   return true;
 }
 
+std::FILE* openTextFileForReading(const std::string& path) {
+  return std::fopen(path.c_str(), "r");
+}
+
 std::FILE* createOutputFile(const std::string& name, bool text) {
   struct stat info;
   if (lstat(name.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) unlink(name.c_str());
