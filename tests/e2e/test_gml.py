@@ -121,6 +121,18 @@ def test_zip_of_one_secondary_mesh_stored_or_deflated(ws):
         assert_section(sections(inf(ws))[0], dem, "a.raw")
 
 
+def test_the_first_bytes_decide_not_the_name(ws):
+    dem = Dem("533946", "DEM10B")
+    ws.write("533945.xml", mem_bytes("533945"))
+    ws.write("533946.mem", dem.xml(bom=True))
+    ws.write("533947.MEM", zip_bytes([(dem.file_name(), dem.xml())]))
+    r = ws.kavrolt("-keep", "out.bgl", "533945.xml", "533946.mem", "533947.MEM")
+    assert r.status == 0, r.stderr
+    assert [s["name"] for s in sections(inf(ws))][1:] == [dem.map_name, dem.map_name]
+    assert ws.path("533946.raw").read_bytes() == ws.path("533947.raw").read_bytes() == dem.tile()
+    assert ws.path("533945.raw").stat().st_size == 80000
+
+
 def test_mixed_run_of_mem_and_gml_sources(ws):
     ws.write("533945.mem", mem_bytes("533945"))
     r = ws.kavrolt("-keep", "out.bgl", "533945.mem")
@@ -239,6 +251,8 @@ REFUSED_ZIPS = [
      "invalid zip file : z.zip (members of different grid sizes)"),
     ("one mesh twice", zip_bytes([("a.xml", M45.xml()), ("b.xml", M45.xml())]),
      "invalid zip file : z.zip (two members of mesh 5238-74-45)"),
+    ("a zip as its member", zip_bytes([("inner.xml", zip_bytes([("a.xml", M45.xml())]))]),
+     "invalid dem file : z.zip:inner.xml (not XML)"),
     ("a bad member", zip_bytes([("a.xml", M45.xml()), ("dir/表b.XML", BAD_MEMBER)]),
      "invalid dem file : z.zip:dir/表b.XML (unknown srsName)"),
 ]
