@@ -52,7 +52,8 @@ int runConverter(int argc, char** argv) {
       failWith(msg::kInvalidThinout + commandLine.offending + "\n");
   }
   const std::string& outputName = commandLine.outputName;
-  if (!canPassAsArgument(outputName)) failWith(msg::kInvalidBglName + outputName + "\n");
+  const std::vector<std::string> packaging = {"tmf2bgl.exe", "dm50c.tmf", outputName};
+  if (!canRunProgram(packaging)) failWith(msg::kInvalidBglName + outputName + "\n");
 
   ConversionRun run;
   run.options = commandLine.options;
@@ -65,7 +66,7 @@ int runConverter(int argc, char** argv) {
   int sourceCount = 0;
 
   if (run.options.hasFileList) {
-    std::FILE* list = std::fopen(run.options.fileList.c_str(), "r");
+    std::FILE* list = openTextFileForReading(run.options.fileList);
     if (!list) failWith(msg::kCantOpenFileList);
     run.fileList = list;
     std::string line;
@@ -90,8 +91,8 @@ int runConverter(int argc, char** argv) {
   runTool(msg::kResampling, {"resample.exe", kControlFileName}, msg::kResampleFailed);
   runTool(msg::kCompressing, {"tmfcompress.exe", "dm50.tmf", "dm50c.tmf"},
           msg::kCompressFailed);
-  runTool(msg::kCreateBglBefore + outputName + msg::kCreateBglAfter,
-          {"tmf2bgl.exe", "dm50c.tmf", outputName}, msg::kPackageFailed);
+  runTool(msg::kCreateBglBefore + outputName + msg::kCreateBglAfter, packaging,
+          msg::kPackageFailed);
   if (!run.options.keepRaw) removeRawTiles();
   writeMessage(msg::kDone);
   return 0;

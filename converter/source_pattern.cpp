@@ -3,13 +3,14 @@
 #include <cstdio>
 #include <vector>
 
+#include "ansi_text.h"
 #include "console.h"
 #include "file_search.h"
 #include "files.h"
 #include "messages.h"
 
 std::string tileNameFor(const std::string& foundName) {
-  size_t dot = foundName.rfind('.');
+  size_t dot = findLastCharacter(foundName, ".");
   return (dot == std::string::npos ? foundName : foundName.substr(0, dot)) + ".raw";
 }
 
@@ -20,6 +21,10 @@ void expandSourcePattern(ResampleControlFile& controlFile, const std::string& pa
   const std::string folder = folderPartOf(pattern);
   for (const FoundEntry& entry : found) {
     const std::string sourcePath = folder + entry.name;
+    // A file that the ANSI code page cannot name is out of reach, and
+    // skipping it would report the run as a success without it.
+    if (!entry.reachableByName && !entry.isFolder)
+      failWith(msg::kCantOpenFile + sourcePath + "\n");
     std::FILE* source = openRegularFileForReading(sourcePath);
     if (!source) continue;
     const std::string tileName = tileNameFor(entry.name);

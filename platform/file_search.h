@@ -1,6 +1,7 @@
 // The wildcard search of a folder: the one service both programs need from
-// the file system. On Windows it is FindFirstFileA and its companions; on
-// other systems a listing of the folder filtered by matchesWildcard().
+// the file system. On Windows it is FindFirstFileW and its companions, reached
+// with the ANSI path turned wide (any length); on other systems a listing of
+// the folder filtered by matchesWildcard().
 #ifndef PLATFORM_FILE_SEARCH_H_
 #define PLATFORM_FILE_SEARCH_H_
 
@@ -8,8 +9,12 @@
 #include <vector>
 
 struct FoundEntry {
-  std::string name;  // the last component alone, exactly as the system gives it
+  std::string name;  // the last component alone, in the ANSI code page on Windows
   bool isFolder;
+  // False on Windows when the ANSI code page cannot spell the name (Ω under
+  // code page 1252): `name` then holds "?" in place of such characters, and
+  // no path built from it reaches the entry.
+  bool reachableByName = true;
 };
 
 // Lists the entries of the pattern's folder whose names match the pattern's
@@ -20,8 +25,9 @@ bool findEntries(const std::string& pattern, std::vector<FoundEntry>* found);
 
 // The pattern's folder part, ready to have a found name appended: everything
 // up to and including the last folder separator ("\" or "/"; on Windows also
-// the ":" of a bare drive such as "D:*.mem"). Empty when there is none. On
-// POSIX the backslashes of the folder part become "/".
+// the ":" of a bare drive such as "D:*.mem"), never the second byte of a
+// double-byte character. Empty when there is none. On POSIX the backslashes of
+// the folder part become "/".
 std::string folderPartOf(const std::string& pattern);
 
 #endif  // PLATFORM_FILE_SEARCH_H_

@@ -3,12 +3,13 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include "ansi_text.h"
 #include "wildcard.h"
 
 namespace {
 
 size_t lastSeparator(const std::string& pattern) {
-  return pattern.find_last_of("\\/");
+  return findLastCharacter(pattern, "\\/");
 }
 
 }  // namespace
@@ -36,7 +37,7 @@ bool findEntries(const std::string& pattern, std::vector<FoundEntry>* found) {
     if (!matchesWildcard(lastComponent, name)) continue;
     struct stat info;
     bool isFolder = stat((folder + name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-    found->push_back(FoundEntry{name, isFolder});
+    found->push_back(FoundEntry{name, isFolder, true});
   }
   closedir(dir);
   return !found->empty();

@@ -2,8 +2,11 @@
 
 #include <windows.h>
 
+#include "ansi_text.h"
+#include "wide_names_win32.h"
+
 std::string folderPartOf(const std::string& pattern) {
-  size_t sep = pattern.find_last_of("\\/:");
+  size_t sep = findLastCharacter(pattern, "\\/:");
   if (sep == std::string::npos) return std::string();
   return pattern.substr(0, sep + 1);
 }
@@ -11,13 +14,15 @@ std::string folderPartOf(const std::string& pattern) {
 bool findEntries(const std::string& pattern, std::vector<FoundEntry>* found) {
   found->clear();
   if (pattern.empty()) return false;
-  WIN32_FIND_DATAA data;
-  HANDLE search = FindFirstFileA(pattern.c_str(), &data);
+  WIN32_FIND_DATAW data;
+  HANDLE search = FindFirstFileW(fileSystemPath(pattern).c_str(), &data);
   if (search == INVALID_HANDLE_VALUE) return false;
   do {
-    found->push_back(FoundEntry{
-        data.cFileName, (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
-  } while (FindNextFileA(search, &data));
+    FoundEntry entry;
+    entry.reachableByName = narrowed(data.cFileName, &entry.name);
+    entry.isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    found->push_back(entry);
+  } while (FindNextFileW(search, &data));
   FindClose(search);
   return true;
 }

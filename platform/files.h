@@ -1,6 +1,8 @@
 // The files that both programs read and write: opening sources and lists,
 // creating the files a run writes in the working folder (tiles, "dm50.inf",
-// "flist.txt"), and removing the RAW tiles.
+// "flist.txt"), and removing the RAW tiles. Paths are the bytes the programs
+// hold, ANSI code page bytes on Windows, where every file is reached through
+// the wide-character API, at whatever length of path.
 #ifndef PLATFORM_FILES_H_
 #define PLATFORM_FILES_H_
 
@@ -12,6 +14,10 @@
 // file; returns nullptr for a folder, a device, a pipe or anything that cannot
 // be opened, so that such a match is skipped and nothing ever blocks on it.
 std::FILE* openRegularFileForReading(const std::string& path);
+
+// Opens a path for reading in text mode, as fopen(path, "r") does: the
+// converter's "-f" list.
+std::FILE* openTextFileForReading(const std::string& path);
 
 // Positions an open file at a byte offset from its start, and tells its
 // length (which leaves it at its end), with 64-bit offsets on every system:
@@ -29,9 +35,10 @@ std::FILE* createOutputFile(const std::string& name, bool text);
 // another name included).
 bool isSameFile(const std::string& path, std::FILE* open);
 
-// Removes every regular file of the working folder whose name matches "*.raw"
-// (never a folder or a link, and on Windows never a file whose short 8.3 name
-// alone matches). Failures are ignored.
+// Removes every regular file of the working folder whose name ends in ".raw",
+// letter case aside: never a folder, on POSIX never a link, and on Windows
+// never a file whose short 8.3 name alone matches, but every long name that
+// does, also one that the ANSI code page cannot spell. Failures are ignored.
 void removeRawTiles();
 
 #endif  // PLATFORM_FILES_H_

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "wildcard.h"
+#include "wide_names_win32.h"
 
 std::FILE* openRegularFileForReading(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = _wfopen(fileSystemPath(path).c_str(), L"rb");
   if (!file) return nullptr;
   struct _stat64 info;
   if (_fstat64(_fileno(file), &info) != 0 || (info.st_mode & _S_IFREG) == 0) {
@@ -18,6 +18,10 @@ std::FILE* openRegularFileForReading(const std::string& path) {
     return nullptr;
   }
   return file;
+}
+
+std::FILE* openTextFileForReading(const std::string& path) {
+  return _wfopen(fileSystemPath(path).c_str(), L"r");
 }
 
 bool seekFile(std::FILE* file, uint64_t offset) {
@@ -34,7 +38,7 @@ bool fileLength(std::FILE* file, uint64_t* length) {
 }
 
 std::FILE* createOutputFile(const std::string& name, bool text) {
-  return std::fopen(name.c_str(), text ? "w" : "wb");
+  return _wfopen(fileSystemPath(name).c_str(), text ? L"w" : L"wb");
 }
 
 namespace {
@@ -43,11 +47,23 @@ bool identify(HANDLE handle, BY_HANDLE_FILE_INFORMATION* info) {
   return handle != INVALID_HANDLE_VALUE && GetFileInformationByHandle(handle, info);
 }
 
+bool endsInRaw(const std::wstring& name) {
+  if (name.size() < 4) return false;
+  const wchar_t* end = name.c_str() + name.size() - 4;
+  for (int i = 0; i < 4; ++i) {
+    wchar_t c = end[i];
+    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+    if (c != L".raw"[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool isSameFile(const std::string& path, std::FILE* open) {
-  HANDLE named = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE named = CreateFileW(fileSystemPath(path).c_str(), 0,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   BY_HANDLE_FILE_INFORMATION a, b;
   bool same = identify(named, &a) &&
               identify(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(open))), &b) &&
@@ -59,17 +75,18 @@ bool isSameFile(const std::string& path, std::FILE* open) {
 
 // Not the interpreter's "del *.raw": it matches short 8.3 names as well, and
 // so would delete a user's "notes.rawdata" (NOTES~1.RAW) with the tiles. The
-// search has the same habit, so each long name is checked again.
+// search has the same habit, so each long name is checked again. Wide names
+// throughout: an "A" search spells Ω.raw as "?.raw" under code page 1252, a
+// name that reaches no file.
 void removeRawTiles() {
-  WIN32_FIND_DATAA data;
-  HANDLE search = FindFirstFileA("*.raw", &data);
+  WIN32_FIND_DATAW data;
+  HANDLE search = FindFirstFileW(L"*.raw", &data);
   if (search == INVALID_HANDLE_VALUE) return;
-  std::vector<std::string> tiles;
+  std::vector<std::wstring> tiles;
   do {
-    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
-        matchesWildcard("*.raw", data.cFileName))
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && endsInRaw(data.cFileName))
       tiles.push_back(data.cFileName);
-  } while (FindNextFileA(search, &data));
+  } while (FindNextFileW(search, &data));
   FindClose(search);
-  for (const std::string& tile : tiles) DeleteFileA(tile.c_str());
+  for (const std::wstring& tile : tiles) DeleteFileW(tile.c_str());
 }

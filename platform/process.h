@@ -15,7 +15,7 @@ int runProgram(const std::vector<std::string>& args);
 // Whether runProgram() can pass this text as one argument, unchanged and
 // uninterpreted. Always true on POSIX; on Windows the command interpreter
 // would expand "%" and no quoting protects a double quote or a control
-// character.
+// character, nor a text that ends inside a double-byte character.
 bool canPassAsArgument(const std::string& text);
 
 // The name by which the command interpreter's usual search (the working
@@ -23,6 +23,11 @@ bool canPassAsArgument(const std::string& text);
 // on POSIX, whose shell searches only PATH, "./NAME" when the working folder
 // holds an executable file of that name.
 std::string programByUsualSearch(const std::string& name);
+
+// Whether runProgram() can start args[0] with exactly these arguments: each
+// passes as one argument and, on Windows, the whole command line fits the
+// command interpreter (8191 characters).
+bool canRunProgram(const std::vector<std::string>& args);
 
 // Runs one command line through the command interpreter (the C library's
 // system()) and returns its exit status, or -1 when the interpreter cannot be

@@ -45,6 +45,8 @@ std::string programByUsualSearch(const std::string& name) {
   return name;
 }
 
+bool canRunProgram(const std::vector<std::string>& args) { return !args.empty(); }
+
 int runCommandLine(const std::string& commandLine) {
   int waitStatus = std::system(commandLine.c_str());
   if (waitStatus == -1) return -1;

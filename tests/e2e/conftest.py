@@ -5,6 +5,8 @@ terrain tools first on PATH. The environment names what to run:
   KAVROLT_BIN, SILDOWE_BIN   the programs under test
   TOOL_DOUBLES_DIR           folder holding resample.exe, tmfcompress.exe, tmf2bgl.exe
   KAVROLT_LAUNCHER           optional prefix, such as "wine", for every program started
+  KAVROLT_ANSI_CODE_PAGE     the ANSI code page that the launcher gives Windows
+                             programs ("1252", "932"), for the cases that need one
 Arguments are kept relative to the scratch folder so that the same tests serve
 a Windows build under wine.
 """
@@ -49,7 +51,11 @@ class Result:
             args = [f for f in fields[1:] if not f.startswith(b"raw:")]
             raws = dict(
                 f[4:].rsplit(b"=", 1) for f in fields[1:] if f.startswith(b"raw:"))
-            runs.append((fields[0].decode(), args, {k.decode(): int(v) for k, v in raws.items()}))
+            # Tile names are bytes of the ANSI code page under Windows
+            # (Shift-JIS under code page 932); other bytes than UTF-8 ones
+            # come back as surrogates.
+            runs.append((fields[0].decode(), args,
+                         {k.decode(errors="surrogateescape"): int(v) for k, v in raws.items()}))
         return runs
 
     @property

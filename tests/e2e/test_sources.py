@@ -1,4 +1,7 @@
 """kavrolt end to end: source patterns, the file list, malformed sources."""
+import os
+from pathlib import Path
+
 import pytest
 
 from conftest import ON_WINDOWS_BUILD
@@ -168,3 +171,20 @@ def test_found_name_is_used_literally(ws):
     assert r.status == 0, r.stderr
     assert numbered_files(inf(ws)) == [(1, "we\\ird.raw")]
     assert ws.path("we\\ird.raw").stat().st_size == 80000
+
+
+@pytest.mark.skipif(not (ON_WINDOWS_BUILD and os.environ.get("WINEPREFIX")),
+                    reason="a Windows drive other than the working folder's, under wine")
+def test_bare_drive_pattern_opens_its_matches_on_that_drive(ws):
+    # "C:x*.mem" lists the current folder of drive C: (its root here, the
+    # working folder being on Z:), and must open the found names there too.
+    drive_c = Path(os.environ["WINEPREFIX"]) / "drive_c"
+    name = f"zz{os.getpid()}.mem"
+    try:
+        (drive_c / name).write_bytes(mem_bytes(name=b"drive C".ljust(20)))
+        ws.write(name, mem_bytes(name=b"working folder".ljust(20)))
+        r = ws.kavrolt("-keep", "out.bgl", f"C:zz{os.getpid()}*.mem")
+        assert r.status == 0, r.stderr
+        assert [s["name"] for s in sections(inf(ws))] == [b"drive C".ljust(20)]
+    finally:
+        (drive_c / name).unlink(missing_ok=True)

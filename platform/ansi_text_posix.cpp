@@ -1,0 +1,3 @@
+#include "ansi_text.h"
+
+bool isAnsiLeadByte(unsigned char) { return false; }

@@ -1,0 +1,5 @@
+#include "ansi_text.h"
+
+#include <windows.h>
+
+bool isAnsiLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != 0; }

@@ -1,0 +1,184 @@
+"""Names of a Japanese Windows and paths of any length, on the Windows build.
+
+The stage runs this file under the default locale, where wine's ANSI code page
+is 1252, and again under ja_JP.UTF-8, where it is 932 (Shift-JIS); it names the
+page in KAVROLT_ANSI_CODE_PAGE. Files are made here under their Unicode names:
+wine shows 表 (U+8868) to a program under code page 932 as the bytes 95 5C.
+"""
+import os
+from pathlib import Path
+
+import pytest
+
+from conftest import ON_WINDOWS_BUILD, program
+from memfile import mem_bytes
+
+pytestmark = pytest.mark.skipif(not ON_WINDOWS_BUILD, reason="names and paths of Windows")
+
+CODE_PAGE = os.environ.get("KAVROLT_ANSI_CODE_PAGE", "")
+cp932 = pytest.mark.skipif(CODE_PAGE != "932", reason="needs the ANSI code page 932")
+ENCODING = {"932": "cp932", "1252": "cp1252"}.get(CODE_PAGE)
+
+
+def ansi(text):
+    """The bytes that the programs hold for `text` under the active code page."""
+    return text.encode(ENCODING)
+
+
+def tile_key(text):
+    """A tile name as the suite's tool log reports it."""
+    return ansi(text).decode(errors="surrogateescape")
+
+
+def control_file(ws):
+    return ws.path("dm50.inf").read_bytes()
+
+
+def number_of_sources(ws):
+    for line in control_file(ws).split(b"\n"):
+        if line.startswith(b"NumberOfSources"):
+            return int(line.split(b"=")[1])
+    raise AssertionError("no NumberOfSources")
+
+
+def tiles_seen_by_resample(r):
+    return {name: raws for name, _, raws in r.tools}["resample.exe"]
+
+
+def sildowe(ws, folder_bytes):
+    kavrolt_dir = Path(program("kavrolt")).parent
+    return ws.sildowe(stdin=folder_bytes + b"\r\n\r\n", path_first=[kavrolt_dir])
+
+
+def sources_by_output(r):
+    """For each mesh that reached tmf2bgl.exe: the tiles resample.exe saw."""
+    found, tiles = {}, None
+    for name, args, raws in r.tools:
+        if name == "resample.exe":
+            tiles = set(raws)
+        elif name == "tmf2bgl.exe":
+            found[args[1].decode()] = tiles
+    return found
+
+
+@cp932
+@pytest.mark.parametrize("name", ["a b表", "表", "ソ能十予.bgl", "表 ソ"])
+def test_output_name_with_a_0x5c_second_byte_reaches_the_packager_whole(ws, name):
+    r = ws.kavrolt("-keep", name)
+    assert r.status == 0, r.stderr
+    assert r.tools[2][1] == [b"dm50c.tmf", ansi(name)]
+    assert b"\r\nCreate BGL file [" + ansi(name) + b"].....\r\n" in r.stderr
+    assert ws.path(name).exists()
+
+
+@cp932
+@pytest.mark.parametrize("file, pattern, tile", [
+    ("表/533901.mem", "表\\5339*.mem", "533901.raw"),   # in the folder part
+    ("sj/表1.mem", "sj\\表*.mem", "表1.raw"),            # in the file name
+    ("十/予/ソ能.mem", "十\\予\\ソ*.mem", "ソ能.raw"),     # both
+    ("sj/表.mem", "sj\\?.mem", "表.raw"),                # one "?" is one character
+    ("sj/表.mem", "sj/表.mem", "表.raw"),
+])
+def test_pattern_with_0x5c_second_bytes(ws, file, pattern, tile):
+    ws.write(file, mem_bytes("533901"))
+    r = ws.kavrolt("out.bgl", pattern)
+    assert r.status == 0, r.stderr
+    assert number_of_sources(ws) == 1
+    assert b'SourceFile        = "' + ansi(tile) + b'"\n' in control_file(ws)
+    assert tiles_seen_by_resample(r) == {tile_key(tile): 80000}
+
+
+@cp932
+def test_data_folder_with_0x5c_second_bytes_typed_at_the_prompt(ws):
+    folder = "地図表\\ソ"
+    ws.write("地図表/ソ/5339/533900.mem", mem_bytes("533900"))
+    ws.write("地図表/ソ/5338/533807.mem", mem_bytes("533807"))
+    r = sildowe(ws, ansi(folder))
+    assert r.status == 0, r.stderr
+    assert sources_by_output(r) == {"5339.bgl": {"533900.raw", "533807.raw"},
+                                    "5338.bgl": {"533807.raw", "533900.raw"}}
+    assert ws.path("flist.txt").read_bytes().startswith(ansi(folder) + b"\\533")
+
+
+def long_folder(part):
+    """Six folders of 61 characters: a path far beyond MAX_PATH, each of its
+    names short enough for Linux (表 takes three bytes there)."""
+    return [part * 60 + str(i) for i in range(6)]
+
+
+@pytest.mark.parametrize("part", ["a", pytest.param("表", marks=cp932)])
+def test_source_pattern_longer_than_300_characters(ws, part):
+    folders = long_folder(part)
+    for code in ["533901", "533902"]:
+        ws.write("/".join(folders + [f"{code}.mem"]), mem_bytes(code))
+    pattern = "\\".join(folders + ["5339*.mem"])
+    assert len(pattern) > 300
+    # The file list lies in the long folder too.
+    ws.write("/".join(folders + ["list.txt"]), pattern.encode(ENCODING or "ascii") + b"\r\n")
+    r = ws.kavrolt("-f", "\\".join(folders + ["list.txt"]), "out.bgl", pattern)
+    assert r.status == 0, r.stderr
+    assert number_of_sources(ws) == 4  # two from the list, two from the argument
+    assert tiles_seen_by_resample(r) == {"533901.raw": 80000, "533902.raw": 80000}
+
+
+def test_data_folder_longer_than_300_characters(ws):
+    folder = "\\".join(long_folder("d"))
+    assert len(folder) > 300
+    for code in ["533900", "533807"]:
+        ws.write(folder.replace("\\", "/") + f"/{code[:4]}/{code}.mem", mem_bytes(code))
+    r = sildowe(ws, folder.encode())
+    assert r.status == 0, r.stderr
+    # 5339 takes 5338's column 7 through a list line of more than 300 characters.
+    assert sources_by_output(r) == {"5339.bgl": {"533900.raw", "533807.raw"},
+                                    "5338.bgl": {"533807.raw", "533900.raw"}}
+
+
+def test_output_name_beyond_the_interpreters_8191_characters(ws):
+    # "tmf2bgl.exe dm50c.tmf " takes 22 characters of the command line.
+    longest = "n" * (8191 - 22)
+    r = ws.kavrolt("-keep", longest)
+    assert r.status == 0 and r.tools[2][1] == [b"dm50c.tmf", longest.encode()]
+    for name in [longest + "n", "n" * 8196 + ".bgl"]:
+        r = ws.kavrolt("-keep", name)
+        assert (r.status, r.stderr) == (1, b"invalid bgl file name : " + name.encode() + b"\r\n")
+        assert r.tools == [] and ws.listing() == ["dm50.inf", "dm50.tmf", "dm50c.tmf"]
+
+
+def test_clean_up_removes_names_the_code_page_cannot_spell(ws):
+    # Under code page 1252 Ω, 日本 and 😀 have no spelling; under 932 é and 😀.
+    names = ["Ω.raw", "日本.raw", "é.raw", "😀.raw", "x.RAW"]
+    for name in names:
+        ws.write(name, b"tile")
+    ws.write("keep.rawx", b"")
+    ws.path("dir.raw").mkdir()
+    r = ws.kavrolt("out.bgl", "none.mem")
+    assert r.status == 0, r.stderr
+    assert ws.listing() == ["dir.raw", "dm50.inf", "dm50.tmf", "dm50c.tmf", "keep.rawx",
+                            "out.bgl"]
+
+
+@pytest.mark.parametrize("page, name", [("1252", "Ω1.mem"), ("932", "é1.mem"),
+                                        ("1252", "x＼y.mem")])
+def test_source_the_code_page_cannot_name_stops_the_run(ws, page, name):
+    if CODE_PAGE != page:
+        pytest.skip(f"needs the ANSI code page {page}")
+    ws.write("533901.mem", mem_bytes("533901"))
+    ws.write(name, mem_bytes("533902"))
+    # Under code page 1252 a "best fit" would spell the full-width "＼" as "\"
+    # and open this file instead.
+    ws.write("x/y.mem", mem_bytes("533903"))
+    r = ws.kavrolt("out.bgl", "*.mem")
+    spelt = name.encode(ENCODING, errors="replace")
+    assert (r.status, r.stderr.endswith(b"can't open file : " + spelt + b"\r\n")) == (1, True)
+    assert r.tools == [] and not ws.path("x", "y.raw").exists()
+
+
+@pytest.mark.parametrize("page, folder", [("1252", "Ω.mem"), ("932", "é.mem")])
+def test_folder_the_code_page_cannot_name_is_skipped(ws, page, folder):
+    if CODE_PAGE != page:
+        pytest.skip(f"needs the ANSI code page {page}")
+    ws.write("533901.mem", mem_bytes("533901"))
+    ws.path(folder).mkdir()
+    r = ws.kavrolt("out.bgl", "*.mem")
+    assert r.status == 0, r.stderr
+    assert number_of_sources(ws) == 1
