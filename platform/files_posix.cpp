@@ -26,6 +26,10 @@ std::FILE* openRegularFileForReading(const std::string& path) {
   return file;
 }
 
+std::FILE* openTextFileForReading(const std::string& path) {
+  return std::fopen(path.c_str(), "r");
+}
+
 bool seekFile(std::FILE* file, uint64_t offset) {
   if (offset > static_cast<uint64_t>(INT64_MAX)) return false;
   return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
@@ -37,10 +41,6 @@ bool fileLength(std::FILE* file, uint64_t* length) {
   if (end < 0) return false;
   *length = static_cast<uint64_t>(end);
   return true;
-}
-
-std::FILE* openTextFileForReading(const std::string& path) {
-  return std::fopen(path.c_str(), "r");
 }
 
 std::FILE* createOutputFile(const std::string& name, bool text) {

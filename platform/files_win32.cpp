@@ -20,6 +20,10 @@ std::FILE* openRegularFileForReading(const std::string& path) {
   return file;
 }
 
+std::FILE* openTextFileForReading(const std::string& path) {
+  return _wfopen(fileSystemPath(path).c_str(), L"r");
+}
+
 bool seekFile(std::FILE* file, uint64_t offset) {
   if (offset > static_cast<uint64_t>(INT64_MAX)) return false;
   return _fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0;
@@ -31,10 +35,6 @@ bool fileLength(std::FILE* file, uint64_t* length) {
   if (end < 0) return false;
   *length = static_cast<uint64_t>(end);
   return true;
-}
-
-std::FILE* openTextFileForReading(const std::string& path) {
-  return _wfopen(fileSystemPath(path).c_str(), L"r");
 }
 
 std::FILE* createOutputFile(const std::string& name, bool text) {
