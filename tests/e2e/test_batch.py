@@ -194,8 +194,6 @@ def test_list_that_cannot_be_created(ws):
     assert r.tools == [] and ws.listing() == ["data", "flist.txt"]
 
 
-@pytest.mark.skipif(ON_WINDOWS_BUILD or not os.path.exists("/dev/full"),
-                    reason="needs the POSIX device /dev/full")
 @pytest.mark.skipif(ON_WINDOWS_BUILD, reason="needs a POSIX file-size limit")
 def test_list_that_cannot_be_written_is_never_converted(ws):
     write_meshes(ws, "data", ["533900"])
