@@ -13,6 +13,7 @@ import pytest
 from conftest import ON_WINDOWS_BUILD, program
 from gmlfile import Dem, zip_bytes
 from memfile import mem_bytes
+from test_batch import sources_by_output
 
 pytestmark = pytest.mark.skipif(not ON_WINDOWS_BUILD, reason="names and paths of Windows")
 
@@ -50,16 +51,6 @@ def sildowe(ws, folder_bytes):
     kavrolt_dir = Path(program("kavrolt")).parent
     return ws.sildowe(stdin=folder_bytes + b"\r\n\r\n", path_first=[kavrolt_dir])
 
-
-def sources_by_output(r):
-    """For each mesh that reached tmf2bgl.exe: the tiles resample.exe saw."""
-    found, tiles = {}, None
-    for name, args, raws in r.tools:
-        if name == "resample.exe":
-            tiles = set(raws)
-        elif name == "tmf2bgl.exe":
-            found[args[1].decode()] = tiles
-    return found
 
 
 @cp932
