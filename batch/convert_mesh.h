@@ -3,12 +3,13 @@
 #define BATCH_CONVERT_MESH_H_
 
 #include <string>
+#include <vector>
 
-// Writes "flist.txt" for `mesh` and runs "kavrolt -lod LOD -f flist.txt
+// Writes `listLines` to "flist.txt" and runs "kavrolt -lod LOD -f flist.txt
 // MESH.bgl" through the command interpreter. Returns the converter's exit
 // status (non-zero, -1 included, is a failed mesh). When the list cannot be
 // created, written or closed it prints why and ends the process with status 1,
 // so that no converter ever reads a partial list.
-int convertMesh(const std::string& folderText, int mesh, int lod);
+int convertMesh(const std::vector<std::string>& listLines, int mesh, int lod);
 
 #endif  // BATCH_CONVERT_MESH_H_

@@ -6,23 +6,16 @@
 
 #include "console.h"
 #include "convert_mesh.h"
+#include "data_folder.h"
 #include "decimal.h"
 #include "file_search.h"
 #include "line_reader.h"
 #include "messages.h"
+#include "neighbourhood_list.h"
 
 namespace {
 
 const int kDefaultLod = 8;
-
-// Primary mesh numbers have four digits; the search's "????" lets through
-// every name of one to four characters, "." and ".." included, and those that
-// read as 1000 or less name no mesh.
-bool isMeshFolder(const FoundEntry& entry, int* mesh) {
-  if (!entry.isFolder) return false;
-  *mesh = readIntegerLikeAtoi(entry.name.c_str());
-  return *mesh > 1000;
-}
 
 }  // namespace
 
@@ -39,10 +32,18 @@ int runBatch(int argc, char** argv) {
   // The backslash separates folders on POSIX as well (see folderPartOf).
   std::vector<FoundEntry> entries;
   findEntries(folderText + "\\????", &entries);
-  for (const FoundEntry& entry : entries) {
-    int mesh;
-    if (!isMeshFolder(entry, &mesh)) continue;
-    if (convertMesh(folderText, mesh, lod) != 0) writeMessage(msg::kMeshFailed);
+  // One mesh folder makes the CD layout; a folder without any is taken as a
+  // folder of GSI downloads, whose files name their meshes.
+  const std::vector<int> meshes = meshFolders(entries);
+  if (!meshes.empty()) {
+    for (int mesh : meshes)
+      if (convertMesh(fileListLines(folderText, mesh), mesh, lod) != 0)
+        writeMessage(msg::kMeshFailed);
+  } else {
+    findEntries(folderText + "\\*", &entries);
+    for (int mesh : downloadMeshes(entries))
+      if (convertMesh(downloadListLines(folderText, mesh), mesh, lod) != 0)
+        writeMessage(msg::kMeshFailed);
   }
 
   writeMessage(msg::kFinished);

@@ -17,6 +17,14 @@ bool hostIsLittleEndian() {
 
 }  // namespace
 
+SourceKind sourceKindOf(const unsigned char* head, size_t size) {
+  if (size >= 4 && head[0] == 'P' && head[1] == 'K' && head[2] == 3 && head[3] == 4)
+    return SourceKind::kZip;
+  size_t first = size >= 3 && head[0] == 0xef && head[1] == 0xbb && head[2] == 0xbf ? 3 : 0;
+  if (size > first && head[first] == '<') return SourceKind::kGml;
+  return SourceKind::kMem;
+}
+
 SourceExtent extentOf(const MemHeader& header) {
   double nwLat = header.northLat, nwLon = header.westLon;
   double neLat = header.northLat, neLon = header.eastLon;
@@ -41,20 +49,24 @@ void widenBounds(DestinationBounds& bounds, const SourceExtent& extent) {
   if (extent.east > bounds.east) bounds.east = extent.east;
 }
 
-SourceSection sectionFor(int number, const MemHeader& header, const SourceExtent& extent,
-                         const std::string& tileName, int thinout) {
+SourceSection sectionFor(int number, const std::string& mapName, const SourceExtent& extent,
+                         const std::string& tileName, int columns, int rows, int thinout) {
   SourceSection section;
   section.number = number;
-  section.mapName = header.mapName;
+  section.mapName = mapName;
   section.sourceFile = tileName;
   section.lat = extent.north;
   section.lon = extent.west;
-  section.numOfCellsPerLine = kGridSize / thinout;
-  section.numOfLines = kGridSize / thinout;
-  // Edge-to-edge extent over 200 cells, times the step.
-  section.cellXdimensionDeg = (extent.east - extent.west) * thinout / 200.0;
-  section.cellYdimensionDeg = (extent.north - extent.south) * thinout / 200.0;
+  section.numOfCellsPerLine = columns / thinout;
+  section.numOfLines = rows / thinout;
+  section.cellXdimensionDeg = (extent.east - extent.west) * thinout / static_cast<double>(columns);
+  section.cellYdimensionDeg = (extent.north - extent.south) * thinout / static_cast<double>(rows);
   return section;
+}
+
+SourceSection sectionFor(int number, const MemHeader& header, const SourceExtent& extent,
+                         const std::string& tileName, int thinout) {
+  return sectionFor(number, header.mapName, extent, tileName, kGridSize, kGridSize, thinout);
 }
 
 void layOutTile(const ElevationGrid& grid, int thinout, std::vector<unsigned char>* bytes) {
@@ -70,9 +82,17 @@ void layOutTile(const ElevationGrid& grid, int thinout, std::vector<unsigned cha
   }
 }
 
-void convertSource(ConversionRun& run, int number, ResampleControlFile& controlFile,
-                  std::FILE* memStream, std::FILE* tileStream, const std::string& tileName,
-                  const std::string& sourcePath) {
+namespace {
+
+void writeTile(const void* bytes, size_t size, std::FILE* tileStream,
+               const std::string& tileName) {
+  if (std::fwrite(bytes, 1, size, tileStream) != size || std::fflush(tileStream) != 0)
+    failWith(msg::kCantWriteFile + tileName + "\n");
+}
+
+void convertMemSource(ConversionRun& run, int number, ResampleControlFile& controlFile,
+                      std::FILE* memStream, std::FILE* tileStream, const std::string& tileName,
+                      const std::string& sourcePath) {
   MemStream& stream = run.stream;
   stream.restart(memStream);
   auto invalid = [&](int line) {
@@ -95,6 +115,52 @@ void convertSource(ConversionRun& run, int number, ResampleControlFile& controlF
     bytes = run.tile.data();
     size = run.tile.size();
   }
-  if (std::fwrite(bytes, 1, size, tileStream) != size || std::fflush(tileStream) != 0)
-    failWith(msg::kCantWriteFile + tileName + "\n");
+  writeTile(bytes, size, tileStream, tileName);
+}
+
+void convertDemSource(ConversionRun& run, SourceKind kind, int number,
+                      ResampleControlFile& controlFile, std::FILE* sourceStream,
+                      std::FILE* tileStream, const std::string& tileName,
+                      const std::string& sourcePath) {
+  DemSource& source = *run.demSource;
+  std::string message;
+  const bool read =
+      kind == SourceKind::kZip
+          ? run.demReader->readZipFile(sourceStream, sourcePath, &source, &message)
+          : run.demReader->readGmlFile(sourceStream, sourcePath, &source, &message);
+  if (!read) failWith(message);
+  const DemTile& tile = source.tile;
+  const int thinout = run.options.thinout;
+  // A step beyond the grid would leave a tile without a sample.
+  if (tile.columns() < thinout || tile.rows() < thinout)
+    failWith(msg::kInvalidDemFile + sourcePath + " (" + msg::kDemGridBelowThinout + ")\n");
+  if (!run.options.fixedBounds) widenBounds(run.bounds, source.extent);
+  writeMessage("[" + source.mapName + "]\n");
+  if (!controlFile.writeSourceSection(sectionFor(number, source.mapName, source.extent,
+                                                 tileName, tile.columns(), tile.rows(),
+                                                 thinout)))
+    failWith(std::string(msg::kCantWriteFile) + kControlFileName + "\n");
+  if (thinout == 1 && hostIsLittleEndian()) {
+    writeTile(tile.heights().data(), tile.heights().size() * sizeof(int16_t), tileStream,
+              tileName);
+  } else {
+    layOutDemTile(tile, thinout, &run.tile);
+    writeTile(run.tile.data(), run.tile.size(), tileStream, tileName);
+  }
+}
+
+}  // namespace
+
+void convertSource(ConversionRun& run, int number, ResampleControlFile& controlFile,
+                  std::FILE* sourceStream, std::FILE* tileStream, const std::string& tileName,
+                  const std::string& sourcePath) {
+  unsigned char head[4];
+  const size_t size = std::fread(head, 1, sizeof head, sourceStream);
+  std::rewind(sourceStream);
+  const SourceKind kind = sourceKindOf(head, size);
+  if (kind == SourceKind::kMem)
+    convertMemSource(run, number, controlFile, sourceStream, tileStream, tileName, sourcePath);
+  else
+    convertDemSource(run, kind, number, controlFile, sourceStream, tileStream, tileName,
+                     sourcePath);
 }

@@ -1,10 +1,14 @@
-// One ".mem" source becomes one RAW tile and one numbered section of the
-// control file, and widens the destination area to cover it.
+// One source becomes one RAW tile and one numbered section of the control
+// file, and widens the destination area to cover it. Its first bytes say what
+// it is, whatever its name: "<" (after an optional UTF-8 byte-order mark) a
+// GSI GML DEM file, "PK\3\4" a zip of them, anything else a ".mem" file, which
+// begins with its mesh code.
 //
 // RAW tile: no header, only samples; signed 16-bit whole metres, low byte
 // first; grid rows 0, step, 2 step ... (north first) and of each the columns
-// 0, step, 2 step ... (west first), n = 200 / step of each, so the tile holds
-// exactly the n x n samples that its section declares, 2 n^2 bytes.
+// 0, step, 2 step ... (west first), columns / step samples per row and
+// rows / step rows (200 / step each for a .mem grid), so the tile holds exactly
+// the samples that its section declares.
 #ifndef CONVERTER_SOURCE_CONVERSION_H_
 #define CONVERTER_SOURCE_CONVERSION_H_
 
@@ -14,14 +18,16 @@
 #include <vector>
 
 #include "control_file.h"
+#include "dem_source.h"
 #include "destination_bounds.h"
 #include "mem_reader.h"
 #include "options.h"
+#include "source_extent.h"
 
-// The tile's four edges in WGS 84 degrees.
-struct SourceExtent {
-  double north, south, west, east;
-};
+enum class SourceKind { kMem, kGml, kZip };
+
+// The reader for a source that begins with these bytes (up to 4 of them).
+SourceKind sourceKindOf(const unsigned char* head, size_t size);
 
 // Moves the header's four corners to WGS 84 (north-west, north-east,
 // south-west, south-east) and takes each edge as the mean of its two corners,
@@ -31,7 +37,12 @@ SourceExtent extentOf(const MemHeader& header);
 // Widens each bound on its own with a strict comparison.
 void widenBounds(DestinationBounds& bounds, const SourceExtent& extent);
 
-// The section of a source converted with the thinning step `thinout`.
+// The section of a grid of columns x rows cells converted with the thinning
+// step `thinout`: the spacing is the edge-to-edge extent over the cells, times
+// the step.
+SourceSection sectionFor(int number, const std::string& mapName, const SourceExtent& extent,
+                         const std::string& tileName, int columns, int rows, int thinout);
+// The same for a .mem source's 200 x 200 grid.
 SourceSection sectionFor(int number, const MemHeader& header, const SourceExtent& extent,
                          const std::string& tileName, int thinout);
 
@@ -46,13 +57,16 @@ struct ConversionRun {
   MemStream stream{nullptr};
   std::unique_ptr<ElevationGrid> grid = std::make_unique<ElevationGrid>();
   std::vector<unsigned char> tile;
+  std::unique_ptr<DemSourceReader> demReader = std::make_unique<DemSourceReader>();
+  std::unique_ptr<DemSource> demSource = std::make_unique<DemSource>();
 };
 
 // Converts the open source into the open, empty tile. Prints the progress line
 // "[map name]". Ends the process with status 1 on a malformed source or on a
-// failed write to the control file or the tile.
+// failed write to the control file or the tile. A GML or zip source is read
+// whole before anything is written, so a bad one leaves no section.
 void convertSource(ConversionRun& run, int number, ResampleControlFile& controlFile,
-                  std::FILE* memStream, std::FILE* tileStream, const std::string& tileName,
+                  std::FILE* sourceStream, std::FILE* tileStream, const std::string& tileName,
                   const std::string& sourcePath);
 
 #endif  // CONVERTER_SOURCE_CONVERSION_H_

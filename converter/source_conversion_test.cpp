@@ -93,3 +93,36 @@ TEST(LayOutTile, LittleEndianSigned) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SourceKindOf, FirstBytesNotNames) {
+  struct Case {
+    std::string head;
+    SourceKind kind;
+  };
+  const Case cases[] = {
+      {"<?xm", SourceKind::kGml},          {"\xef\xbb\xbf<", SourceKind::kGml},
+      {"<", SourceKind::kGml},             {std::string("PK\x03\x04", 4), SourceKind::kZip},
+      {"5339", SourceKind::kMem},          {"", SourceKind::kMem},
+      {"\xef\xbb\xbf" "5", SourceKind::kMem}, {" <?x", SourceKind::kMem},
+      {std::string("PK\x05\x06", 4), SourceKind::kMem}, {"PK", SourceKind::kMem},
+  };
+  for (const Case& c : cases) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(c.head.data());
+    EXPECT_EQ(sourceKindOf(bytes, c.head.size()), c.kind) << c.head;
+  }
+}
+
+TEST(SectionFor, GridSpacingOverItsCells) {
+  const SourceExtent e{35.25 + 1 / 120.0, 35.25, 138.5, 138.5125};
+  SourceSection s = sectionFor(3, "FG-GML-5238-74-00 5m", e, "a.raw", 225, 150, 4);
+  EXPECT_EQ(s.numOfCellsPerLine, 56);
+  EXPECT_EQ(s.numOfLines, 37);
+  EXPECT_EQ(s.cellXdimensionDeg, (e.east - e.west) * 4 / 225.0);
+  EXPECT_EQ(s.cellYdimensionDeg, (e.north - e.south) * 4 / 150.0);
+  EXPECT_EQ(s.lat, e.north);
+  EXPECT_EQ(s.lon, e.west);
+}
+
+}  // namespace

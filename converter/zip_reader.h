@@ -31,10 +31,13 @@ class ZipArchive {
   bool open(std::FILE* file, std::string* reason);
   const std::vector<ZipEntry>& entries() const { return entries_; }
   std::FILE* file() const { return file_; }
+  // The file's length in bytes: no member's data may reach beyond it.
+  uint64_t length() const { return length_; }
 
  private:
   std::FILE* file_ = nullptr;
   std::vector<ZipEntry> entries_;
+  uint64_t length_ = 0;
 };
 
 // The uncompressed bytes of one member, inflated as they are read.

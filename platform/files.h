@@ -6,6 +6,7 @@
 #ifndef PLATFORM_FILES_H_
 #define PLATFORM_FILES_H_
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -17,6 +18,12 @@ std::FILE* openRegularFileForReading(const std::string& path);
 // Opens a path for reading in text mode, as fopen(path, "r") does: the
 // converter's "-f" list.
 std::FILE* openTextFileForReading(const std::string& path);
+
+// Positions an open file at a byte offset from its start, and tells its
+// length (which leaves it at its end), with 64-bit offsets on every system:
+// a zip may exceed 2 GB.
+bool seekFile(std::FILE* file, uint64_t offset);
+bool fileLength(std::FILE* file, uint64_t* length);
 
 // Creates `name` in the working folder for writing ("wb", or "w" for a text
 // file), replacing a file of that name. On POSIX a symbolic link of that name

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "wildcard.h"
@@ -27,6 +28,19 @@ std::FILE* openRegularFileForReading(const std::string& path) {
 
 std::FILE* openTextFileForReading(const std::string& path) {
   return std::fopen(path.c_str(), "r");
+}
+
+bool seekFile(std::FILE* file, uint64_t offset) {
+  if (offset > static_cast<uint64_t>(INT64_MAX)) return false;
+  return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
+}
+
+bool fileLength(std::FILE* file, uint64_t* length) {
+  if (fseeko(file, 0, SEEK_END) != 0) return false;
+  off_t end = ftello(file);
+  if (end < 0) return false;
+  *length = static_cast<uint64_t>(end);
+  return true;
 }
 
 std::FILE* createOutputFile(const std::string& name, bool text) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "wide_names_win32.h"
@@ -21,6 +22,19 @@ std::FILE* openRegularFileForReading(const std::string& path) {
 
 std::FILE* openTextFileForReading(const std::string& path) {
   return _wfopen(fileSystemPath(path).c_str(), L"r");
+}
+
+bool seekFile(std::FILE* file, uint64_t offset) {
+  if (offset > static_cast<uint64_t>(INT64_MAX)) return false;
+  return _fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0;
+}
+
+bool fileLength(std::FILE* file, uint64_t* length) {
+  if (_fseeki64(file, 0, SEEK_END) != 0) return false;
+  __int64 end = _ftelli64(file);
+  if (end < 0) return false;
+  *length = static_cast<uint64_t>(end);
+  return true;
 }
 
 std::FILE* createOutputFile(const std::string& name, bool text) {

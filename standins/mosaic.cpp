@@ -17,32 +17,66 @@ void candidateRange(double from, double to, double spacing, int32_t count, int32
   *last = static_cast<int32_t>(std::clamp(b, 0.0, static_cast<double>(count)));
 }
 
+// Columns and rows of the grid at `factor` times the finest spacing, rounded
+// to the nearest whole: the tiles' spacings differ in the seventh digit (the
+// datum shift is not the same everywhere) and the bounds arrive rounded to six
+// decimals, so an exact count would add a sliver column.
+void gridAt(const ResampleJob& job, double width, double height, double factor,
+            double* columns, double* rows) {
+  *columns = std::max(1.0, std::round((job.east - job.west) / (width * factor)));
+  *rows = std::max(1.0, std::round((job.north - job.south) / (height * factor)));
+}
+
+bool fits(const ResampleJob& job, double width, double height, double factor) {
+  double columns, rows;
+  gridAt(job, width, height, factor, &columns, &rows);
+  return columns * rows <= static_cast<double>(tmf::kMaxCells);
+}
+
 }  // namespace
 
-bool planMosaic(const ResampleJob& job, tmf::Mosaic* mosaic, std::string* error) {
+bool planMosaic(const ResampleJob& job, tmf::Mosaic* mosaic, long long* coarsening,
+                std::string* error) {
   double width = job.sources.front().cellWidthDeg;
   double height = job.sources.front().cellHeightDeg;
   for (const TileSource& s : job.sources) {
     width = std::min(width, s.cellWidthDeg);
     height = std::min(height, s.cellHeightDeg);
   }
-  // Rounded to the nearest whole: the tiles' spacings differ in the seventh
-  // digit (the datum shift is not the same everywhere) and the bounds arrive
-  // rounded to six decimals, so an exact count would add a sliver column.
-  const double columns = std::round((job.east - job.west) / width);
-  const double rows = std::round((job.north - job.south) / height);
-  if (!(columns * rows <= static_cast<double>(tmf::kMaxCells))) {
-    char text[256];
-    std::snprintf(text, sizeof text,
-                  "the destination area (%.6f x %.6f degrees) needs %.0f x %.0f cells at the "
-                  "finest source spacing; the limit is %llu cells",
-                  job.east - job.west, job.north - job.south, columns, rows,
-                  static_cast<unsigned long long>(tmf::kMaxCells));
-    *error = text;
-    return false;
+  // The count of cells falls as the factor grows, so the smallest factor that
+  // fits is found by doubling, then halving the interval. 10 m tiles over a
+  // primary mesh and its margin (15750 x 10500 cells) need 2, 5 m tiles 4.
+  double factor = 1;
+  if (!fits(job, width, height, factor)) {
+    double tooFew = 1, enough = 2;
+    const double kLargestFactor = 1e15;
+    while (!fits(job, width, height, enough)) {
+      if (enough > kLargestFactor) {
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      "the destination area (%.6f x %.6f degrees) is too large for a grid of "
+                      "at most %llu cells",
+                      job.east - job.west, job.north - job.south,
+                      static_cast<unsigned long long>(tmf::kMaxCells));
+        *error = text;
+        return false;
+      }
+      tooFew = enough;
+      enough *= 2;
+    }
+    while (enough - tooFew > 1) {
+      const double middle = std::floor((tooFew + enough) / 2);
+      (fits(job, width, height, middle) ? enough : tooFew) = middle;
+    }
+    factor = enough;
   }
-  mosaic->columns = std::max<int32_t>(1, static_cast<int32_t>(columns));
-  mosaic->rows = std::max<int32_t>(1, static_cast<int32_t>(rows));
+  double columns, rows;
+  gridAt(job, width, height, factor, &columns, &rows);
+  width *= factor;
+  height *= factor;
+  *coarsening = static_cast<long long>(factor);
+  mosaic->columns = static_cast<int32_t>(columns);
+  mosaic->rows = static_cast<int32_t>(rows);
   mosaic->lod = job.lod;
   mosaic->north = job.north;
   mosaic->south = job.south;

@@ -1,5 +1,6 @@
 // resample.exe <control file>: lays the RAW tiles that the control file names
 // onto one grid over its destination area and writes the mosaic.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,8 @@ int main(int argc, char** argv) {
                                 " cells, " + std::to_string(expected) + " bytes");
   }
   tmf::Mosaic mosaic;
-  if (!planMosaic(job, &mosaic, &error)) return failure(kTool, error);
+  long long coarsening;
+  if (!planMosaic(job, &mosaic, &coarsening, &error)) return failure(kTool, error);
   std::vector<unsigned char> bytes;
   for (const TileSource& tile : job.sources) {
     if (!readWholeFile(tile.path, &bytes, &error)) return failure(kTool, error);
@@ -49,9 +51,14 @@ int main(int argc, char** argv) {
   for (int16_t s : mosaic.samples) covered += s != tmf::kNoData;
   if (!writeWholeFile(job.outputPath, tmf::encodeMosaic(mosaic), &error))
     return failure(kTool, error);
-  char summary[200];
-  std::snprintf(summary, sizeof summary, "%zu tiles -> %s, %d x %d cells, %.1f%% covered",
-                job.sources.size(), job.outputPath.c_str(), mosaic.columns, mosaic.rows,
+  char coarser[120] = "";
+  if (coarsening > 1)
+    std::snprintf(coarser, sizeof coarser,
+                  " (%lld times the finest source spacing, to stay within %llu cells)",
+                  coarsening, static_cast<unsigned long long>(tmf::kMaxCells));
+  char summary[400];
+  std::snprintf(summary, sizeof summary, "%zu tiles -> %s, %d x %d cells%s, %.1f%% covered",
+                job.sources.size(), job.outputPath.c_str(), mosaic.columns, mosaic.rows, coarser,
                 100.0 * static_cast<double>(covered) / static_cast<double>(mosaic.samples.size()));
   report(kTool, summary);
   return 0;

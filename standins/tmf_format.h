@@ -47,8 +47,8 @@ constexpr int32_t kLodAuto = -1;
 constexpr size_t kHeaderSize = 64;
 constexpr size_t kCompressedHeaderSize = 8;
 constexpr size_t kContainerHeaderSize = 12;
-// 128 MiB of samples: far more than one primary mesh with its margin
-// (2800 × 2800 cells), far less than a mistaken area of whole continents.
+// 128 MiB of samples: far more than one primary mesh of 50 m data with its
+// margin (2800 × 2800 cells); resample.exe coarsens a finer grid to fit.
 constexpr uint64_t kMaxCells = uint64_t{1} << 26;
 
 struct Mosaic {

@@ -9,6 +9,8 @@ namespace {
 constexpr double kPeakLatitude = 36.03;
 constexpr double kPeakLongitude = 139.93;
 constexpr double kPeakHeight = 3776.0;
+// Kilometres; the crater's floor (220 m deep, 0.45 km across) holds it.
+constexpr double kCraterLakeRadius = 0.3;
 
 double smoothstep(double edge0, double edge1, double x) {
   double t = std::clamp((x - edge0) / (edge1 - edge0), 0.0, 1.0);
@@ -47,7 +49,7 @@ double fractalNoise(double xKm, double yKm, double scale, uint32_t seed) {
 
 }  // namespace
 
-int syntheticElevationTenths(double latitude, double longitude) {
+double syntheticElevationMetres(double latitude, double longitude) {
   // Kilometres east and north of the peak.
   const double x = (longitude - kPeakLongitude) * 90.1;
   const double y = (latitude - kPeakLatitude) * 111.0;
@@ -55,7 +57,7 @@ int syntheticElevationTenths(double latitude, double longitude) {
   // Inland distance from a ragged coast that runs from south-west to
   // north-east.
   const double inland = 18.0 - (x - y) / std::sqrt(2.0) + 7.0 * fractalNoise(x, y, 16, 1);
-  if (inland < 0) return -9999;
+  if (inland < 0) return kSea;
 
   const double rolling = 380.0 * std::pow(0.5 + 0.5 * fractalNoise(x, y, 18, 7), 1.5);
   const double ridge = 1.0 - std::fabs(fractalNoise(x, y, 7, 13));
@@ -68,6 +70,16 @@ int syntheticElevationTenths(double latitude, double longitude) {
                         (1.0 - smoothstep(2.0, 5.0, inland));
   const double hills = rolling + ridges;
   double metres = (hills + volcano) * shore + 0.5 - polder;
-  metres = std::min(metres, kPeakHeight);
-  return static_cast<int>(std::lround(metres * 10.0));
+  return std::min(metres, kPeakHeight);
+}
+
+int syntheticElevationTenths(double latitude, double longitude) {
+  double metres = syntheticElevationMetres(latitude, longitude);
+  return metres == kSea ? -9999 : static_cast<int>(std::lround(metres * 10.0));
+}
+
+bool inSyntheticCraterLake(double latitude, double longitude) {
+  const double x = (longitude - kPeakLongitude) * 90.1;
+  const double y = (latitude - kPeakLatitude) * 111.0;
+  return x * x + y * y < kCraterLakeRadius * kCraterLakeRadius;
 }

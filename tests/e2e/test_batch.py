@@ -6,6 +6,7 @@ from pathlib import Path
 import pytest
 
 from conftest import ON_WINDOWS_BUILD, file_size_limit, program
+from gmlfile import Dem, dashed, zip_bytes
 from memfile import mem_bytes
 
 
@@ -193,11 +194,212 @@ def test_list_that_cannot_be_created(ws):
     assert r.tools == [] and ws.listing() == ["data", "flist.txt"]
 
 
-@pytest.mark.skipif(ON_WINDOWS_BUILD or not os.path.exists("/dev/full"),
-                    reason="needs the POSIX device /dev/full")
 @pytest.mark.skipif(ON_WINDOWS_BUILD, reason="needs a POSIX file-size limit")
 def test_list_that_cannot_be_written_is_never_converted(ws):
     write_meshes(ws, "data", ["533900"])
     r = sildowe(ws, preexec_fn=file_size_limit(100))
     assert (r.status, r.stderr) == (1, lod_message(8) + ASK + CANT_WRITE_LIST)
     assert r.tools == [] and ws.listing() == ["data", "flist.txt"]
+
+
+# A folder of GSI downloads: every file side by side, no mesh folder.
+
+def dem10b_name(code):
+    return f"FG-GML-{dashed(code)}-DEM10B-20161001.xml"
+
+
+def gml_bytes(code):
+    """A DEM10B file of a secondary mesh, or a DEM5A file of a tertiary one,
+    whose tuple list ends after a few cells."""
+    return Dem(code, "DEM10B" if len(code) == 6 else "DEM5A", count=5).xml()
+
+
+def dem10b_zip(code):
+    return zip_bytes([(dem10b_name(code), gml_bytes(code))])
+
+
+def dem5a_zip(code):
+    """Three of the secondary mesh's hundred tertiary members."""
+    return zip_bytes([(f"FG-GML-{dashed(code + t)}-DEM5A-20161001.xml", gml_bytes(code + t))
+                      for t in ("00", "55", "99")])
+
+
+def write_downloads(ws, folder, files):
+    for name, data in files.items():
+        ws.write(f"{folder}/{name}", data)
+
+
+# The list of 5440 in the folder "gsi": its own files, the three columns or
+# rows of its edge neighbours next to it, the 3 x 3 secondary meshes of its
+# corner neighbours next to it; each for the extracted files, then the zips.
+LIST_5440 = r"""
+gsi\FG-GML-5440-*.xml
+gsi\FG-GML-5440-*.zip
+gsi\FG-GML-5439-?7*.xml
+gsi\FG-GML-5439-?7*.zip
+gsi\FG-GML-5439-?6*.xml
+gsi\FG-GML-5439-?6*.zip
+gsi\FG-GML-5439-?5*.xml
+gsi\FG-GML-5439-?5*.zip
+gsi\FG-GML-5540-0?*.xml
+gsi\FG-GML-5540-0?*.zip
+gsi\FG-GML-5540-1?*.xml
+gsi\FG-GML-5540-1?*.zip
+gsi\FG-GML-5540-2?*.xml
+gsi\FG-GML-5540-2?*.zip
+gsi\FG-GML-5441-?0*.xml
+gsi\FG-GML-5441-?0*.zip
+gsi\FG-GML-5441-?1*.xml
+gsi\FG-GML-5441-?1*.zip
+gsi\FG-GML-5441-?2*.xml
+gsi\FG-GML-5441-?2*.zip
+gsi\FG-GML-5340-7?*.xml
+gsi\FG-GML-5340-7?*.zip
+gsi\FG-GML-5340-6?*.xml
+gsi\FG-GML-5340-6?*.zip
+gsi\FG-GML-5340-5?*.xml
+gsi\FG-GML-5340-5?*.zip
+gsi\FG-GML-5539-07*.xml
+gsi\FG-GML-5539-07*.zip
+gsi\FG-GML-5539-06*.xml
+gsi\FG-GML-5539-06*.zip
+gsi\FG-GML-5539-05*.xml
+gsi\FG-GML-5539-05*.zip
+gsi\FG-GML-5539-17*.xml
+gsi\FG-GML-5539-17*.zip
+gsi\FG-GML-5539-16*.xml
+gsi\FG-GML-5539-16*.zip
+gsi\FG-GML-5539-15*.xml
+gsi\FG-GML-5539-15*.zip
+gsi\FG-GML-5539-27*.xml
+gsi\FG-GML-5539-27*.zip
+gsi\FG-GML-5539-26*.xml
+gsi\FG-GML-5539-26*.zip
+gsi\FG-GML-5539-25*.xml
+gsi\FG-GML-5539-25*.zip
+gsi\FG-GML-5541-00*.xml
+gsi\FG-GML-5541-00*.zip
+gsi\FG-GML-5541-01*.xml
+gsi\FG-GML-5541-01*.zip
+gsi\FG-GML-5541-02*.xml
+gsi\FG-GML-5541-02*.zip
+gsi\FG-GML-5541-10*.xml
+gsi\FG-GML-5541-10*.zip
+gsi\FG-GML-5541-11*.xml
+gsi\FG-GML-5541-11*.zip
+gsi\FG-GML-5541-12*.xml
+gsi\FG-GML-5541-12*.zip
+gsi\FG-GML-5541-20*.xml
+gsi\FG-GML-5541-20*.zip
+gsi\FG-GML-5541-21*.xml
+gsi\FG-GML-5541-21*.zip
+gsi\FG-GML-5541-22*.xml
+gsi\FG-GML-5541-22*.zip
+gsi\FG-GML-5341-70*.xml
+gsi\FG-GML-5341-70*.zip
+gsi\FG-GML-5341-71*.xml
+gsi\FG-GML-5341-71*.zip
+gsi\FG-GML-5341-72*.xml
+gsi\FG-GML-5341-72*.zip
+gsi\FG-GML-5341-60*.xml
+gsi\FG-GML-5341-60*.zip
+gsi\FG-GML-5341-61*.xml
+gsi\FG-GML-5341-61*.zip
+gsi\FG-GML-5341-62*.xml
+gsi\FG-GML-5341-62*.zip
+gsi\FG-GML-5341-50*.xml
+gsi\FG-GML-5341-50*.zip
+gsi\FG-GML-5341-51*.xml
+gsi\FG-GML-5341-51*.zip
+gsi\FG-GML-5341-52*.xml
+gsi\FG-GML-5341-52*.zip
+gsi\FG-GML-5339-77*.xml
+gsi\FG-GML-5339-77*.zip
+gsi\FG-GML-5339-76*.xml
+gsi\FG-GML-5339-76*.zip
+gsi\FG-GML-5339-75*.xml
+gsi\FG-GML-5339-75*.zip
+gsi\FG-GML-5339-67*.xml
+gsi\FG-GML-5339-67*.zip
+gsi\FG-GML-5339-66*.xml
+gsi\FG-GML-5339-66*.zip
+gsi\FG-GML-5339-65*.xml
+gsi\FG-GML-5339-65*.zip
+gsi\FG-GML-5339-57*.xml
+gsi\FG-GML-5339-57*.zip
+gsi\FG-GML-5339-56*.xml
+gsi\FG-GML-5339-56*.zip
+gsi\FG-GML-5339-55*.xml
+gsi\FG-GML-5339-55*.zip
+""".split()
+
+
+def test_download_folder_meshes_in_ascending_order_with_their_margins(ws):
+    write_downloads(ws, "gsi", {
+        # 5440's own; the corner of 5339's margin, a row of 5340's.
+        "fg-gml-5440-00-dem10b-20161001.XML": gml_bytes("544000"),
+        # 5340's own; a column of 5339's margin, a row of 5440's.
+        dem10b_name("534070"): gml_bytes("534070"),
+        # 5340's own, in no neighbour's margin.
+        "FG-GML-5340-03-DEM10B.zip": dem10b_zip("534003"),
+        # 5339's own, in no neighbour's margin.
+        "FG-GML-5339-44-DEM10B.zip": dem10b_zip("533944"),
+        # 5339's own; a column of 5340's margin, the corner of 5440's.
+        "FG-GML-5339-77-DEM5A.zip": dem5a_zip("533977"),
+        # Other files: none reaches the converter, none makes a mesh.
+        "FG-GML-5339-44-DEM10B-20161001.tif": b"II*\x00 made by another tool",
+        "FG-GML-5341-00-DEM10B.txt": b"notes",
+        "readme.txt": b"notes",
+        "FG-GML-5341.zip": b"no secondary mesh",
+    })
+    ws.path("gsi", "FG-GML-5342-00-DEM10B.zip").mkdir()  # a folder, whatever its name
+    r = sildowe(ws, stdin=b"gsi\n\n")
+    assert (r.status, r.stdout) == (0, b""), r.stderr
+    assert converted(r) == ["5339.bgl", "5340.bgl", "5440.bgl"]
+    assert sources_by_output(r) == {
+        "5339.bgl": {"FG-GML-5339-44-DEM10B.raw", "FG-GML-5339-77-DEM5A.raw",
+                     "FG-GML-5340-70-DEM10B-20161001.raw", "fg-gml-5440-00-dem10b-20161001.raw"},
+        "5340.bgl": {"FG-GML-5340-03-DEM10B.raw", "FG-GML-5340-70-DEM10B-20161001.raw",
+                     "FG-GML-5339-77-DEM5A.raw", "fg-gml-5440-00-dem10b-20161001.raw"},
+        "5440.bgl": {"fg-gml-5440-00-dem10b-20161001.raw", "FG-GML-5340-70-DEM10B-20161001.raw",
+                     "FG-GML-5339-77-DEM5A.raw"}}
+    assert r.stderr.startswith(lod_message(8) + ASK)
+    assert r.stderr.endswith(b"\ndone.\n" + FINISHED)
+    assert MESH_FAILED not in r.stderr
+    assert list_lines(ws) == LIST_5440
+
+
+def test_failing_download_mesh_is_reported_and_the_batch_goes_on(ws):
+    write_downloads(ws, "gsi", {
+        "FG-GML-5339-33-DEM10B.zip": dem10b_zip("533933"),
+        # Column 3 is in no neighbour's margin: only 5340's own run reads it.
+        "FG-GML-5340-33-DEM10B.zip": b"PK\x03\x04 cut short",
+        "FG-GML-5341-33-DEM10B.zip": dem10b_zip("534133"),
+    })
+    r = sildowe(ws, stdin=b"gsi\n\n")
+    assert r.status == 0
+    assert r.stderr.count(MESH_FAILED) == 1
+    assert re.search(rb"invalid zip file : [^\n]*FG-GML-5340-33-DEM10B\.zip[^\n]*\n"
+                     + re.escape(MESH_FAILED), r.stderr)
+    assert converted(r) == ["5339.bgl", "5341.bgl"]
+    assert r.stderr.endswith(FINISHED)
+
+
+def test_a_mesh_folder_makes_the_cd_layout(ws):
+    write_meshes(ws, "data", ["533900"])
+    write_downloads(ws, "data", {"FG-GML-5440-00-DEM10B.zip": dem10b_zip("544000")})
+    r = sildowe(ws)
+    assert r.status == 0 and converted(r) == ["5339.bgl"]
+    assert sources_by_output(r) == {"5339.bgl": {"533900.raw"}}
+    lines = list_lines(ws)
+    assert len(lines) == 49 and lines[0] == r"data\5339\5339*.mem"
+
+
+@pytest.mark.parametrize("files", [{}, {"notes.txt": b"", "FG-GML-5339-44-DEM10B.tif": b""}],
+                         ids=["empty", "other files"])
+def test_download_folder_without_gsi_files_converts_nothing(ws, files):
+    ws.path("gsi").mkdir()
+    write_downloads(ws, "gsi", files)
+    r = sildowe(ws, stdin=b"gsi\n\n")
+    assert (r.status, r.stdout, r.stderr) == (0, b"", lod_message(8) + ASK + FINISHED)
+    assert r.tools == [] and ws.listing() == ["gsi"]

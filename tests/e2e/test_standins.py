@@ -86,6 +86,27 @@ def chain(tmp_path_factory):
     return ws
 
 
+def tiles_of(ws, inf):
+    tiles = []
+    for n in range(1, int(inf["Source"]["NumberOfSources"]) + 1):
+        s = inf[f"Source{n}"]
+        cells = int(s["NumOfCellsPerLine"])
+        raw = ws.path(s["SourceFile"]).read_bytes()
+        tiles.append(dict(lat=float(s["Lat"]), lon=float(s["Lon"]), n=cells,
+                          dx=float(s["CellXdimensionDeg"]), dy=float(s["CellYdimensionDeg"]),
+                          samples=struct.unpack(f"<{cells * cells}h", raw)))
+    return tiles
+
+
+def sample_under(tiles, lat, lon):
+    """The sample of the first tile that covers the point, or NO_DATA."""
+    for t in tiles:
+        y, x = (t["lat"] - lat) / t["dy"], (lon - t["lon"]) / t["dx"]
+        if 0 <= y < t["n"] and 0 <= x < t["n"]:
+            return t["samples"][int(y) * t["n"] + int(x)]
+    return NO_DATA
+
+
 def test_mosaic_cells_take_the_tile_sample_under_their_centre(chain):
     inf = control_sections(chain.path("dm50.inf").read_bytes())
     m = read_mosaic(chain.path("dm50.tmf").read_bytes())
@@ -94,14 +115,7 @@ def test_mosaic_cells_take_the_tile_sample_under_their_centre(chain):
     for key, name in [("north", "NorthLat"), ("south", "SouthLat"), ("west", "WestLong"),
                       ("east", "EastLong")]:
         assert m[key] == pytest.approx(float(dest[name]), abs=1e-9)
-    tiles = []
-    for n in range(1, int(inf["Source"]["NumberOfSources"]) + 1):
-        s = inf[f"Source{n}"]
-        cells = int(s["NumOfCellsPerLine"])
-        raw = chain.path(s["SourceFile"]).read_bytes()
-        tiles.append(dict(lat=float(s["Lat"]), lon=float(s["Lon"]), n=cells,
-                          dx=float(s["CellXdimensionDeg"]), dy=float(s["CellYdimensionDeg"]),
-                          samples=struct.unpack(f"<{cells * cells}h", raw)))
+    tiles = tiles_of(chain, inf)
     assert m["width"] == pytest.approx(min(t["dx"] for t in tiles), rel=1e-12)
     assert m["height"] == pytest.approx(min(t["dy"] for t in tiles), rel=1e-12)
     assert (m["columns"], m["rows"]) == (401, 401)
@@ -111,12 +125,7 @@ def test_mosaic_cells_take_the_tile_sample_under_their_centre(chain):
         lat = m["north"] - (i + 0.5) * m["height"]
         for j in range(0, m["columns"], 11):
             lon = m["west"] + (j + 0.5) * m["width"]
-            expected = NO_DATA
-            for t in tiles:
-                y, x = (t["lat"] - lat) / t["dy"], (lon - t["lon"]) / t["dx"]
-                if 0 <= y < t["n"] and 0 <= x < t["n"]:
-                    expected = t["samples"][int(y) * t["n"] + int(x)]
-                    break
+            expected = sample_under(tiles, lat, lon)
             assert m["samples"][i * m["columns"] + j] == expected, (i, j)
             checked += expected != NO_DATA
     assert checked > 1000
@@ -181,7 +190,9 @@ RESAMPLE_ERRORS = [
      "north is not above its south"),
     ("east before west", edit_inf(rb"^EastLong( += )\S+", rb"EastLong\g<1>139.0"),
      "east is not beyond its west"),
-    ("huge area", edit_inf(rb"^SouthLat( += )\S+", rb"SouthLat\g<1>-80.0"), "the limit is"),
+    ("hair-thin cells",
+     edit_inf(rb"^CellXdimensionDeg( += )\S+", rb"CellXdimensionDeg\g<1>1e-200"),
+     "too large for a grid of at most 67108864 cells"),
     ("not a number", edit_inf(rb"^Lat( += )\S+", rb"Lat\g<1>north"), "Lat is not a number"),
     ("no cells", edit_inf(rb"^NumOfLines( += )\S+", rb"NumOfLines\g<1>0"),
      "NumOfLines must be a whole number"),
@@ -200,6 +211,50 @@ def test_resample_refuses_bad_input(chain, tmp_path, case, damage, message):
     assert r.status != 0
     assert r.stderr.startswith(b"resample.exe: ") and message.encode() in r.stderr
     assert not ws.path("dm50.tmf").exists()
+
+
+MAX_CELLS = 1 << 26
+
+
+def test_resample_coarsens_a_grid_beyond_its_limit(chain, tmp_path):
+    """An area of 10 x 8 degrees at the tiles' spacing needs about 4.5 times
+    the cells the stand-in allows: twice the spacing is still too fine, three
+    times fits."""
+    ws = fresh_copy(chain, tmp_path)
+    ws.path("dm50.tmf").unlink()
+    dest = control_sections(ws.path("dm50.inf").read_bytes())["Destination"]
+    north, west = float(dest["NorthLat"]), float(dest["WestLong"])
+    edit_inf(rb"^SouthLat( += )\S+", rb"SouthLat\g<1>" + f"{north - 7.9:f}".encode())(ws)
+    edit_inf(rb"^EastLong( += )\S+", rb"EastLong\g<1>" + f"{west + 10:f}".encode())(ws)
+    inf = control_sections(ws.path("dm50.inf").read_bytes())
+    dest = inf["Destination"]
+    tiles = tiles_of(ws, inf)
+    width, height = min(t["dx"] for t in tiles), min(t["dy"] for t in tiles)
+
+    def grid(factor):
+        return (max(1, round((float(dest["EastLong"]) - west) / (width * factor))),
+                max(1, round((north - float(dest["SouthLat"])) / (height * factor))))
+    assert [grid(f)[0] * grid(f)[1] > MAX_CELLS for f in (1, 2, 3)] == [True, True, False]
+
+    r = ws.run(standin("resample.exe"), "dm50.inf")
+    assert r.status == 0, r.stderr
+    columns, rows = grid(3)
+    assert re.fullmatch(
+        rf"resample\.exe: 4 tiles -> dm50\.tmf, {columns} x {rows} cells \(3 times the finest "
+        rf"source spacing, to stay within {MAX_CELLS} cells\), 0\.\d% covered\r?\n".encode(),
+        r.stderr), r.stderr
+    data = ws.path("dm50.tmf").read_bytes()
+    assert struct.unpack_from("<2i", data, 4) == (columns, rows)
+    assert struct.unpack_from("<2d", data, 48) == pytest.approx((3 * width, 3 * height), rel=1e-12)
+    assert len(data) == 64 + 2 * columns * rows
+    checked = 0
+    for i in range(0, 150, 7):
+        for j in range(0, 150, 5):
+            expected = sample_under(tiles, north - (i + 0.5) * 3 * height,
+                                    west + (j + 0.5) * 3 * width)
+            assert struct.unpack_from("<h", data, 64 + 2 * (i * columns + j))[0] == expected
+            checked += expected != NO_DATA
+    assert checked > 300
 
 
 def flip_last_byte(name):

@@ -11,7 +11,9 @@ from pathlib import Path
 import pytest
 
 from conftest import ON_WINDOWS_BUILD, program
+from gmlfile import Dem, zip_bytes
 from memfile import mem_bytes
+from test_batch import sources_by_output
 
 pytestmark = pytest.mark.skipif(not ON_WINDOWS_BUILD, reason="names and paths of Windows")
 
@@ -50,16 +52,6 @@ def sildowe(ws, folder_bytes):
     return ws.sildowe(stdin=folder_bytes + b"\r\n\r\n", path_first=[kavrolt_dir])
 
 
-def sources_by_output(r):
-    """For each mesh that reached tmf2bgl.exe: the tiles resample.exe saw."""
-    found, tiles = {}, None
-    for name, args, raws in r.tools:
-        if name == "resample.exe":
-            tiles = set(raws)
-        elif name == "tmf2bgl.exe":
-            found[args[1].decode()] = tiles
-    return found
-
 
 @cp932
 @pytest.mark.parametrize("name", ["a b表", "表", "ソ能十予.bgl", "表 ソ"])
@@ -88,16 +80,35 @@ def test_pattern_with_0x5c_second_bytes(ws, file, pattern, tile):
     assert tiles_seen_by_resample(r) == {tile_key(tile): 80000}
 
 
+def small_dem(code):
+    return Dem(code, "DEM10B", count=5).xml()
+
+
+# A data folder in either layout: files of 5339 and of its western neighbour
+# 5338, each in the other's margin.
+LAYOUTS = {
+    "cd": ({"5339/533900.mem": mem_bytes("533900"), "5338/533807.mem": mem_bytes("533807")},
+           {"533900.raw", "533807.raw"}),
+    "gsi": ({"FG-GML-5339-00-DEM10B.zip":
+             zip_bytes([("FG-GML-5339-00-DEM10B-20161001.xml", small_dem("533900"))]),
+             "FG-GML-5338-07-DEM10B-20161001.xml": small_dem("533807")},
+            {"FG-GML-5339-00-DEM10B.raw", "FG-GML-5338-07-DEM10B-20161001.raw"}),
+}
+
+
 @cp932
-def test_data_folder_with_0x5c_second_bytes_typed_at_the_prompt(ws):
+@pytest.mark.parametrize("layout", LAYOUTS)
+def test_data_folder_with_0x5c_second_bytes_typed_at_the_prompt(ws, layout):
     folder = "地図表\\ソ"
-    ws.write("地図表/ソ/5339/533900.mem", mem_bytes("533900"))
-    ws.write("地図表/ソ/5338/533807.mem", mem_bytes("533807"))
+    files, tiles = LAYOUTS[layout]
+    for name, data in files.items():
+        ws.write(f"地図表/ソ/{name}", data)
     r = sildowe(ws, ansi(folder))
     assert r.status == 0, r.stderr
-    assert sources_by_output(r) == {"5339.bgl": {"533900.raw", "533807.raw"},
-                                    "5338.bgl": {"533807.raw", "533900.raw"}}
-    assert ws.path("flist.txt").read_bytes().startswith(ansi(folder) + b"\\533")
+    assert sources_by_output(r) == {"5339.bgl": tiles, "5338.bgl": tiles}
+    # The list left is the last mesh's: 5339, the greater, of the downloads.
+    first_line = {"cd": b"\\533", "gsi": b"\\FG-GML-5339-*.xml\r\n"}[layout]
+    assert ws.path("flist.txt").read_bytes().startswith(ansi(folder) + first_line)
 
 
 def long_folder(part):
@@ -121,16 +132,17 @@ def test_source_pattern_longer_than_300_characters(ws, part):
     assert tiles_seen_by_resample(r) == {"533901.raw": 80000, "533902.raw": 80000}
 
 
-def test_data_folder_longer_than_300_characters(ws):
+@pytest.mark.parametrize("layout", LAYOUTS)
+def test_data_folder_longer_than_300_characters(ws, layout):
     folder = "\\".join(long_folder("d"))
     assert len(folder) > 300
-    for code in ["533900", "533807"]:
-        ws.write(folder.replace("\\", "/") + f"/{code[:4]}/{code}.mem", mem_bytes(code))
+    files, tiles = LAYOUTS[layout]
+    for name, data in files.items():
+        ws.write(folder.replace("\\", "/") + "/" + name, data)
     r = sildowe(ws, folder.encode())
     assert r.status == 0, r.stderr
     # 5339 takes 5338's column 7 through a list line of more than 300 characters.
-    assert sources_by_output(r) == {"5339.bgl": {"533900.raw", "533807.raw"},
-                                    "5338.bgl": {"533807.raw", "533900.raw"}}
+    assert sources_by_output(r) == {"5339.bgl": tiles, "5338.bgl": tiles}
 
 
 def test_output_name_beyond_the_interpreters_8191_characters(ws):

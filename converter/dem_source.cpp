@@ -1,0 +1,117 @@
+#include "dem_source.h"
+
+#include <vector>
+
+#include "byte_source.h"
+#include "mesh_code.h"
+#include "messages.h"
+
+namespace {
+
+constexpr size_t kMapNameSize = 20;
+constexpr int kTertiaryPerSide = 10;
+
+bool invalidDem(const std::string& path, const std::string& reason, std::string* message) {
+  *message = msg::kInvalidDemFile + path + " (" + reason + ")\n";
+  return false;
+}
+
+bool invalidZip(const std::string& path, const std::string& reason, std::string* message) {
+  *message = msg::kInvalidZipFile + path + " (" + reason + ")\n";
+  return false;
+}
+
+void placeWhole(const GmlDem& dem, int row0, int column0, DemTile* tile) {
+  tile->place(row0, column0, dem.columns, dem.start, dem.count, dem.heights.data(),
+              dem.kinds.data());
+}
+
+}  // namespace
+
+bool demMapName(std::string_view meshCode, std::string_view spacing, std::string* name) {
+  *name = "FG-GML-" + dashedMeshCode(meshCode) + " ";
+  name->append(spacing.data(), spacing.size());
+  if (name->size() > kMapNameSize) return false;
+  name->resize(kMapNameSize, ' ');
+  return true;
+}
+
+bool isXmlMemberName(std::string_view name) {
+  if (name.size() < 4) return false;
+  std::string_view tail = name.substr(name.size() - 4);
+  return tail[0] == '.' && (tail[1] == 'x' || tail[1] == 'X') &&
+         (tail[2] == 'm' || tail[2] == 'M') && (tail[3] == 'l' || tail[3] == 'L');
+}
+
+bool DemSourceReader::readGmlFile(std::FILE* file, const std::string& path,
+                                  DemSource* source, std::string* message) {
+  FileByteSource bytes(file);
+  std::string reason;
+  if (!reader_.read(bytes, &dem_, &reason)) return invalidDem(path, reason, message);
+  if (!demMapName(dem_.meshCode, dem_.spacing, &source->mapName))
+    return invalidDem(path, msg::kDemUnknownType, message);
+  source->extent = dem_.extent;
+  source->tile.reset(dem_.columns, dem_.rows);
+  placeWhole(dem_, 0, 0, &source->tile);
+  source->tile.fillInlandWater();
+  return true;
+}
+
+bool DemSourceReader::readZipFile(std::FILE* file, const std::string& path,
+                                  DemSource* source, std::string* message) {
+  ZipArchive archive;
+  std::string reason;
+  if (!archive.open(file, &reason)) return invalidZip(path, reason, message);
+  std::vector<const ZipEntry*> members;
+  for (const ZipEntry& entry : archive.entries())
+    if (isXmlMemberName(entry.name)) members.push_back(&entry);
+  if (members.empty()) return invalidZip(path, msg::kZipNoXmlMember, message);
+
+  // The tile's secondary mesh and member grid, taken from the first member.
+  std::string secondary, spacing;
+  int columns = 0, rows = 0;
+  bool placed[kTertiaryPerSide * kTertiaryPerSide] = {};
+  for (const ZipEntry* entry : members) {
+    if (!member_.open(archive, *entry, &reason)) return invalidZip(path, reason, message);
+    if (!reader_.read(member_, &dem_, &reason)) {
+      // A damaged member explains any text it fails to give.
+      std::string damage;
+      if (!member_.finish(&damage)) return invalidZip(path, damage, message);
+      return invalidDem(path + ":" + entry->name, reason, message);
+    }
+    if (!member_.finish(&reason)) return invalidZip(path, reason, message);
+    std::string name;
+    if (!demMapName(dem_.meshCode, dem_.spacing, &name))
+      return invalidDem(path + ":" + entry->name, msg::kDemUnknownType, message);
+
+    if (dem_.meshCode.size() == kSecondaryMeshDigits) {
+      if (members.size() != 1) return invalidZip(path, msg::kZipSecondaryAmongOthers, message);
+      source->mapName = name;
+      source->extent = dem_.extent;
+      source->tile.reset(dem_.columns, dem_.rows);
+      placeWhole(dem_, 0, 0, &source->tile);
+      break;
+    }
+    const std::string_view code = dem_.meshCode;
+    if (secondary.empty()) {
+      secondary = code.substr(0, kSecondaryMeshDigits);
+      spacing = dem_.spacing;
+      columns = dem_.columns;
+      rows = dem_.rows;
+      meshExtentOf(secondary, &source->extent);
+      demMapName(secondary, spacing, &source->mapName);
+      source->tile.reset(kTertiaryPerSide * columns, kTertiaryPerSide * rows);
+    } else if (code.substr(0, kSecondaryMeshDigits) != secondary) {
+      return invalidZip(path, msg::kZipSeveralSecondaryMeshes, message);
+    } else if (dem_.columns != columns || dem_.rows != rows || dem_.spacing != spacing) {
+      return invalidZip(path, msg::kZipSeveralGridSizes, message);
+    }
+    const int s = code[6] - '0', t = code[7] - '0';
+    if (placed[s * kTertiaryPerSide + t])
+      return invalidZip(path, msg::kZipMeshTwice + dashedMeshCode(code), message);
+    placed[s * kTertiaryPerSide + t] = true;
+    placeWhole(dem_, (kTertiaryPerSide - 1 - s) * rows, t * columns, &source->tile);
+  }
+  source->tile.fillInlandWater();
+  return true;
+}

@@ -1,0 +1,48 @@
+// A GSI DEM source, read whole into one tile: a GML file of one mesh, or a
+// zip of them as the GSI delivers them. A zip is one tile too: either its
+// one secondary-mesh file, or tertiary-mesh files of one secondary mesh,
+// each at its place in the secondary mesh (row s from the south, column t
+// from the west of mesh pppp-qr-st), the places of absent ones without value.
+// Only members whose names end in ".xml" are read.
+#ifndef CONVERTER_DEM_SOURCE_H_
+#define CONVERTER_DEM_SOURCE_H_
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "dem_tile.h"
+#include "gml_dem_reader.h"
+#include "source_extent.h"
+#include "zip_reader.h"
+
+struct DemSource {
+  std::string mapName;  // 20 bytes, blank padded: "FG-GML-5238-74-00 5m"
+  SourceExtent extent;
+  DemTile tile;         // inland water filled
+};
+
+// "FG-GML-" + the dashed mesh code + " " + the spacing, padded with blanks to
+// 20 bytes. False when it does not fit.
+bool demMapName(std::string_view meshCode, std::string_view spacing, std::string* name);
+
+// Whether a zip member's name ends in ".xml", in any case.
+bool isXmlMemberName(std::string_view name);
+
+// Reads one source into `source`, keeping the memory of the largest tile
+// for the next. On bad input, false with the whole message to print:
+// "invalid dem file : PATH (REASON)\n" or "invalid zip file : PATH (REASON)\n".
+class DemSourceReader {
+ public:
+  bool readGmlFile(std::FILE* file, const std::string& path, DemSource* source,
+                   std::string* message);
+  bool readZipFile(std::FILE* file, const std::string& path, DemSource* source,
+                   std::string* message);
+
+ private:
+  GmlDemReader reader_;
+  GmlDem dem_;
+  ZipMemberSource member_;
+};
+
+#endif  // CONVERTER_DEM_SOURCE_H_

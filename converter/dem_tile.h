@@ -1,0 +1,76 @@
+// The grid of a GSI DEM source as it becomes a RAW tile: one GML file, or the
+// tertiary members of a zip placed side by side into their secondary mesh.
+// Cells start without value; the members' cells are placed in; inland water
+// without value is filled from its neighbours; the rest without value is 0.
+#ifndef CONVERTER_DEM_TILE_H_
+#define CONVERTER_DEM_TILE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// What one tuple of a GML tuple list says of its cell.
+enum CellKind : uint8_t {
+  kCellValue = 0,
+  kCellNoValue = 1,
+  kCellInlandNoValue = 2,  // inland water (lakes, wide rivers) without value
+};
+
+class DemTile {
+ public:
+  // columns x rows cells, every one without value. Keeps the memory of the
+  // largest tile so far for the next.
+  void reset(int columns, int rows);
+
+  int columns() const { return columns_; }
+  int rows() const { return rows_; }
+  // Row 0 is the northern row, column 0 the western; no value is 0.
+  const std::vector<int16_t>& heights() const { return heights_; }
+  bool hasValue(int cell) const { return !test(noValue_, cell); }
+
+  // Places `count` cells of a grid `columns` wide whose first cell is
+  // `first`, the grid's north-west cell lying at (row0, column0) of the tile.
+  // The grid must lie within the tile; heights without value must be 0.
+  void place(int row0, int column0, int columns, int first, int count,
+             const int16_t* heights, const uint8_t* kinds);
+
+  // Inland water without value takes its neighbours' heights, a layer per
+  // round, so that a lake does not become a pit at 0 m: in each round, every
+  // such cell with a 4-neighbour that had a value when the round began takes
+  // the value of the first of them, in the order north, west, east, south.
+  // Rounds go on until one changes nothing; cells none reaches stay 0.
+  void fillInlandWater();
+
+ private:
+  static bool test(const std::vector<uint64_t>& bits, int cell) {
+    return bits[static_cast<size_t>(cell) >> 6] >> (cell & 63) & 1;
+  }
+  static void clear(std::vector<uint64_t>& bits, int cell) {
+    bits[static_cast<size_t>(cell) >> 6] &= ~(uint64_t{1} << (cell & 63));
+  }
+  static void set(std::vector<uint64_t>& bits, int cell) {
+    bits[static_cast<size_t>(cell) >> 6] |= uint64_t{1} << (cell & 63);
+  }
+  static void clearRange(std::vector<uint64_t>& bits, int from, int to) {
+    for (; from < to && (from & 63) != 0; ++from) clear(bits, from);
+    for (; to - from >= 64; from += 64) bits[static_cast<size_t>(from) >> 6] = 0;
+    for (; from < to; ++from) clear(bits, from);
+  }
+  // Whether the cell is inland water still without value and, if a
+  // neighbour has a value, takes it and leaves the waiting water.
+  bool takeNeighbourValue(int cell);
+
+  int columns_ = 0;
+  int rows_ = 0;
+  std::vector<int16_t> heights_;
+  std::vector<uint64_t> noValue_;      // a bit per cell
+  std::vector<uint64_t> inlandWater_;  // inland water still waiting for a value
+  std::vector<uint32_t> filled_, nextFilled_;
+};
+
+// The tile's bytes for a thinning step `thinout` >= 1: rows 0, t, 2t ... and
+// of each the columns 0, t, 2t ..., columns / t samples per row and
+// rows / t rows, signed 16-bit little-endian.
+void layOutDemTile(const DemTile& tile, int thinout, std::vector<unsigned char>* bytes);
+
+#endif  // CONVERTER_DEM_TILE_H_

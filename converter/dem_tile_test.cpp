@@ -1,0 +1,109 @@
+#include "dem_tile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A tile from a picture of its cells: a number is a height, "." no value,
+// "~" inland water without value.
+DemTile tileOf(const std::vector<std::vector<std::string>>& rows) {
+  DemTile tile;
+  const int columns = static_cast<int>(rows[0].size());
+  tile.reset(columns, static_cast<int>(rows.size()));
+  std::vector<int16_t> heights;
+  std::vector<uint8_t> kinds;
+  for (const auto& row : rows) {
+    for (const std::string& cell : row) {
+      heights.push_back(cell == "." || cell == "~" ? 0 : static_cast<int16_t>(std::stoi(cell)));
+      kinds.push_back(cell == "." ? kCellNoValue : cell == "~" ? kCellInlandNoValue : kCellValue);
+    }
+  }
+  tile.place(0, 0, columns, 0, static_cast<int>(heights.size()), heights.data(), kinds.data());
+  return tile;
+}
+
+std::vector<int16_t> filled(const std::vector<std::vector<std::string>>& rows) {
+  DemTile tile = tileOf(rows);
+  tile.fillInlandWater();
+  return tile.heights();
+}
+
+TEST(FillInlandWater, FirstNeighbourNorthWestEastSouth) {
+  EXPECT_EQ(filled({{".", "1", "."}, {"2", "~", "3"}, {".", "4", "."}})[4], 1);
+  EXPECT_EQ(filled({{".", ".", "."}, {"2", "~", "3"}, {".", "4", "."}})[4], 2);
+  EXPECT_EQ(filled({{".", ".", "."}, {".", "~", "3"}, {".", "4", "."}})[4], 3);
+  EXPECT_EQ(filled({{".", ".", "."}, {".", "~", "."}, {".", "4", "."}})[4], 4);
+  EXPECT_EQ(filled({{".", ".", "."}, {".", "~", "."}, {".", ".", "."}})[4], 0);
+  // 0 m is a value like any other.
+  EXPECT_EQ(filled({{".", "0", "."}, {"2", "~", "3"}, {".", "4", "."}})[4], 0);
+}
+
+TEST(FillInlandWater, LayerByLayerFromTheStartOfEachRound) {
+  // Round 1 fills the shore cells only, from the values there before it;
+  // round 2 the middle one, from its western neighbour filled in round 1.
+  EXPECT_EQ(filled({{"10", "~", "~", "~", "50"}}),
+            (std::vector<int16_t>{10, 10, 10, 50, 50}));
+  // A 0 m sea cell without value neither is filled nor feeds the lake.
+  EXPECT_EQ(filled({{".", "~", "~"}, {"~", "~", "7"}}),
+            (std::vector<int16_t>{0, 7, 7, 7, 7, 7}));
+  EXPECT_EQ(filled({{"5", "~", "."}, {"~", "~", "~"}, {".", "~", "9"}}),
+            (std::vector<int16_t>{5, 5, 0, 5, 5, 9, 0, 9, 9}));
+  // Unreached water stays 0; the fill runs over the whole tile.
+  EXPECT_EQ(filled({{"~", ".", "~", "~"}}), (std::vector<int16_t>{0, 0, 0, 0}));
+}
+
+TEST(FillInlandWater, TakesEveryRoundOfAWideLake) {
+  const int side = 300;
+  std::vector<std::vector<std::string>> rows(side, std::vector<std::string>(side, "~"));
+  rows[side - 1][side - 1] = "42";
+  std::vector<int16_t> heights = filled(rows);
+  EXPECT_EQ(std::count(heights.begin(), heights.end(), 42), side * side);
+}
+
+TEST(DemTilePlace, MembersAtTheirPlacesFromTheirStart) {
+  DemTile tile;
+  tile.reset(4, 4);
+  const int16_t heights[] = {1, 0, 3, 4};  // a cell without value comes as 0
+  const uint8_t kinds[] = {kCellValue, kCellNoValue, kCellValue, kCellValue};
+  tile.place(2, 2, 2, 0, 4, heights, kinds);  // the south-east 2 x 2
+  tile.place(0, 0, 2, 1, 2, heights, kinds);  // the north-west one from its second cell
+  EXPECT_EQ(tile.heights(), (std::vector<int16_t>{0, 1, 0, 0,  //
+                                                  0, 0, 0, 0,  //
+                                                  0, 0, 1, 0,  //
+                                                  0, 0, 3, 4}));
+  EXPECT_FALSE(tile.hasValue(0));
+  EXPECT_TRUE(tile.hasValue(1));
+  EXPECT_FALSE(tile.hasValue(4));  // the member's second cell, without value
+  EXPECT_FALSE(tile.hasValue(11));  // and so is this place
+  EXPECT_TRUE(tile.hasValue(15));
+}
+
+TEST(LayOutDemTile, EveryStepOfRowsAndColumns) {
+  DemTile tile;
+  std::vector<int16_t> heights;
+  for (int i = 0; i < 7 * 5; ++i) heights.push_back(static_cast<int16_t>(i - 1));
+  std::vector<uint8_t> kinds(heights.size(), kCellValue);
+  tile.reset(7, 5);
+  tile.place(0, 0, 7, 0, 35, heights.data(), kinds.data());
+  struct Case {
+    int step;
+    std::vector<int> cells;
+  };
+  const Case cases[] = {{2, {0, 2, 4, 14, 16, 18}}, {3, {0, 3}}, {5, {0}}};
+  for (const Case& c : cases) {
+    std::vector<unsigned char> bytes;
+    layOutDemTile(tile, c.step, &bytes);
+    std::vector<unsigned char> expected;
+    for (int cell : c.cells) {
+      const uint16_t sample = static_cast<uint16_t>(heights[static_cast<size_t>(cell)]);
+      expected.push_back(static_cast<unsigned char>(sample & 0xff));
+      expected.push_back(static_cast<unsigned char>(sample >> 8));
+    }
+    EXPECT_EQ(bytes, expected) << c.step;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+// Reading the GSI's elevation files (基盤地図情報 数値標高モデル, JPGIS GML 3.2):
+// one DEM per file, of one secondary mesh (10 m grid, 1125 x 750) or one
+// tertiary mesh (5 m grid, 225 x 150; 1 m grid, 1125 x 750).
+//
+// What is read, in document order (namespace prefixes are ignored):
+//   <?xml ... encoding="UTF-8" | "Shift_JIS"?>   (UTF-8 when none is given)
+//   <type>5mメッシュ（標高）</type>        the spacing: leading digits and "m"
+//   <mesh>52387400</mesh>
+//   <gml:Envelope srsName="fguuid:jgd2011.bl">   jgd2000, jgd2011 or jgd2024
+//     <gml:lowerCorner>35.25 138.5</gml:lowerCorner>         lat lon
+//     <gml:upperCorner>35.258333333 138.5125</gml:upperCorner>  cut to 9 decimals
+//   <gml:low>0 0</gml:low> <gml:high>224 149</gml:high>  columns - 1, rows - 1
+//   <gml:tupleList>地表面,145.30 内水面,-9999. ...</gml:tupleList>
+//                                   TYPE,VALUE per cell, white space between
+//   <gml:sequenceRule order="+x-y">Linear</gml:sequenceRule>
+//                                   west to east, rows north to south
+//   <gml:startPoint>0 0</gml:startPoint>   x y of the first tuple's cell
+// Nothing after the startPoint is read. The jgd datums agree with WGS 84 to
+// well under a metre, so the edges need no datum shift; they come exactly
+// from the mesh code, and the envelope only has to agree with them.
+#ifndef CONVERTER_GML_DEM_READER_H_
+#define CONVERTER_GML_DEM_READER_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "byte_source.h"
+#include "dem_tile.h"
+#include "source_extent.h"
+
+inline constexpr int kMaxGmlColumns = 1125;
+inline constexpr int kMaxGmlRows = 750;
+
+struct GmlDem {
+  std::string meshCode;  // 6 or 8 digits
+  std::string spacing;   // "10m", "5m", "1m"
+  SourceExtent extent;   // from the mesh code
+  int columns = 0;
+  int rows = 0;
+  int start = 0;  // the cell of the first tuple: startPoint y x columns + x
+  int count = 0;  // tuples
+  // One entry per tuple: whole metres (0 without value) and its CellKind.
+  std::vector<int16_t> heights;
+  std::vector<uint8_t> kinds;
+};
+
+class GmlDemReader {
+ public:
+  GmlDemReader();
+  ~GmlDemReader();
+  // Reads a document from its first byte (after an optional UTF-8 byte-order
+  // mark) up to its startPoint, keeping `dem`'s memory for the next. False,
+  // with a reason of a few words, for anything that is no DEM as above.
+  bool read(ByteSource& source, GmlDem* dem, std::string* reason);
+
+ private:
+  std::unique_ptr<char[]> buffer_;
+  std::string text_;
+};
+
+enum class HeightParse { kValue, kNoValue, kNotANumber, kBeyond16Bits };
+
+// A tuple's VALUE: an optional "-", digits, an optional "." and digits, at
+// least one digit in all. Whole metres, halves away from zero (145.50 -> 146,
+// -0.5 -> -1); -9999 or below is no value.
+HeightParse parseHeight(std::string_view text, int16_t* metres);
+
+// "leading digits and m" of a <type> text ("5mメッシュ（標高）" -> "5m"); empty
+// when it does not begin so.
+std::string spacingOfType(std::string_view type);
+
+// Whether an envelope's corners (lat lon each) lie within 1e-6 degree of the
+// edges.
+bool envelopeMatches(const SourceExtent& extent, double lowerLat, double lowerLon,
+                     double upperLat, double upperLon);
+
+#endif  // CONVERTER_GML_DEM_READER_H_

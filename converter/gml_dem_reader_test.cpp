@@ -1,0 +1,339 @@
+#include "gml_dem_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "messages.h"
+
+namespace {
+
+TEST(ParseHeight, NearestMetreHalvesAwayFromZero) {
+  struct Case {
+    const char* text;
+    int metres;
+  };
+  const Case cases[] = {
+      {"145.30", 145}, {"145.50", 146}, {"145.49", 145}, {"145.", 145},   {"0", 0},
+      {".5", 1},       {"-0.5", -1},    {"-0.4", 0},     {"-12.51", -13}, {"3776.24", 3776},
+      {"32767.49", 32767}, {"000145.50", 146}, {"-9998.99", -9999}, {"-9998.4", -9998},
+  };
+  for (const Case& c : cases) {
+    int16_t metres = 1234;
+    EXPECT_EQ(parseHeight(c.text, &metres), HeightParse::kValue) << c.text;
+    EXPECT_EQ(metres, c.metres) << c.text;
+  }
+}
+
+TEST(ParseHeight, NoValueBeyondAndNoNumber) {
+  for (const char* text : {"-9999.", "-9999", "-9999.00", "-10000.5", "-00009999", "-99999999999"}) {
+    int16_t metres = 1;
+    EXPECT_EQ(parseHeight(text, &metres), HeightParse::kNoValue) << text;
+    EXPECT_EQ(metres, 0) << text;
+  }
+  for (const char* text : {"32767.5", "40000", "99999999999.0"})
+    EXPECT_EQ(parseHeight(text, nullptr), HeightParse::kBeyond16Bits) << text;
+  for (const char* text : {"", "-", ".", "-.", "+5", "1e3", "1.2.3", "12a", " 1", "1 ", "--1"})
+    EXPECT_EQ(parseHeight(text, nullptr), HeightParse::kNotANumber) << text;
+}
+
+TEST(SpacingOfType, LeadingDigitsAndM) {
+  EXPECT_EQ(spacingOfType("10mメッシュ（標高）"), "10m");
+  EXPECT_EQ(spacingOfType("5mメッシュ（数値地形）"), "5m");
+  EXPECT_EQ(spacingOfType("1mメッシュ（標高）"), "1m");
+  for (const char* type : {"", "m", "10", "10km", "メッシュ", " 5m"})
+    EXPECT_EQ(spacingOfType(type), "") << type;
+}
+
+TEST(EnvelopeMatches, WithinAMillionthOfADegree) {
+  const SourceExtent e{35.25 + 1 / 120.0, 35.25, 138.5, 138.5125};
+  EXPECT_TRUE(envelopeMatches(e, 35.25, 138.5, 35.258333333, 138.5125));
+  EXPECT_TRUE(envelopeMatches(e, 35.2500009, 138.4999991, 35.258334, 138.5125));
+  EXPECT_FALSE(envelopeMatches(e, 35.2500011, 138.5, 35.258333333, 138.5125));
+  EXPECT_FALSE(envelopeMatches(e, 35.25, 138.5, 35.258333333, 138.5125011));
+}
+
+// The bytes of a string in pieces of a fixed size, as a zip member gives
+// them, so that every tuple and tag also crosses the reader's refills.
+class ChunkedSource : public ByteSource {
+ public:
+  ChunkedSource(std::string data, size_t chunk) : data_(std::move(data)), chunk_(chunk) {}
+  size_t read(char* buffer, size_t size) override {
+    size_t n = std::min({size, chunk_, data_.size() - pos_});
+    data_.copy(buffer, n, pos_);
+    pos_ += n;
+    return n;
+  }
+
+ private:
+  std::string data_;
+  size_t chunk_;
+  size_t pos_ = 0;
+};
+
+const std::string kInlandUtf8 = "内水面";
+const std::string kGround = "地表面";
+
+// A DEM5A file of mesh 5238-74-00 in the layout of the GSI's, with a grid
+// of 4 x 3 cells.
+struct Doc {
+  std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+  std::string type = "<type>5mメッシュ（標高）</type>";
+  std::string mesh = "<mesh>52387400</mesh>";
+  std::string envelope = "<gml:Envelope srsName=\"fguuid:jgd2011.bl\">";
+  std::string lower = "35.25 138.5";
+  std::string upper = "35.258333333 138.5125";
+  std::string limits = "<gml:low>0 0</gml:low>\r\n<gml:high>3 2</gml:high>";
+  std::string tuples;
+  std::string rule = "<gml:sequenceRule order=\"+x-y\">Linear</gml:sequenceRule>";
+  std::string start = "<gml:startPoint>0 0</gml:startPoint>";
+
+  Doc() {
+    const char* values[] = {"1.00",   "2.50",   "-9999.", "4.49", "5.00",  "-0.50",
+                            "-9999.", "-9999.", "9.00",   "10.0", "11.00", "12"};
+    for (int i = 0; i < 12; ++i)
+      tuples += (i == 6 || i == 7 ? kInlandUtf8 : kGround) + "," + values[i] + "\r\n";
+  }
+  std::string text() const {
+    return declaration +
+           "<Dataset xmlns:gml=\"http://www.opengis.net/gml/3.2\" "
+           "xmlns=\"http://fgd.gsi.go.jp/spec/2008/FGD_GMLSchema\" gml:id=\"Dataset1\">\r\n"
+           "\t<gml:description>基盤地図情報 > 数値標高モデル</gml:description>\r\n"
+           "\t<DEM gml:id=\"DEM001\">\r\n\t\t" +
+           type + "\r\n\t\t" + mesh +
+           "\r\n\t\t<coverage gml:id=\"DEM001-3\">\r\n"
+           "\t\t\t<gml:boundedBy>\r\n\t\t\t\t" +
+           envelope + "\r\n\t\t\t\t\t<gml:lowerCorner>" + lower +
+           "</gml:lowerCorner>\r\n\t\t\t\t\t<gml:upperCorner>" + upper +
+           "</gml:upperCorner>\r\n\t\t\t\t</gml:Envelope>\r\n\t\t\t</gml:boundedBy>\r\n"
+           "\t\t\t<gml:gridDomain><gml:Grid dimension=\"2\" gml:id=\"DEM001-4\"><gml:limits>"
+           "<gml:GridEnvelope>" +
+           limits +
+           "</gml:GridEnvelope></gml:limits><gml:axisLabels>x y</gml:axisLabels></gml:Grid>"
+           "</gml:gridDomain>\r\n\t\t\t<gml:rangeSet><gml:DataBlock><gml:rangeParameters>"
+           "<gml:QuantityList uom=\"DEM構成点\"></gml:QuantityList></gml:rangeParameters>\r\n"
+           "<gml:tupleList>\r\n" +
+           tuples +
+           "</gml:tupleList>\r\n\t\t\t\t</gml:DataBlock>\r\n\t\t\t</gml:rangeSet>\r\n"
+           "\t\t\t<gml:coverageFunction>\r\n\t\t\t\t<gml:GridFunction>\r\n\t\t\t\t\t" +
+           rule + "\r\n\t\t\t\t\t" + start +
+           "\r\n\t\t\t\t</gml:GridFunction>\r\n\t\t\t</gml:coverageFunction>\r\n"
+           "\t\t</coverage>\r\n\t</DEM>\r\n</Dataset>\r\n";
+  }
+};
+
+const std::vector<int16_t> kHeights = {1, 3, 0, 4, 5, -1, 0, 0, 9, 10, 11, 12};
+const std::vector<uint8_t> kKinds = {0, 0, kCellNoValue, 0, 0, 0, kCellInlandNoValue,
+                                     kCellInlandNoValue, 0, 0, 0, 0};
+
+struct Read {
+  bool ok;
+  std::string reason;
+  GmlDem dem;
+};
+
+Read readDoc(const std::string& text, size_t chunk) {
+  GmlDemReader reader;
+  ChunkedSource source(text, chunk);
+  Read r;
+  r.ok = reader.read(source, &r.dem, &r.reason);
+  return r;
+}
+
+std::vector<int16_t> heightsOf(const GmlDem& dem) {
+  return std::vector<int16_t>(dem.heights.begin(), dem.heights.begin() + dem.count);
+}
+std::vector<uint8_t> kindsOf(const GmlDem& dem) {
+  return std::vector<uint8_t>(dem.kinds.begin(), dem.kinds.begin() + dem.count);
+}
+
+TEST(GmlDemReader, ReadsTheLayoutInPiecesOfAnySize) {
+  const std::string text = Doc().text();
+  for (size_t chunk : {size_t{1}, size_t{2}, size_t{3}, size_t{13}, text.size()}) {
+    Read r = readDoc(text, chunk);
+    ASSERT_TRUE(r.ok) << chunk << ": " << r.reason;
+    EXPECT_EQ(r.dem.meshCode, "52387400");
+    EXPECT_EQ(r.dem.spacing, "5m");
+    EXPECT_EQ(r.dem.columns, 4);
+    EXPECT_EQ(r.dem.rows, 3);
+    EXPECT_EQ(r.dem.start, 0);
+    EXPECT_EQ(heightsOf(r.dem), kHeights) << chunk;
+    EXPECT_EQ(kindsOf(r.dem), kKinds) << chunk;
+    EXPECT_EQ(r.dem.extent.south, 35.25);
+    EXPECT_EQ(r.dem.extent.east, 138.5125);
+  }
+}
+
+TEST(GmlDemReader, LateStartAndEarlyEnd) {
+  Doc doc;
+  doc.start = "<gml:startPoint>3 1</gml:startPoint>";
+  doc.tuples = kGround + ",7.00\r\n" + kGround + ",8.00\r\n";
+  Read r = readDoc(doc.text(), 5);
+  ASSERT_TRUE(r.ok) << r.reason;
+  EXPECT_EQ(r.dem.start, 7);
+  EXPECT_EQ(heightsOf(r.dem), (std::vector<int16_t>{7, 8}));
+  doc.tuples.clear();  // no tuple at all: every cell without value
+  r = readDoc(doc.text(), 5);
+  ASSERT_TRUE(r.ok) << r.reason;
+  EXPECT_EQ(r.dem.count, 0);
+}
+
+// Forms of the same file that real files or XML allow.
+TEST(GmlDemReader, VariantsReadAlike) {
+  auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+    size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return text.replace(at, from.size(), to);
+  };
+  const std::string base = Doc().text();
+  std::string lf = base;
+  lf.erase(std::remove(lf.begin(), lf.end(), '\r'), lf.end());
+  std::string blanks = base;
+  size_t list = blanks.find("<gml:tupleList>"), listEnd = blanks.find("</gml:tupleList>");
+  std::replace(blanks.begin() + static_cast<long>(list), blanks.begin() + static_cast<long>(listEnd), '\n', ' ');
+  std::string spaced = replaced(base, "<gml:Envelope srsName=\"fguuid:jgd2011.bl\">",
+                                "<gml:Envelope  srsName = 'fguuid:jgd2024.bl' >");
+  spaced = replaced(spaced, "<mesh>52387400</mesh>", "<mesh >\r\n\t52387400\r\n</mesh\t>");
+  spaced = replaced(spaced, "<gml:QuantityList uom=\"DEM構成点\"></gml:QuantityList>",
+                    "<gml:QuantityList uom=\"DEM構成点\"/><!-- <mesh>12345678</mesh> -->");
+  std::string noDeclaration = replaced(base, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n", "");
+  std::string cdata =
+      replaced(base, "<gml:description>", "<gml:description><![CDATA[<type>x</type>]]>");
+  for (const std::string& text : {"\xef\xbb\xbf" + base, lf, blanks, spaced, noDeclaration, cdata}) {
+    Read r = readDoc(text, 7);
+    ASSERT_TRUE(r.ok) << r.reason << "\n" << text.substr(0, 300);
+    EXPECT_EQ(heightsOf(r.dem), kHeights);
+    EXPECT_EQ(kindsOf(r.dem), kKinds);
+  }
+}
+
+TEST(GmlDemReader, ShiftJisFilesKnowTheirInlandWater) {
+  Doc doc;
+  doc.declaration = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n";
+  doc.type = "<type>5m\x83\x81\x83\x62\x83\x56\x83\x85</type>";  // 5mメッシュ
+  doc.tuples.clear();
+  // 地表面 holds 0x5C, the backslash, as its second trail byte.
+  const std::string ground = "\x92\x6e\x95\x5c\x96\xca", inland = "\x93\xe0\x90\x85\x96\xca";
+  doc.tuples = ground + ",1.00\r\n" + inland + ",-9999.\r\n" + kInlandUtf8 + ",-9999.\r\n";
+  Read r = readDoc(doc.text(), 4);
+  ASSERT_TRUE(r.ok) << r.reason;
+  EXPECT_EQ(kindsOf(r.dem), (std::vector<uint8_t>{kCellValue, kCellInlandNoValue, kCellNoValue}));
+}
+
+TEST(GmlDemReader, RefusesWithAReason) {
+  struct Case {
+    const char* what;
+    std::string Doc::*field;
+    std::string value;
+    std::string reason;
+  };
+  const std::string twelve = Doc().tuples;
+  const Case cases[] = {
+      {"13 tuples", &Doc::tuples, twelve + kGround + ",1.00\r\n", msg::kDemMoreTuplesThanCells},
+      {"12 after a late start", &Doc::start, "<gml:startPoint>1 0</gml:startPoint>",
+       msg::kDemMoreTuplesThanCells},
+      {"a word", &Doc::tuples, kGround + ",1.00 " + kGround + ",abc", std::string(msg::kDemBadValue) + "2"},
+      {"an exponent", &Doc::tuples, kGround + ",1e3", std::string(msg::kDemBadValue) + "1"},
+      {"a plus", &Doc::tuples, kGround + ",+5", std::string(msg::kDemBadValue) + "1"},
+      {"two points", &Doc::tuples, kGround + ",1.2.3", std::string(msg::kDemBadValue) + "1"},
+      {"no digit", &Doc::tuples, kGround + ",-.", std::string(msg::kDemBadValue) + "1"},
+      {"a NUL", &Doc::tuples, kGround + ",1" + std::string(1, '\0'), std::string(msg::kDemBadValue) + "1"},
+      {"32768 m", &Doc::tuples, kGround + ",1 " + kGround + ",32767.50",
+       std::string(msg::kDemBeyond16Bits) + "2"},
+      {"no comma", &Doc::tuples, kGround + " 1.00", std::string(msg::kDemBadTuple) + "1"},
+      {"a tag in the list", &Doc::tuples, kGround + ",1.00<b/>" + kGround + ",2", msg::kDemBadTupleList},
+      {"EPSG", &Doc::envelope, "<gml:Envelope srsName=\"EPSG:4326\">", msg::kDemUnknownSrs},
+      {"no srsName", &Doc::envelope, "<gml:Envelope>", msg::kDemUnknownSrs},
+      {"Tokyo datum", &Doc::envelope, "<gml:Envelope srsName=\"fguuid:tokyo.bl\">", msg::kDemUnknownSrs},
+      {"no envelope", &Doc::envelope, "<gml:Box>", msg::kDemNoEnvelope},
+      {"lower corner off", &Doc::lower, "35.2500011 138.5", msg::kDemEnvelopeOffMesh},
+      {"corners swapped", &Doc::lower, "138.5 35.25", msg::kDemEnvelopeOffMesh},
+      {"one number", &Doc::upper, "35.258333333", msg::kDemBadEnvelope},
+      {"+y-x", &Doc::rule, "<gml:sequenceRule order=\"+y-x\">Linear</gml:sequenceRule>",
+       msg::kDemUnsupportedRule},
+      {"+x+y", &Doc::rule, "<gml:sequenceRule order=\"+x+y\">Linear</gml:sequenceRule>",
+       msg::kDemUnsupportedRule},
+      {"no order", &Doc::rule, "<gml:sequenceRule>Linear</gml:sequenceRule>", msg::kDemUnsupportedRule},
+      {"snake", &Doc::rule, "<gml:sequenceRule order=\"+x-y\">Boustrophedonic</gml:sequenceRule>",
+       msg::kDemUnsupportedRule},
+      {"no rule", &Doc::rule, "", msg::kDemNoRule},
+      {"no mesh", &Doc::mesh, "", msg::kDemNoMeshCode},
+      {"column 8", &Doc::mesh, "<mesh>52388400</mesh>", msg::kDemBadMeshCode},
+      {"7 digits", &Doc::mesh, "<mesh>5238740</mesh>", msg::kDemBadMeshCode},
+      {"no type", &Doc::type, "", msg::kDemNoType},
+      {"a type without spacing", &Doc::type, "<type>メッシュ</type>", msg::kDemUnknownType},
+      {"1126 columns", &Doc::limits, "<gml:high>1125 2</gml:high>", msg::kDemGridTooLarge},
+      {"751 rows", &Doc::limits, "<gml:high>3 750</gml:high>", msg::kDemGridTooLarge},
+      {"no numbers", &Doc::limits, "<gml:high>x 2</gml:high>", msg::kDemBadGridSize},
+      {"low 1 0", &Doc::limits, "<gml:low>1 0</gml:low><gml:high>3 2</gml:high>", msg::kDemBadGridSize},
+      {"no grid", &Doc::limits, "", msg::kDemNoGridBeforeTuples},
+      {"start beyond a row", &Doc::start, "<gml:startPoint>4 0</gml:startPoint>", msg::kDemStartOutside},
+      {"start below the grid", &Doc::start, "<gml:startPoint>0 3</gml:startPoint>", msg::kDemStartOutside},
+      {"start in words", &Doc::start, "<gml:startPoint>a b</gml:startPoint>", msg::kDemBadStartPoint},
+      {"no start", &Doc::start, "", msg::kDemEndsEarly},
+      {"no DEM", &Doc::type, "</DEM></Dataset><!--", msg::kDemNoDem},
+      {"EUC-JP", &Doc::declaration, "<?xml version=\"1.0\" encoding=\"EUC-JP\"?>", msg::kDemUnknownEncoding},
+      {"a tag 300 KB long", &Doc::type, "<type a=\"" + std::string(300000, 'x') + "\">5m</type>",
+       msg::kDemTagTooLong},
+  };
+  for (const Case& c : cases) {
+    Doc doc;
+    doc.*c.field = c.value;
+    // Small pieces cross every refill; a long tag is read in larger ones,
+    // since each piece moves what the buffer holds.
+    for (size_t chunk : {c.value.size() < 1000 ? size_t{3} : size_t{4096}, size_t{1} << 20}) {
+      Read r = readDoc(doc.text(), chunk);
+      EXPECT_FALSE(r.ok) << c.what;
+      EXPECT_EQ(r.reason, c.reason) << c.what << ", chunk " << chunk;
+    }
+  }
+}
+
+TEST(GmlDemReader, RefusesEveryTruncationBeforeTheStartPoint) {
+  const std::string text = Doc().text();
+  const size_t startEnd = text.find("</gml:startPoint>");
+  const size_t typeEnd = text.find("</type>") + 7;  // the first DEM element read
+  for (size_t size = 0; size < startEnd + 16; size += 7) {
+    Read r = readDoc(text.substr(0, size), 64);
+    EXPECT_FALSE(r.ok) << size;
+    EXPECT_EQ(r.reason, size == 0         ? msg::kDemNotXml
+                        : size < typeEnd ? msg::kDemNoDem
+                                         : msg::kDemEndsEarly)
+        << size;
+  }
+  Read whole = readDoc(text.substr(0, startEnd + 17), 64);  // nothing after it is needed
+  EXPECT_TRUE(whole.ok) << whole.reason;
+}
+
+TEST(GmlDemReader, RefusesWhatIsNoXml) {
+  for (const std::string& text : {std::string("5339451"), std::string("\xef\xbb\xbf" "5"),
+                                  std::string(" <x/>")}) {
+    Read r = readDoc(text, 64);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.reason, msg::kDemNotXml);
+  }
+}
+
+TEST(GmlDemReader, OneReaderReadsFileAfterFile) {
+  GmlDemReader reader;
+  GmlDem dem;
+  std::string reason;
+  Doc big;
+  big.limits = "<gml:low>0 0</gml:low><gml:high>1124 749</gml:high>";
+  big.tuples.clear();
+  for (int i = 0; i < 1125 * 3; ++i) big.tuples += kGround + "," + std::to_string(i % 3000) + ".25\r\n";
+  big.mesh = "<mesh>523874</mesh>";
+  big.lower = "35.25 138.5";
+  big.upper = "35.333333333 138.625";
+  ChunkedSource first(big.text(), 1 << 20);
+  ASSERT_TRUE(reader.read(first, &dem, &reason)) << reason;
+  EXPECT_EQ(dem.count, 1125 * 3);
+  EXPECT_EQ(dem.heights[2999], 2999);
+  ChunkedSource second(Doc().text(), 1 << 20);
+  ASSERT_TRUE(reader.read(second, &dem, &reason)) << reason;
+  EXPECT_EQ(heightsOf(dem), kHeights);
+}
+
+}  // namespace

@@ -1,0 +1,203 @@
+#include "zip_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "zip_test_builder.h"
+
+namespace {
+
+// A file holding `bytes`, closed when the test ends.
+struct TempFile {
+  explicit TempFile(const std::string& bytes) : file(std::tmpfile()) {
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::rewind(file);
+  }
+  ~TempFile() { std::fclose(file); }
+  std::FILE* file;
+};
+
+// Every byte of the member, read `chunk` bytes at a time, then the check of the
+// whole: "" when it passed, else its reason.
+std::string readMember(const ZipArchive& archive, const ZipEntry& entry, size_t chunk,
+                       std::string* data) {
+  ZipMemberSource source;
+  std::string reason;
+  if (!source.open(archive, entry, &reason)) return reason;
+  std::vector<char> buffer(chunk);
+  data->clear();
+  while (size_t n = source.read(buffer.data(), chunk)) data->append(buffer.data(), n);
+  return source.finish(&reason) ? "" : reason;
+}
+
+std::string landscapeText(size_t bytes) {
+  std::string text;
+  for (unsigned i = 0; text.size() < bytes; ++i)
+    text += "\t\t\t\xe5\x9c\xb0\xe8\xa1\xa8\xe9\x9d\xa2," + std::to_string(100 + i * 7919 % 2500) +
+            "." + std::to_string(10 + i % 90) + "\r\n";
+  return text;
+}
+
+TEST(ZipReader, ReadsStoredDeflatedAndDescribedMembersInAnyChunks) {
+  // More than one input block of compressed data, and a member whose text is
+  // hard to compress (level 0: stored blocks inside deflate).
+  std::vector<TestZipMember> members = {
+      {"FG-GML-5339-45-00-DEM5A-20161001.xml", landscapeText(3 << 20), 8, false, 9},
+      {"stored.xml", landscapeText(70000), 0, false},
+      {"descriptor.xml", landscapeText(300000), 8, true},
+      {"stored-descriptor.txt", "readme", 0, true},
+      {"empty.xml", "", 8, false},
+      {"level0.xml", landscapeText(500000), 8, true, 0},
+  };
+  // A comment that holds an end-of-directory signature of its own.
+  TempFile zip(buildTestZip(members, nullptr, std::string("PK\x05\x06 fake", 9)));
+  ZipArchive archive;
+  std::string reason;
+  ASSERT_TRUE(archive.open(zip.file, &reason)) << reason;
+  ASSERT_EQ(archive.entries().size(), members.size());
+  for (size_t chunk : {size_t{1} << 20, size_t{4093}}) {
+    for (size_t i = 0; i < members.size(); ++i) {
+      const ZipEntry& entry = archive.entries()[i];
+      EXPECT_EQ(entry.name, members[i].name);
+      EXPECT_EQ(entry.method, members[i].method);
+      EXPECT_EQ(entry.uncompressedSize, members[i].data.size());
+      std::string data;
+      EXPECT_EQ(readMember(archive, entry, chunk, &data), "") << entry.name;
+      EXPECT_TRUE(data == members[i].data) << entry.name << " in chunks of " << chunk;
+    }
+  }
+}
+
+TEST(ZipReader, ReadsAnArchiveOfAnotherWriter) {
+  // Python's zipfile: a deflated member (with "version made by" Unix) and a
+  // stored one.
+  const std::string bytes(
+    "\x50\x4b\x03\x04\x14\x00\x00\x00\x08\x00\x00\x00\x21\x00\xab\xd2\x48\x38\x14\x00\x00\x00\x95\x00"
+    "\x00\x00\x19\x00\x00\x00\x46\x47\x2d\x47\x4d\x4c\x2d\x35\x33\x33\x39\x2d\x34\x35\x2d\x44\x45\x4d"
+    "\x31\x30\x42\x2e\x78\x6d\x6c\xb3\xa9\xb0\x33\x34\x31\xd5\x33\x36\x50\x18\x14\x94\x8d\x7e\x85\x1d"
+    "\x2f\x17\x00\x50\x4b\x03\x04\x14\x00\x00\x00\x00\x00\xfa\x4a\x8f\x5d\x0b\xf9\x43\x56\x06\x00\x00"
+    "\x00\x06\x00\x00\x00\x09\x00\x00\x00\x6e\x6f\x74\x65\x73\x2e\x74\x78\x74\x73\x74\x6f\x72\x65\x64"
+    "\x50\x4b\x01\x02\x14\x03\x14\x00\x00\x00\x08\x00\x00\x00\x21\x00\xab\xd2\x48\x38\x14\x00\x00\x00"
+    "\x95\x00\x00\x00\x19\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x80\x01\x00\x00\x00\x00\x46\x47"
+    "\x2d\x47\x4d\x4c\x2d\x35\x33\x33\x39\x2d\x34\x35\x2d\x44\x45\x4d\x31\x30\x42\x2e\x78\x6d\x6c\x50"
+    "\x4b\x01\x02\x14\x03\x14\x00\x00\x00\x00\x00\xfa\x4a\x8f\x5d\x0b\xf9\x43\x56\x06\x00\x00\x00\x06"
+    "\x00\x00\x00\x09\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x80\x01\x4b\x00\x00\x00\x6e\x6f\x74"
+    "\x65\x73\x2e\x74\x78\x74\x50\x4b\x05\x06\x00\x00\x00\x00\x02\x00\x02\x00\x7e\x00\x00\x00\x78\x00"
+    "\x00\x00\x00\x00",
+      268);
+  TempFile zip(bytes);
+  ZipArchive archive;
+  std::string reason, data;
+  ASSERT_TRUE(archive.open(zip.file, &reason)) << reason;
+  ASSERT_EQ(archive.entries().size(), 2u);
+  EXPECT_EQ(archive.entries()[0].name, "FG-GML-5339-45-DEM10B.xml");
+  EXPECT_EQ(readMember(archive, archive.entries()[0], 64, &data), "");
+  std::string expected = "<x>";
+  for (int i = 0; i < 20; ++i) expected += "145.30 ";
+  EXPECT_EQ(data, expected + "</x>\r\n");
+  EXPECT_EQ(readMember(archive, archive.entries()[1], 64, &data), "");
+  EXPECT_EQ(data, "stored");
+}
+
+TEST(ZipReader, FinishChecksWhatWasNotRead) {
+  std::string text = landscapeText(200000);
+  std::vector<TestZipLayout> layout;
+  std::string bytes = buildTestZip({{"a.xml", text}}, &layout);
+  for (bool damaged : {false, true}) {
+    if (damaged) bytes[layout[0].directoryOffset + 16] ^= 0x10;
+    TempFile zip(bytes);
+    ZipArchive archive;
+    std::string reason;
+    ASSERT_TRUE(archive.open(zip.file, &reason));
+    ZipMemberSource source;
+    ASSERT_TRUE(source.open(archive, archive.entries()[0], &reason));
+    char head[100];
+    ASSERT_EQ(source.read(head, sizeof head), sizeof head);
+    EXPECT_EQ(std::string(head, 100), text.substr(0, 100));
+    EXPECT_EQ(source.finish(&reason), !damaged);
+    if (damaged) {
+      EXPECT_EQ(reason, "bad CRC");
+    }
+    EXPECT_EQ(source.read(head, sizeof head), 0u);
+  }
+}
+
+// Damage done to a good archive of one member, and what the reader says.
+struct Damage {
+  const char* what;
+  void (*apply)(std::string& zip, const TestZipLayout& at);
+  bool archiveOpens;
+  const char* reason;
+};
+
+void put32(std::string& zip, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) zip[at + i] = static_cast<char>(v >> (8 * i) & 0xff);
+}
+
+TEST(ZipReader, RefusesDamagedArchivesWithTheirReason) {
+  const Damage damages[] = {
+      {"CRC", [](std::string& z, const TestZipLayout& a) { z[a.directoryOffset + 16] ^= 1; },
+       true, "bad CRC"},
+      {"size too large",
+       [](std::string& z, const TestZipLayout& a) { z[a.directoryOffset + 24] += 1; }, true,
+       "bad size"},
+      {"size too small",
+       [](std::string& z, const TestZipLayout& a) { z[a.directoryOffset + 24] -= 1; }, true,
+       "bad size"},
+      // A block of the reserved type 3.
+      {"deflate data", [](std::string& z, const TestZipLayout& a) { z[a.dataOffset] = 0x07; },
+       true, "bad deflate data"},
+      {"stream cut short",
+       [](std::string& z, const TestZipLayout& a) { put32(z, a.directoryOffset + 20, 10); },
+       true, "bad deflate data"},
+      {"data beyond the file",
+       [](std::string& z, const TestZipLayout& a) {
+         put32(z, a.directoryOffset + 20, 0x7fffffff);
+       },
+       true, "truncated"},
+      {"encrypted", [](std::string& z, const TestZipLayout& a) { z[a.directoryOffset + 8] |= 1; },
+       true, "encrypted member"},
+      {"method", [](std::string& z, const TestZipLayout& a) { z[a.directoryOffset + 10] = 12; },
+       true, "unsupported method (12)"},
+      {"local header",
+       [](std::string& z, const TestZipLayout& a) { z[a.localHeaderOffset + 2] = 'x'; }, true,
+       "bad local header"},
+      {"local header offset",
+       [](std::string& z, const TestZipLayout& a) { put32(z, a.directoryOffset + 42, 0x7ffffff0); },
+       true, "bad local header"},
+      {"end record cut off", [](std::string& z, const TestZipLayout&) { z.resize(z.size() - 1); },
+       false, "no central directory"},
+      {"not a zip", [](std::string& z, const TestZipLayout&) { z = "<?xml version=\"1.0\"?>"; },
+       false, "no central directory"},
+      {"directory beyond its end",
+       [](std::string& z, const TestZipLayout&) { z[z.size() - 6] += 1; }, false,
+       "bad central directory"},
+      {"more entries than the directory holds",
+       [](std::string& z, const TestZipLayout&) {
+         z[z.size() - 14] = 2;
+         z[z.size() - 12] = 2;
+       },
+       false, "bad central directory"},
+      {"ZIP64",
+       [](std::string& z, const TestZipLayout&) { put32(z, z.size() - 10, 0xffffffff); }, false,
+       "ZIP64 archive"},
+  };
+  std::vector<TestZipLayout> layout;
+  const std::string good = buildTestZip({{"a.xml", landscapeText(5000)}}, &layout);
+  for (const Damage& d : damages) {
+    std::string bytes = good;
+    d.apply(bytes, layout[0]);
+    TempFile zip(bytes);
+    ZipArchive archive;
+    std::string reason, data;
+    EXPECT_EQ(archive.open(zip.file, &reason), d.archiveOpens) << d.what;
+    if (d.archiveOpens) reason = readMember(archive, archive.entries()[0], 1 << 16, &data);
+    EXPECT_EQ(reason, d.reason) << d.what;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+// The GML DEM reader over arbitrary bytes, given in pieces of one size, as a
+// zip member gives them, so that tags and tuples cross the read buffer's
+// refills anywhere. The outcome must not depend on the pieces: a second read
+// of the whole document in one piece must agree field for field. An accepted
+// document must describe a grid that holds its tuples, and its tile, inland
+// water filled, must match a plain model of the fill: full rounds over the
+// grid, each seeing only the values the round began with.
+//
+// Input: one byte, the piece size less one, then the document.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "check.h"
+#include "dem_tile.h"
+#include "gml_dem_reader.h"
+#include "mesh_code.h"
+
+namespace {
+
+class PieceSource : public ByteSource {
+ public:
+  PieceSource(const uint8_t* data, size_t size, size_t piece)
+      : data_(data), size_(size), piece_(piece) {}
+  size_t read(char* buffer, size_t size) override {
+    size_t n = std::min({size, piece_, size_ - pos_});
+    if (n > 0) std::memcpy(buffer, data_ + pos_, n);
+    pos_ += n;
+    return n;
+  }
+
+ private:
+  const uint8_t* data_;
+  size_t size_, piece_, pos_ = 0;
+};
+
+// Rounds over the whole grid: no value is -1 here, inland water waiting 1.
+std::vector<int16_t> modelFill(const GmlDem& dem) {
+  const int columns = dem.columns, rows = dem.rows, cells = columns * rows;
+  std::vector<int16_t> height(static_cast<size_t>(cells), 0);
+  std::vector<int> state(static_cast<size_t>(cells), -1);  // 0 value, -1 none, 1 waiting
+  for (int i = 0; i < dem.count; ++i) {
+    const size_t cell = static_cast<size_t>(dem.start + i);
+    height[cell] = dem.heights[static_cast<size_t>(i)];
+    state[cell] = dem.kinds[static_cast<size_t>(i)] == kCellValue           ? 0
+                  : dem.kinds[static_cast<size_t>(i)] == kCellInlandNoValue ? 1
+                                                                            : -1;
+  }
+  for (bool changed = true; changed;) {
+    changed = false;
+    std::vector<int> before = state;
+    std::vector<int16_t> heightBefore = height;
+    for (int c = 0; c < cells; ++c) {
+      if (before[static_cast<size_t>(c)] != 1) continue;
+      const int r = c / columns, k = c % columns;
+      const int around[4] = {r > 0 ? c - columns : -1, k > 0 ? c - 1 : -1,
+                             k + 1 < columns ? c + 1 : -1, r + 1 < rows ? c + columns : -1};
+      for (int n : around) {
+        if (n >= 0 && before[static_cast<size_t>(n)] == 0) {
+          height[static_cast<size_t>(c)] = heightBefore[static_cast<size_t>(n)];
+          state[static_cast<size_t>(c)] = 0;
+          changed = true;
+          break;
+        }
+      }
+    }
+  }
+  return height;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  const size_t piece = static_cast<size_t>(data[0]) + 1;
+  static GmlDemReader reader;
+  static GmlDem dem, whole;
+  std::string reason, wholeReason;
+  PieceSource pieces(data + 1, size - 1, piece);
+  const bool ok = reader.read(pieces, &dem, &reason);
+  PieceSource once(data + 1, size - 1, size);
+  const bool wholeOk = reader.read(once, &whole, &wholeReason);
+  FUZZ_CHECK(ok == wholeOk);
+  FUZZ_CHECK(reason == wholeReason || ok);
+  if (!ok) {
+    FUZZ_CHECK(!reason.empty());
+    return 0;
+  }
+  FUZZ_CHECK(dem.meshCode == whole.meshCode && dem.spacing == whole.spacing);
+  FUZZ_CHECK(dem.columns == whole.columns && dem.rows == whole.rows);
+  FUZZ_CHECK(dem.start == whole.start && dem.count == whole.count);
+  FUZZ_CHECK(std::equal(dem.heights.begin(), dem.heights.begin() + dem.count,
+                        whole.heights.begin()));
+  FUZZ_CHECK(std::equal(dem.kinds.begin(), dem.kinds.begin() + dem.count, whole.kinds.begin()));
+
+  SourceExtent extent;
+  FUZZ_CHECK(meshExtentOf(dem.meshCode, &extent));
+  FUZZ_CHECK(extent.north == dem.extent.north && extent.west == dem.extent.west);
+  FUZZ_CHECK(dem.spacing.size() >= 2 && dem.spacing.back() == 'm');
+  FUZZ_CHECK(dem.columns >= 1 && dem.columns <= kMaxGmlColumns);
+  FUZZ_CHECK(dem.rows >= 1 && dem.rows <= kMaxGmlRows);
+  const int cells = dem.columns * dem.rows;
+  FUZZ_CHECK(dem.start >= 0 && dem.count >= 0 && dem.start + dem.count <= cells);
+  for (int i = 0; i < dem.count; ++i) {
+    const uint8_t kind = dem.kinds[static_cast<size_t>(i)];
+    FUZZ_CHECK(kind == kCellValue || kind == kCellNoValue || kind == kCellInlandNoValue);
+    FUZZ_CHECK(kind == kCellValue || dem.heights[static_cast<size_t>(i)] == 0);
+  }
+
+  static DemTile tile;
+  tile.reset(dem.columns, dem.rows);
+  tile.place(0, 0, dem.columns, dem.start, dem.count, dem.heights.data(), dem.kinds.data());
+  tile.fillInlandWater();
+  // The plain model takes a round per layer over the whole grid.
+  if (cells <= 4096) FUZZ_CHECK(tile.heights() == modelFill(dem));
+  return 0;
+}

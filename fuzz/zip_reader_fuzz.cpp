@@ -1,0 +1,128 @@
+// The zip reader over arbitrary bytes. The first byte picks what the rest is:
+//
+//   even: a zip file as it comes. Whatever it holds, the reader must not
+//     crash or read outside it, and a member whose check passes has given
+//     exactly the bytes that its directory entry describes (size and CRC-32,
+//     computed here on their own).
+//   odd: a list of members, written by the plain model writer of
+//     zip_test_builder.h and read back, which must give every name and every
+//     byte exactly. Each member: a byte of choices (bit 0 deflated, bit 1 data
+//     descriptor, bits 4-7 the deflate level), a name length byte, a two-byte
+//     data length, then the name and the data.
+//
+// Reads go in chunks whose sizes follow the input's bytes, so that members
+// end and input blocks run out at every place of a caller's buffer.
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "check.h"
+#include "zip_reader.h"
+#include "zip_test_builder.h"
+
+namespace {
+
+size_t chunkSize(const uint8_t* data, size_t size, size_t i) {
+  if (size == 0) return 4096;
+  uint8_t b = data[i % size];
+  return b < 128 ? 1 + b : 1u << (b % 18);
+}
+
+void fuzzArchive(const std::string& bytes, const uint8_t* data, size_t size) {
+  std::FILE* file = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
+  if (file == nullptr) return;  // fmemopen refuses an empty buffer
+  ZipArchive archive;
+  std::string reason;
+  if (archive.open(file, &reason)) {
+    std::vector<char> buffer(1 << 17);
+    ZipMemberSource source;
+    size_t reads = 0;
+    for (const ZipEntry& entry : archive.entries()) {
+      if (!source.open(archive, entry, &reason)) {
+        FUZZ_CHECK(!reason.empty());
+        FUZZ_CHECK(!source.finish(&reason));
+        continue;
+      }
+      uint64_t total = 0;
+      uLong crc = crc32(0L, Z_NULL, 0);
+      while (true) {
+        size_t want = chunkSize(data, size, reads++);
+        size_t n = source.read(buffer.data(), want);
+        FUZZ_CHECK(n <= want);
+        if (n == 0) break;
+        total += n;
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.data()), static_cast<uInt>(n));
+      }
+      reason.clear();
+      if (source.finish(&reason)) {
+        FUZZ_CHECK(total == entry.uncompressedSize);
+        FUZZ_CHECK(crc == entry.crc32);
+      } else {
+        FUZZ_CHECK(!reason.empty());
+      }
+    }
+  } else {
+    FUZZ_CHECK(!reason.empty());
+  }
+  std::fclose(file);
+}
+
+void fuzzModel(const uint8_t* data, size_t size) {
+  std::vector<TestZipMember> members;
+  size_t i = 0;
+  while (i + 4 <= size && members.size() < 16) {
+    TestZipMember m;
+    uint8_t choices = data[i];
+    m.method = (choices & 1) ? 8 : 0;
+    m.descriptor = (choices & 2) != 0;
+    m.level = (choices >> 4) % 10;
+    size_t nameLength = data[i + 1];
+    size_t dataLength = data[i + 2] | static_cast<size_t>(data[i + 3]) << 8;
+    i += 4;
+    nameLength = std::min(nameLength, size - i);
+    m.name.assign(reinterpret_cast<const char*>(data + i), nameLength);
+    i += nameLength;
+    dataLength = std::min(dataLength, size - i);
+    m.data.assign(reinterpret_cast<const char*>(data + i), dataLength);
+    i += dataLength;
+    members.push_back(std::move(m));
+  }
+  std::string bytes = buildTestZip(members);
+  std::FILE* file = fmemopen(&bytes[0], bytes.size(), "rb");
+  FUZZ_CHECK(file != nullptr);
+  ZipArchive archive;
+  std::string reason;
+  FUZZ_CHECK(archive.open(file, &reason));
+  FUZZ_CHECK(archive.entries().size() == members.size());
+  ZipMemberSource source;
+  std::vector<char> buffer(1 << 17);
+  size_t reads = 0;
+  for (size_t k = 0; k < members.size(); ++k) {
+    const ZipEntry& entry = archive.entries()[k];
+    FUZZ_CHECK(entry.name == members[k].name);
+    FUZZ_CHECK(source.open(archive, entry, &reason));
+    std::string got;
+    while (size_t n = source.read(buffer.data(), chunkSize(data, size, reads++)))
+      got.append(buffer.data(), n);
+    FUZZ_CHECK(got == members[k].data);
+    FUZZ_CHECK(source.finish(&reason));
+  }
+  std::fclose(file);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  if (data[0] & 1) {
+    fuzzModel(data + 1, size - 1);
+  } else {
+    std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+    fuzzArchive(bytes, data, size);
+  }
+  return 0;
+}

@@ -1,0 +1,214 @@
+"""Fixture GSI DEM files (JPGIS GML, in the layout of the GSI's own), zips of
+them, and the tile that kavrolt is expected to make of them."""
+import io
+import struct
+import zipfile
+from decimal import ROUND_DOWN, ROUND_HALF_UP, Decimal
+
+GROUND, INLAND, SEA = "地表面", "内水面", "海水面"
+NO_VALUE = "-9999."
+
+# product: <type> text, mesh digits, columns, rows
+PRODUCTS = {
+    "DEM10B": ("10mメッシュ（標高）", 6, 1125, 750),
+    "DEM5A": ("5mメッシュ（標高）", 8, 225, 150),
+    "DEM1A": ("1mメッシュ（標高）", 8, 1125, 750),
+}
+
+
+def mesh_edges(code):
+    """(south, west, north, east) of a secondary or tertiary mesh code: 30"
+    steps of latitude and 45" steps of longitude, one division each."""
+    south = 80 * int(code[0:2]) + 10 * int(code[4])
+    west = 80 * (100 + int(code[2:4])) + 10 * int(code[5])
+    span = 10
+    if len(code) == 8:
+        south, west, span = south + int(code[6]), west + int(code[7]), 1
+    return south / 120, west / 80, (south + span) / 120, (west + span) / 80
+
+
+def dashed(code):
+    return "-".join([code[:4]] + [code[i:i + 2] for i in range(4, len(code), 2)])
+
+
+def degrees_text(value):
+    """As the GSI writes a corner: cut to 9 decimals, no trailing zeros."""
+    text = str(Decimal(value).quantize(Decimal("1e-9"), rounding=ROUND_DOWN))
+    return text.rstrip("0").rstrip(".")
+
+
+def default_cell(column, row):
+    return GROUND, f"{(row * 7 + column * 3) % 4000}.{(column + 3 * row) % 100:02d}"
+
+
+class Dem:
+    """One DEM file's content: `cell(column, row)` gives (TYPE, VALUE text)
+    for the `count` cells from `start` (x, y) on; the others have no tuple."""
+
+    def __init__(self, code="52387400", product="DEM5A", cell=default_cell, start=(0, 0),
+                 count=None, columns=None, rows=None):
+        self.type_text, digits, self.columns, self.rows = PRODUCTS[product]
+        self.columns, self.rows = columns or self.columns, rows or self.rows
+        assert len(code) == digits
+        self.code, self.spacing = code, self.type_text.split("m")[0] + "m"
+        self.start = start
+        first = start[1] * self.columns + start[0]
+        cells = self.columns * self.rows
+        count = cells - first if count is None else count
+        self.cells = [None] * cells
+        for i in range(first, first + count):
+            self.cells[i] = cell(i % self.columns, i // self.columns)
+
+    @property
+    def edges(self):
+        return mesh_edges(self.code)
+
+    @property
+    def map_name(self):
+        return f"FG-GML-{dashed(self.code)} {self.spacing}".encode().ljust(20)
+
+    def file_name(self):
+        return f"FG-GML-{dashed(self.code)}-DEM-20240101.xml"
+
+    def xml(self, encoding="utf-8", bom=False, line_end="\r\n", **parts):
+        """The file's bytes. `parts` replaces a piece of the layout by its key:
+        declaration, type, mesh, envelope, lower, upper, high, tuples, rule, start."""
+        south, west, north, east = self.edges
+        tuples = [c for c in self.cells if c is not None]
+        declared = "Shift_JIS" if encoding == "shift_jis" else "UTF-8"
+        p = {
+            "declaration": f'<?xml version="1.0" encoding="{declared}"?>',
+            "type": f"<type>{self.type_text}</type>",
+            "mesh": f"<mesh>{self.code}</mesh>",
+            "envelope": '<gml:Envelope srsName="fguuid:jgd2011.bl">',
+            "lower": f"{degrees_text(south)} {degrees_text(west)}",
+            "upper": f"{degrees_text(north)} {degrees_text(east)}",
+            "high": f"{self.columns - 1} {self.rows - 1}",
+            "tuples": "".join(f"{t},{v}\n" for t, v in tuples),
+            "rule": '<gml:sequenceRule order="+x-y">Linear</gml:sequenceRule>',
+            "start": f"<gml:startPoint>{self.start[0]} {self.start[1]}</gml:startPoint>",
+        }
+        p.update(parts)
+        text = f"""{p["declaration"]}
+
+<Dataset xsi:schemaLocation="http://fgd.gsi.go.jp/spec/2008/FGD_GMLSchema FGD_GMLSchema.xsd"
+\txmlns:gml="http://www.opengis.net/gml/3.2"
+\txmlns:xsi="http://www.w3.org/2001/XMLSchema-instance"
+\txmlns="http://fgd.gsi.go.jp/spec/2008/FGD_GMLSchema"
+\tgml:id="Dataset1">
+\t<gml:description>基盤地図情報メタデータ ID=fmdid:15-3101</gml:description>
+\t<gml:name>基盤地図情報ダウンロードデータ（GML版）</gml:name>
+\t<DEM gml:id="DEM001">
+\t\t<fid>fgoid:10-00100-15-60101-{self.code}</fid>
+\t\t{p["type"]}
+\t\t{p["mesh"]}
+\t\t<coverage gml:id="DEM001-3">
+\t\t\t<gml:boundedBy>
+\t\t\t\t{p["envelope"]}
+\t\t\t\t\t<gml:lowerCorner>{p["lower"]}</gml:lowerCorner>
+\t\t\t\t\t<gml:upperCorner>{p["upper"]}</gml:upperCorner>
+\t\t\t\t</gml:Envelope>
+\t\t\t</gml:boundedBy>
+\t\t\t<gml:gridDomain>
+\t\t\t\t<gml:Grid dimension="2" gml:id="DEM001-4">
+\t\t\t\t\t<gml:limits>
+\t\t\t\t\t\t<gml:GridEnvelope>
+\t\t\t\t\t\t\t<gml:low>0 0</gml:low>
+\t\t\t\t\t\t\t<gml:high>{p["high"]}</gml:high>
+\t\t\t\t\t\t</gml:GridEnvelope>
+\t\t\t\t\t</gml:limits>
+\t\t\t\t\t<gml:axisLabels>x y</gml:axisLabels>
+\t\t\t\t</gml:Grid>
+\t\t\t</gml:gridDomain>
+\t\t\t<gml:rangeSet>
+\t\t\t\t<gml:DataBlock>
+\t\t\t\t\t<gml:rangeParameters>
+\t\t\t\t\t\t<gml:QuantityList uom="DEM構成点"></gml:QuantityList>
+\t\t\t\t\t</gml:rangeParameters>
+
+<gml:tupleList>
+{p["tuples"]}</gml:tupleList>
+
+\t\t\t\t</gml:DataBlock>
+\t\t\t</gml:rangeSet>
+\t\t\t<gml:coverageFunction>
+\t\t\t\t<gml:GridFunction>
+\t\t\t\t\t{p["rule"]}
+\t\t\t\t\t{p["start"]}
+\t\t\t\t</gml:GridFunction>
+\t\t\t</gml:coverageFunction>
+\t\t</coverage>
+\t</DEM>
+</Dataset>
+"""
+        data = text.replace("\n", line_end).encode(encoding)
+        return b"\xef\xbb\xbf" + data if bom else data
+
+    def tile(self, step=1):
+        return tile_of(self.cells, self.columns, self.rows, step)
+
+
+class SecondaryMesh:
+    """The tile of a zip of tertiary DEM files: each at its place in their
+    secondary mesh, the places of absent ones without value."""
+
+    def __init__(self, members):
+        first = members[0]
+        self.code, self.spacing = first.code[:6], first.spacing
+        self.columns, self.rows = 10 * first.columns, 10 * first.rows
+        self.cells = [None] * (self.columns * self.rows)
+        for m in members:
+            s, t = int(m.code[6]), int(m.code[7])
+            for i, c in enumerate(m.cells):
+                row, column = (9 - s) * m.rows + i // m.columns, t * m.columns + i % m.columns
+                self.cells[row * self.columns + column] = c
+
+    edges = Dem.edges
+    map_name = Dem.map_name
+    tile = Dem.tile
+
+
+def whole_metres(value):
+    """Nearest metre, halves away from zero; None for no value."""
+    d = Decimal(value)
+    return None if d <= -9999 else int(d.quantize(Decimal(1), rounding=ROUND_HALF_UP))
+
+
+def tile_of(cells, columns, rows, step=1):
+    """The RAW tile: heights with inland water filled layer by layer from the
+    first neighbour (north, west, east, south) that had a value when the round
+    began; 0 without value; every step-th row and column."""
+    heights = [None if c is None else whole_metres(c[1]) for c in cells]
+    waiting = {i for i, c in enumerate(cells) if c is not None and c[0] == INLAND
+               and heights[i] is None}
+
+    def neighbours(i):
+        row, column = divmod(i, columns)
+        return ([i - columns] if row > 0 else []) + ([i - 1] if column > 0 else []) + \
+               ([i + 1] if column + 1 < columns else []) + ([i + columns] if row + 1 < rows else [])
+
+    candidates = set(waiting)
+    while candidates:
+        taken = {}
+        for i in candidates:
+            for n in neighbours(i):
+                if heights[n] is not None:
+                    taken[i] = heights[n]
+                    break
+        for i, h in taken.items():
+            heights[i] = h
+        waiting -= taken.keys()
+        candidates = {n for i in taken for n in neighbours(i) if n in waiting}
+    samples = [heights[r * columns + c] or 0
+               for r in range(0, rows // step * step, step)
+               for c in range(0, columns // step * step, step)]
+    return struct.pack(f"<{len(samples)}h", *samples)
+
+
+def zip_bytes(members, compression=zipfile.ZIP_DEFLATED):
+    """A zip of (name, bytes) members, in that order."""
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", compression) as z:
+        for name, data in members:
+            z.writestr(name, data)
+    return out.getvalue()

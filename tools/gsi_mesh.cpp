@@ -1,0 +1,49 @@
+#include "gsi_mesh.h"
+
+namespace {
+
+bool digits(const std::string& s) {
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return !s.empty();
+}
+
+}  // namespace
+
+bool parseGsiMesh(const std::string& code, GsiMesh* mesh) {
+  if ((code.size() != 6 && code.size() != 8) || !digits(code)) return false;
+  int pp = (code[0] - '0') * 10 + (code[1] - '0');
+  int uu = (code[2] - '0') * 10 + (code[3] - '0');
+  int q = code[4] - '0', r = code[5] - '0';
+  if (q > 7 || r > 7) return false;
+  mesh->code = code;
+  mesh->southSeconds = pp * 2400 + q * 300;
+  mesh->westSeconds = (100 + uu) * 3600 + r * 450;
+  if (code.size() == 6) {
+    mesh->northSeconds = mesh->southSeconds + 300;
+    mesh->eastSeconds = mesh->westSeconds + 450;
+  } else {
+    mesh->southSeconds += (code[6] - '0') * 30;
+    mesh->westSeconds += (code[7] - '0') * 45;
+    mesh->northSeconds = mesh->southSeconds + 30;
+    mesh->eastSeconds = mesh->westSeconds + 45;
+  }
+  return true;
+}
+
+std::string dashedMeshCode(const std::string& code) {
+  std::string dashed = code.substr(0, 4) + "-" + code.substr(4, 2);
+  if (code.size() == 8) dashed += "-" + code.substr(6, 2);
+  return dashed;
+}
+
+std::string cutDegrees(int64_t seconds) {
+  // Nanodegrees, cut toward zero; the edges of Japan are all positive.
+  int64_t nano = seconds * 1000000000 / 3600;
+  std::string text = std::to_string(nano / 1000000000);
+  std::string fraction = std::to_string(nano % 1000000000);
+  fraction.insert(0, 9 - fraction.size(), '0');
+  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+  if (!fraction.empty()) text += "." + fraction;
+  return text;
+}
