@@ -14,8 +14,9 @@ import os
 import statistics
 import subprocess
 import sys
-import time
 from pathlib import Path
+
+from measure import clean, peak_kib, timed
 
 # A block of 4 x 4 secondary meshes, the volcano among them.
 MESHES = [f"5439{r}{c}" for r in range(4) for c in range(4, 8)]
@@ -30,31 +31,6 @@ def make_data(build, folder):
     subprocess.run([str(build / "tools" / "gsigen"), "-product", "DEM10B", str(folder), *MESHES],
                    check=True)
     stamp.write_text("")
-
-
-def timed(command, cwd, env):
-    """(wall seconds, CPU seconds) of one run."""
-    start = time.perf_counter()
-    child = subprocess.Popen(command, cwd=cwd, env=env, stdout=subprocess.DEVNULL,
-                             stderr=subprocess.DEVNULL)
-    _, status, usage = os.wait4(child.pid, 0)
-    wall = time.perf_counter() - start
-    if os.waitstatus_to_exitcode(status) != 0:
-        sys.exit(f"{command[0]} failed with status {os.waitstatus_to_exitcode(status)}")
-    return wall, usage.ru_utime + usage.ru_stime
-
-
-def peak_kib(command, cwd, env):
-    report = cwd / "maxrss.txt"
-    subprocess.run(["/usr/bin/time", "-f", "%M", "-o", str(report), *command], cwd=cwd, env=env,
-                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return int(report.read_text().split()[-1])
-
-
-def clean(folder, patterns):
-    for pattern in patterns:
-        for p in folder.glob(pattern):
-            p.unlink()
 
 
 def main():

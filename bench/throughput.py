@@ -26,11 +26,11 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests" / "e2e"))
 from memfile import corners_of, mem_bytes  # noqa: E402
+from measure import clean, peak_kib, timed  # noqa: E402
 
 MESH = 5339
 
@@ -145,32 +145,6 @@ def write_list(path, folder_text, mesh):
     """The file list as the batch driver writes it, CR LF line ends."""
     lines = [f"{folder_text}\\{mesh + off}\\" + pattern % (mesh + off) for off, pattern in LIST_LINES]
     path.write_bytes("".join(line + "\r\n" for line in lines).encode())
-
-
-def timed(command, cwd, env):
-    """(wall seconds, CPU seconds) of one run."""
-    start = time.perf_counter()
-    child = subprocess.Popen(command, cwd=cwd, env=env, stdout=subprocess.DEVNULL,
-                             stderr=subprocess.DEVNULL)
-    _, status, usage = os.wait4(child.pid, 0)
-    wall = time.perf_counter() - start
-    child.returncode = os.waitstatus_to_exitcode(status)
-    if child.returncode != 0:
-        sys.exit(f"{command[0]} failed with status {child.returncode}")
-    return wall, usage.ru_utime + usage.ru_stime
-
-
-def peak_kib(command, cwd, env):
-    report = cwd / "maxrss.txt"
-    subprocess.run(["/usr/bin/time", "-f", "%M", "-o", str(report), *command], cwd=cwd, env=env,
-                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return int(report.read_text().split()[-1])
-
-
-def clean(folder, patterns):
-    for pattern in patterns:
-        for p in folder.glob(pattern):
-            p.unlink()
 
 
 def instructions(kavrolt, cwd, env):
