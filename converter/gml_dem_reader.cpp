@@ -23,7 +23,16 @@ constexpr size_t kMaxText = 256;
 constexpr std::string_view kInlandWaterUtf8 = "\xe5\x86\x85\xe6\xb0\xb4\xe9\x9d\xa2";
 constexpr std::string_view kInlandWaterShiftJis = "\x93\xe0\x90\x85\x96\xca";
 
-bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+// XML's white space, looked up in one step: it is tested at every tuple.
+struct Spaces {
+  bool table[256] = {};
+  constexpr Spaces() {
+    for (unsigned char c : {' ', '\n', '\r', '\t'}) table[c] = true;
+  }
+};
+constexpr Spaces kSpaces;
+
+bool isSpace(char c) { return kSpaces.table[static_cast<unsigned char>(c)]; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The bytes that end a TYPE that has no comma: white space, the list's end
@@ -40,6 +49,60 @@ uint64_t load64(const char* p) {
   uint64_t word;
   std::memcpy(&word, p, sizeof word);
   return word;
+}
+
+// The 8 bytes from `p` with p[0] as the lowest byte on any machine; compilers
+// make a single load of it where the machine is little-endian.
+uint64_t loadLittle(const char* p) {
+  unsigned char b[8];
+  std::memcpy(b, p, sizeof b);
+  return uint64_t{b[0]} | uint64_t{b[1]} << 8 | uint64_t{b[2]} << 16 | uint64_t{b[3]} << 24 |
+         uint64_t{b[4]} << 32 | uint64_t{b[5]} << 40 | uint64_t{b[6]} << 48 |
+         uint64_t{b[7]} << 56;
+}
+
+// Of a VALUE's first 8 bytes, a bit for each that is no digit (bit i for
+// byte i): the number of whole-metre digits k when the bits are those of
+// the usual form, k = 1 to 4 digits, a byte that is no digit (the point),
+// two digits and one more (the white space); 0 for any other pattern.
+struct UsualForms {
+  uint8_t wholeDigits[256] = {};
+  constexpr UsualForms() {
+    for (int k = 1; k <= 4; ++k)
+      for (int after = 0; after < (256 >> (k + 4)); ++after)
+        wholeDigits[1 << k | 1 << (k + 3) | after << (k + 4)] = static_cast<uint8_t>(k);
+  }
+};
+constexpr UsualForms kUsualForms;
+
+// A VALUE as the GSI writes heights, one to four digits, "." and two digits
+// ("7.25", "145.30", "3776.12"), and the white space after it: the whole
+// metres and the pointer after that white space. Nullptr for any other form,
+// which scanValue reads. It reads 8 bytes from `p`; the buffer's NUL after
+// the data is never part of an accepted form, so a VALUE cut by the end of
+// what is read is never taken.
+//
+// The 8 bytes are taken as one word, byte i of the text in bits 8i..8i+7.
+// Xor with '0' makes digits 0..9; a byte is no digit when its high bit is set
+// or when adding 0x76 to its low 7 bits sets it (no carry crosses a byte).
+// Multiplying the high bits by 0x0102040810204080 gathers them, bit i from
+// byte i, into the top byte, whose pattern tells the form.
+inline const char* usualValue(const char* p, int16_t* metres) {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  const uint64_t digits = loadLittle(p) ^ (kOnes * '0');
+  const uint64_t notDigit = (((digits & kOnes * 0x7f) + kOnes * 0x76) | digits) & kOnes * 0x80;
+  const unsigned k = kUsualForms.wholeDigits[((notDigit >> 7) * 0x0102040810204080) >> 56];
+  if (k == 0 || p[k] != '.' || !isSpace(p[k + 3])) return nullptr;
+  // The whole metres' digits into bytes 0 to 3, thousands first, zeros
+  // before them; thousands and hundreds into byte 0, tens and ones into
+  // byte 2 (each at most 99: no byte carries into the next); then both
+  // into bits 16 to 31. What passes bit 31 is dropped unread.
+  const uint32_t whole = static_cast<uint32_t>(digits) << (32 - 8 * k);
+  const uint32_t pairs = (whole * (1 + (10 << 8)) >> 8) & 0x00ff00ff;
+  const uint32_t metresDown = pairs * (1 + (100 << 16)) >> 16;
+  // The first decimal alone decides the rounding; at most 10000 m.
+  *metres = static_cast<int16_t>(metresDown + (p[k + 1] >= '5'));
+  return p + k + 4;
 }
 
 // A VALUE from `p` on: the pointer after it. The caller looks at the byte
@@ -405,6 +468,11 @@ inline TupleResult scanTuple(const char*& p, const char* end, std::string_view i
     ++p;
     last.remember(type, length + 1, inland);
   }
+  if (const char* next = usualValue(p, metres)) {
+    p = next;
+    *kind = kCellValue;
+    return TupleResult::kOk;
+  }
   HeightParse parse;
   p = scanValue(p, &parse, metres);
   if (!isSpace(*p) && *p != '<') return p == end ? TupleResult::kMore : TupleResult::kBadValue;
@@ -423,31 +491,56 @@ inline TupleResult scanTuple(const char*& p, const char* end, std::string_view i
   return TupleResult::kBadValue;
 }
 
+// The run of usual tuples from `p` on, nearly all of a GSI file: the TYPE of
+// the tuple before and a usual VALUE. Their heights go to heights[*count]
+// on, at most up to `cells`. The pointer to the first tuple (or white space,
+// or the end) that readTuples reads the long way. A loop of its own keeps
+// all it needs in registers.
+const char* readUsualTuples(const char* p, const LastType& last, int16_t* heights, int cells,
+                            int* count) {
+  const LastType type = last;
+  int n = *count;
+  for (const char* next; n < cells; p = next) {
+    while (isSpace(*p)) ++p;
+    int16_t metres;
+    if (!type.matches(p) || !(next = usualValue(p + type.length, &metres))) break;
+    heights[n++] = metres;
+  }
+  *count = n;
+  return p;
+}
+
 // The tuples from s.pos up to the "<" after the last, where s.pos then
 // stands, into dem's heights and kinds. False with the reason.
 bool readTuples(Scan& s, std::string_view inlandWater, GmlDem* dem, std::string* reason) {
   const int cells = dem->columns * dem->rows;
   int16_t* heights = dem->heights.data();
   uint8_t* kinds = dem->kinds.data();
+  // Most tuples have a value: only the others write their kind.
+  std::memset(kinds, kCellValue, static_cast<size_t>(cells));
   int count = 0;
   LastType last;
   const char* p = s.pos;
+  // A copy of s.end the stores into kinds cannot change, so it stays in a register.
+  const char* end = s.end;
   for (;;) {
+    p = readUsualTuples(p, last, heights, cells, &count);
     while (isSpace(*p)) ++p;
-    if (p == s.end) {
+    if (p == end) {
       if (s.more(p) != Scan::kMore) return *reason = msg::kDemEndsEarly, false;
       p = s.pos;
+      end = s.end;
       continue;
     }
     if (*p == '<') break;
     const char* tuple = p;
     int16_t metres = 0;
     uint8_t kind = kCellNoValue;
-    TupleResult result = scanTuple(p, s.end, inlandWater, last, &metres, &kind);
+    TupleResult result = scanTuple(p, end, inlandWater, last, &metres, &kind);
     if (result == TupleResult::kOk) {
       if (count == cells) return *reason = msg::kDemMoreTuplesThanCells, false;
       heights[count] = metres;
-      kinds[count] = kind;
+      if (kind != kCellValue) kinds[count] = kind;
       ++count;
       continue;
     }
@@ -458,6 +551,7 @@ bool readTuples(Scan& s, std::string_view inlandWater, GmlDem* dem, std::string*
         if (more == Scan::kEnd) return *reason = msg::kDemEndsEarly, false;
         if (more == Scan::kFull) return *reason = msg::kDemBadTuple + number, false;
         p = s.pos;
+        end = s.end;
         break;
       }
       case TupleResult::kBadTuple:

@@ -209,6 +209,52 @@ TEST(GmlDemReader, VariantsReadAlike) {
   }
 }
 
+// Heights in the usual form take a shorter way than the rest: every form,
+// cut anywhere by the reads, must come out as parseHeight reads it.
+TEST(GmlDemReader, EveryFormOfValueReadsAsParseHeightReadsIt) {
+  std::vector<std::string> values;
+  for (const char* sign : {"", "-"})
+    for (int whole = 0; whole <= 5; ++whole)
+      for (int decimals = 0; decimals <= 3; ++decimals)
+        for (const char* digits : {"9876543", "1234567", "0000000", "4999999"}) {
+          std::string value = sign + std::string(digits, static_cast<size_t>(whole));
+          if (decimals > 0 || whole == 0) value += ".";
+          value += std::string(digits + 2, static_cast<size_t>(decimals));
+          values.push_back(value);
+        }
+  for (const char* value : {"0045.50", "9999.99", "00.00", "-9999.", "-9999.00", "12.", ".5",
+                            "0.49", "0.50", "100.05", "32767.4", "7.255"})
+    values.push_back(value);
+  Doc doc;
+  doc.limits = "<gml:low>0 0</gml:low><gml:high>99 9</gml:high>";
+  doc.tuples.clear();
+  std::vector<int16_t> heights;
+  std::vector<uint8_t> kinds;
+  const char* spaces[] = {"\n", " ", "\r\n", "\t", "\n\n  "};
+  for (size_t i = 0; i < values.size(); ++i) {
+    int16_t metres = 0;
+    const HeightParse parse = parseHeight(values[i], &metres);
+    if (parse != HeightParse::kValue && parse != HeightParse::kNoValue) continue;
+    // Now and then another TYPE, so that a usual value also follows a new one.
+    const bool inland = i % 7 == 3;
+    doc.tuples += (inland ? kInlandUtf8 : kGround) + "," + values[i] + spaces[i % 5];
+    heights.push_back(metres);
+    kinds.push_back(parse == HeightParse::kValue ? kCellValue
+                    : inland                     ? kCellInlandNoValue
+                                                 : kCellNoValue);
+  }
+  doc.tuples += kGround + ",123.45";  // the list's end tag right after it
+  heights.push_back(123);
+  kinds.push_back(kCellValue);
+  const std::string text = doc.text();
+  for (size_t chunk : {size_t{1}, size_t{5}, size_t{8}, size_t{61}, text.size()}) {
+    Read r = readDoc(text, chunk);
+    ASSERT_TRUE(r.ok) << chunk << ": " << r.reason;
+    EXPECT_EQ(heightsOf(r.dem), heights) << chunk;
+    EXPECT_EQ(kindsOf(r.dem), kinds) << chunk;
+  }
+}
+
 TEST(GmlDemReader, ShiftJisFilesKnowTheirInlandWater) {
   Doc doc;
   doc.declaration = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n";
@@ -240,6 +286,10 @@ TEST(GmlDemReader, RefusesWithAReason) {
       {"two points", &Doc::tuples, kGround + ",1.2.3", std::string(msg::kDemBadValue) + "1"},
       {"no digit", &Doc::tuples, kGround + ",-.", std::string(msg::kDemBadValue) + "1"},
       {"a NUL", &Doc::tuples, kGround + ",1" + std::string(1, '\0'), std::string(msg::kDemBadValue) + "1"},
+      {"a NUL after a usual value", &Doc::tuples, kGround + ",145.30" + std::string(1, '\0'),
+       std::string(msg::kDemBadValue) + "1"},
+      {"a letter after a usual value", &Doc::tuples, kGround + ",1.00\n" + kGround + ",145.30a",
+       std::string(msg::kDemBadValue) + "2"},
       {"32768 m", &Doc::tuples, kGround + ",1 " + kGround + ",32767.50",
        std::string(msg::kDemBeyond16Bits) + "2"},
       {"no comma", &Doc::tuples, kGround + " 1.00", std::string(msg::kDemBadTuple) + "1"},
