@@ -75,6 +75,22 @@ struct UsualForms {
 };
 constexpr UsualForms kUsualForms;
 
+// The usual VALUE below with its k whole-metre digits known (see there).
+template <unsigned k>
+inline const char* usualValueOf(const char* p, uint64_t digits, int16_t* metres) {
+  if (p[k] != '.' || !isSpace(p[k + 3])) return nullptr;
+  // The whole metres' digits into bytes 0 to 3, thousands first, zeros
+  // before them; thousands and hundreds into byte 0, tens and ones into
+  // byte 2 (each at most 99: no byte carries into the next); then both
+  // into bits 16 to 31. What passes bit 31 is dropped unread.
+  const uint32_t whole = static_cast<uint32_t>(digits) << (32 - 8 * k);
+  const uint32_t pairs = (whole * (1 + (10 << 8)) >> 8) & 0x00ff00ff;
+  const uint32_t metresDown = pairs * (1 + (100 << 16)) >> 16;
+  // The first decimal alone decides the rounding; at most 10000 m.
+  *metres = static_cast<int16_t>(metresDown + (p[k + 1] >= '5'));
+  return p + k + 4;
+}
+
 // A VALUE as the GSI writes heights, one to four digits, "." and two digits
 // ("7.25", "145.30", "3776.12"), and the white space after it: the whole
 // metres and the pointer after that white space. Nullptr for any other form,
@@ -86,23 +102,21 @@ constexpr UsualForms kUsualForms;
 // Xor with '0' makes digits 0..9; a byte is no digit when its high bit is set
 // or when adding 0x76 to its low 7 bits sets it (no carry crosses a byte).
 // Multiplying the high bits by 0x0102040810204080 gathers them, bit i from
-// byte i, into the top byte, whose pattern tells the form.
+// byte i, into the top byte, whose pattern tells the form. Each form has a
+// branch of its own: neighbouring heights mostly have as many digits, the
+// branch is foreseen, and where the next tuple begins is then known before
+// this one's bytes are looked at.
 inline const char* usualValue(const char* p, int16_t* metres) {
   constexpr uint64_t kOnes = 0x0101010101010101;
   const uint64_t digits = loadLittle(p) ^ (kOnes * '0');
   const uint64_t notDigit = (((digits & kOnes * 0x7f) + kOnes * 0x76) | digits) & kOnes * 0x80;
-  const unsigned k = kUsualForms.wholeDigits[((notDigit >> 7) * 0x0102040810204080) >> 56];
-  if (k == 0 || p[k] != '.' || !isSpace(p[k + 3])) return nullptr;
-  // The whole metres' digits into bytes 0 to 3, thousands first, zeros
-  // before them; thousands and hundreds into byte 0, tens and ones into
-  // byte 2 (each at most 99: no byte carries into the next); then both
-  // into bits 16 to 31. What passes bit 31 is dropped unread.
-  const uint32_t whole = static_cast<uint32_t>(digits) << (32 - 8 * k);
-  const uint32_t pairs = (whole * (1 + (10 << 8)) >> 8) & 0x00ff00ff;
-  const uint32_t metresDown = pairs * (1 + (100 << 16)) >> 16;
-  // The first decimal alone decides the rounding; at most 10000 m.
-  *metres = static_cast<int16_t>(metresDown + (p[k + 1] >= '5'));
-  return p + k + 4;
+  switch (kUsualForms.wholeDigits[((notDigit >> 7) * 0x0102040810204080) >> 56]) {
+    case 1: return usualValueOf<1>(p, digits, metres);
+    case 2: return usualValueOf<2>(p, digits, metres);
+    case 3: return usualValueOf<3>(p, digits, metres);
+    case 4: return usualValueOf<4>(p, digits, metres);
+    default: return nullptr;
+  }
 }
 
 // A VALUE from `p` on: the pointer after it. The caller looks at the byte
