@@ -101,8 +101,9 @@ inline const char* usualValueOf(const char* p, uint64_t digits, int16_t* metres)
 // The 8 bytes are taken as one word, byte i of the text in bits 8i..8i+7.
 // Xor with '0' makes digits 0..9; a byte is no digit when its high bit is set
 // or when adding 0x76 to its low 7 bits sets it (no carry crosses a byte).
-// Multiplying the high bits by 0x0102040810204080 gathers them, bit i from
-// byte i, into the top byte, whose pattern tells the form. Each form has a
+// Multiplying the high bits by 0x0002040810204081 gathers them, bit i from
+// bit 8i + 7, into the top byte (no two products meet, so none carries),
+// whose pattern tells the form. Each form has a
 // branch of its own: neighbouring heights mostly have as many digits, the
 // branch is foreseen, and where the next tuple begins is then known before
 // this one's bytes are looked at.
@@ -110,7 +111,7 @@ inline const char* usualValue(const char* p, int16_t* metres) {
   constexpr uint64_t kOnes = 0x0101010101010101;
   const uint64_t digits = loadLittle(p) ^ (kOnes * '0');
   const uint64_t notDigit = (((digits & kOnes * 0x7f) + kOnes * 0x76) | digits) & kOnes * 0x80;
-  switch (kUsualForms.wholeDigits[((notDigit >> 7) * 0x0102040810204080) >> 56]) {
+  switch (kUsualForms.wholeDigits[(notDigit * 0x0002040810204081) >> 56]) {
     case 1: return usualValueOf<1>(p, digits, metres);
     case 2: return usualValueOf<2>(p, digits, metres);
     case 3: return usualValueOf<3>(p, digits, metres);
@@ -458,9 +459,11 @@ struct LastType {
     inland = isInland;
   }
   // Reads 16 bytes from `p`, within the buffer's slack at its end.
-  bool matches(const char* p) const {
-    return length != 0 && ((load64(p) ^ words[0]) & masks[0]) == 0 &&
-           ((load64(p + 8) ^ words[1]) & masks[1]) == 0;
+  bool matches(const char* p) const { return length != 0 && sameBytes(p); }
+  // Matches without asking whether there is a TYPE: with none, anything
+  // is the same.
+  bool sameBytes(const char* p) const {
+    return (((load64(p) ^ words[0]) & masks[0]) | ((load64(p + 8) ^ words[1]) & masks[1])) == 0;
   }
 };
 
@@ -513,11 +516,12 @@ inline TupleResult scanTuple(const char*& p, const char* end, std::string_view i
 const char* readUsualTuples(const char* p, const LastType& last, int16_t* heights, int cells,
                             int* count) {
   const LastType type = last;
+  if (type.length == 0) return p;
   int n = *count;
   for (const char* next; n < cells; p = next) {
     while (isSpace(*p)) ++p;
     int16_t metres;
-    if (!type.matches(p) || !(next = usualValue(p + type.length, &metres))) break;
+    if (!type.sameBytes(p) || !(next = usualValue(p + type.length, &metres))) break;
     heights[n++] = metres;
   }
   *count = n;
