@@ -26,6 +26,12 @@ void placeWhole(const GmlDem& dem, int row0, int column0, DemTile* tile) {
               dem.kinds.data());
 }
 
+// A grid that is the whole tile: its heights become the tile's, uncopied,
+// and dem keeps the tile's former memory for the next read.
+void takeWhole(GmlDem* dem, DemTile* tile) {
+  tile->take(dem->columns, dem->rows, dem->start, dem->count, &dem->heights, dem->kinds.data());
+}
+
 }  // namespace
 
 bool demMapName(std::string_view meshCode, std::string_view spacing, std::string* name) {
@@ -51,8 +57,7 @@ bool DemSourceReader::readGmlFile(std::FILE* file, const std::string& path,
   if (!demMapName(dem_.meshCode, dem_.spacing, &source->mapName))
     return invalidDem(path, msg::kDemUnknownType, message);
   source->extent = dem_.extent;
-  source->tile.reset(dem_.columns, dem_.rows);
-  placeWhole(dem_, 0, 0, &source->tile);
+  takeWhole(&dem_, &source->tile);
   source->tile.fillInlandWater();
   return true;
 }
@@ -88,8 +93,7 @@ bool DemSourceReader::readZipFile(std::FILE* file, const std::string& path,
       if (members.size() != 1) return invalidZip(path, msg::kZipSecondaryAmongOthers, message);
       source->mapName = name;
       source->extent = dem_.extent;
-      source->tile.reset(dem_.columns, dem_.rows);
-      placeWhole(dem_, 0, 0, &source->tile);
+      takeWhole(&dem_, &source->tile);
       break;
     }
     const std::string_view code = dem_.meshCode;

@@ -37,18 +37,38 @@ void DemTile::place(int row0, int column0, int columns, int first, int count,
     // cells without value are marked again.
     std::memcpy(&heights_[static_cast<size_t>(cell)], heights + i, sizeof(int16_t) * n);
     clearRange(noValue_, cell, cell + n);
-    const uint8_t* rowKinds = kinds + i;
-    for (int j = 0; j < n;) {
-      uint64_t eight;
-      if (j + 8 <= n && (std::memcpy(&eight, rowKinds + j, 8), eight == 0)) {
-        j += 8;
-        continue;
-      }
-      if (rowKinds[j] != kCellValue) set(noValue_, cell + j);
-      if (rowKinds[j] == kCellInlandNoValue) set(inlandWater_, cell + j);
-      ++j;
-    }
+    markKinds(cell, n, kinds + i);
     i += n;
+  }
+}
+
+void DemTile::take(int columns, int rows, int first, int count, std::vector<int16_t>* heights,
+                   const uint8_t* kinds) {
+  columns_ = columns;
+  rows_ = rows;
+  const size_t cells = static_cast<size_t>(columns) * static_cast<size_t>(rows);
+  const size_t words = (cells + 63) / 64;
+  heights_.swap(*heights);
+  int16_t* h = heights_.data();
+  if (first > 0) std::memmove(h + first, h, sizeof(int16_t) * static_cast<size_t>(count));
+  std::fill(h, h + first, int16_t{0});
+  std::fill(h + first + count, h + cells, int16_t{0});
+  noValue_.assign(words, ~uint64_t{0});
+  inlandWater_.assign(words, 0);
+  clearRange(noValue_, first, first + count);
+  markKinds(first, count, kinds);
+}
+
+void DemTile::markKinds(int cell, int count, const uint8_t* kinds) {
+  for (int j = 0; j < count;) {
+    uint64_t eight;
+    if (j + 8 <= count && (std::memcpy(&eight, kinds + j, 8), eight == 0)) {
+      j += 8;
+      continue;
+    }
+    if (kinds[j] != kCellValue) set(noValue_, cell + j);
+    if (kinds[j] == kCellInlandNoValue) set(inlandWater_, cell + j);
+    ++j;
   }
 }
 

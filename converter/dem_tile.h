@@ -34,6 +34,13 @@ class DemTile {
   void place(int row0, int column0, int columns, int first, int count,
              const int16_t* heights, const uint8_t* kinds);
 
+  // The same as reset(columns, rows) and then place(0, 0, columns, first,
+  // count, heights->data(), kinds), but the heights (as many as the tile
+  // has cells, beyond `count` whatever they are) are taken over, not
+  // copied: *heights holds the tile's former memory after it.
+  void take(int columns, int rows, int first, int count, std::vector<int16_t>* heights,
+            const uint8_t* kinds);
+
   // Inland water without value takes its neighbours' heights, a layer per
   // round, so that a lake does not become a pit at 0 m: in each round, every
   // such cell with a 4-neighbour that had a value when the round began takes
@@ -56,6 +63,8 @@ class DemTile {
     for (; to - from >= 64; from += 64) bits[static_cast<size_t>(from) >> 6] = 0;
     for (; from < to; ++from) clear(bits, from);
   }
+  // Marks the cells without value among `count` from `cell` on.
+  void markKinds(int cell, int count, const uint8_t* kinds);
   // Whether the cell is inland water still without value and, if a
   // neighbour has a value, takes it and leaves the waiting water.
   bool takeNeighbourValue(int cell);

@@ -81,6 +81,35 @@ TEST(DemTilePlace, MembersAtTheirPlacesFromTheirStart) {
   EXPECT_TRUE(tile.hasValue(15));
 }
 
+// A grid as large as the tile is taken whole instead: it must come out as
+// placed, whatever the memory held before, with and without a late start.
+TEST(DemTileTake, AsPlacedFromAnyStart) {
+  const int columns = 9, rows = 10, cells = columns * rows;  // more than a word of bits
+  for (int first : {0, 1, 37, 64}) {
+    for (int count : {0, 3, cells - first}) {
+      std::vector<int16_t> heights(cells, 99), copy;  // 99: what the reads left
+      std::vector<uint8_t> kinds(cells, kCellValue);
+      for (int i = 0; i < count; ++i) {
+        kinds[i] = i % 11 == 4 ? kCellNoValue : i % 7 == 2 ? kCellInlandNoValue : kCellValue;
+        heights[i] = kinds[i] == kCellValue ? static_cast<int16_t>(i - 30) : 0;
+      }
+      DemTile placed, taken;
+      placed.reset(columns, rows);
+      placed.place(0, 0, columns, first, count, heights.data(), kinds.data());
+      taken.reset(3, 3);
+      taken.fillInlandWater();
+      copy = heights;
+      taken.take(columns, rows, first, count, &copy, kinds.data());
+      EXPECT_EQ(taken.heights(), placed.heights()) << first << " " << count;
+      for (int cell = 0; cell < cells; ++cell)
+        EXPECT_EQ(taken.hasValue(cell), placed.hasValue(cell)) << first << " " << count;
+      placed.fillInlandWater();
+      taken.fillInlandWater();
+      EXPECT_EQ(taken.heights(), placed.heights()) << first << " " << count;
+    }
+  }
+}
+
 TEST(LayOutDemTile, EveryStepOfRowsAndColumns) {
   DemTile tile;
   std::vector<int16_t> heights;
