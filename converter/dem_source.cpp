@@ -21,15 +21,19 @@ bool invalidZip(const std::string& path, const std::string& reason, std::string*
   return false;
 }
 
+// Most files have a value in every cell: their kinds need no look.
+const uint8_t* kindsOf(const GmlDem& dem) {
+  return dem.withoutValue > 0 ? dem.kinds.data() : nullptr;
+}
+
 void placeWhole(const GmlDem& dem, int row0, int column0, DemTile* tile) {
-  tile->place(row0, column0, dem.columns, dem.start, dem.count, dem.heights.data(),
-              dem.kinds.data());
+  tile->place(row0, column0, dem.columns, dem.start, dem.count, dem.heights.data(), kindsOf(dem));
 }
 
 // A grid that is the whole tile: its heights become the tile's, uncopied,
 // and dem keeps the tile's former memory for the next read.
 void takeWhole(GmlDem* dem, DemTile* tile) {
-  tile->take(dem->columns, dem->rows, dem->start, dem->count, &dem->heights, dem->kinds.data());
+  tile->take(dem->columns, dem->rows, dem->start, dem->count, &dem->heights, kindsOf(*dem));
 }
 
 }  // namespace

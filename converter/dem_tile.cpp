@@ -60,6 +60,7 @@ void DemTile::take(int columns, int rows, int first, int count, std::vector<int1
 }
 
 void DemTile::markKinds(int cell, int count, const uint8_t* kinds) {
+  if (!kinds) return;
   for (int j = 0; j < count;) {
     uint64_t eight;
     if (j + 8 <= count && (std::memcpy(&eight, kinds + j, 8), eight == 0)) {

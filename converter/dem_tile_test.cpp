@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -82,11 +83,12 @@ TEST(DemTilePlace, MembersAtTheirPlacesFromTheirStart) {
 }
 
 // A grid as large as the tile is taken whole instead: it must come out as
-// placed, whatever the memory held before, with and without a late start.
+// placed, whatever the memory held before, with and without a late start;
+// without kinds when every cell has a value.
 TEST(DemTileTake, AsPlacedFromAnyStart) {
   const int columns = 9, rows = 10, cells = columns * rows;  // more than a word of bits
   for (int first : {0, 1, 37, 64}) {
-    for (int count : {0, 3, cells - first}) {
+    for (int count : {0, 2, 3, cells - first}) {
       std::vector<int16_t> heights(cells, 99), copy;  // 99: what the reads left
       std::vector<uint8_t> kinds(cells, kCellValue);
       for (int i = 0; i < count; ++i) {
@@ -99,7 +101,8 @@ TEST(DemTileTake, AsPlacedFromAnyStart) {
       taken.reset(3, 3);
       taken.fillInlandWater();
       copy = heights;
-      taken.take(columns, rows, first, count, &copy, kinds.data());
+      const bool others = std::count(kinds.begin(), kinds.end(), kCellValue) < cells;
+      taken.take(columns, rows, first, count, &copy, others ? kinds.data() : nullptr);
       EXPECT_EQ(taken.heights(), placed.heights()) << first << " " << count;
       for (int cell = 0; cell < cells; ++cell)
         EXPECT_EQ(taken.hasValue(cell), placed.hasValue(cell)) << first << " " << count;

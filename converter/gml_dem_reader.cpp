@@ -536,7 +536,7 @@ bool readTuples(Scan& s, std::string_view inlandWater, GmlDem* dem, std::string*
   uint8_t* kinds = dem->kinds.data();
   // Most tuples have a value: only the others write their kind.
   std::memset(kinds, kCellValue, static_cast<size_t>(cells));
-  int count = 0;
+  int count = 0, withoutValue = 0;
   LastType last;
   const char* p = s.pos;
   // A copy of s.end the stores into kinds cannot change, so it stays in a register.
@@ -558,7 +558,10 @@ bool readTuples(Scan& s, std::string_view inlandWater, GmlDem* dem, std::string*
     if (result == TupleResult::kOk) {
       if (count == cells) return *reason = msg::kDemMoreTuplesThanCells, false;
       heights[count] = metres;
-      if (kind != kCellValue) kinds[count] = kind;
+      if (kind != kCellValue) {
+        kinds[count] = kind;
+        ++withoutValue;
+      }
       ++count;
       continue;
     }
@@ -581,6 +584,7 @@ bool readTuples(Scan& s, std::string_view inlandWater, GmlDem* dem, std::string*
     }
   }
   dem->count = count;
+  dem->withoutValue = withoutValue;
   s.pos = p;
   return true;
 }
@@ -680,7 +684,7 @@ bool GmlDemReader::read(ByteSource& source, GmlDem* dem, std::string* reason) {
   };
   dem->meshCode.clear();
   dem->spacing.clear();
-  dem->columns = dem->rows = dem->start = dem->count = 0;
+  dem->columns = dem->rows = dem->start = dem->count = dem->withoutValue = 0;
 
   while (s.end - s.pos < 4 && s.more(s.pos) == Scan::kMore) {
   }

@@ -42,6 +42,7 @@ struct GmlDem {
   int rows = 0;
   int start = 0;  // the cell of the first tuple: startPoint y x columns + x
   int count = 0;  // tuples
+  int withoutValue = 0;  // tuples whose kind is not kCellValue
   // One entry per tuple: whole metres (0 without value) and its CellKind.
   std::vector<int16_t> heights;
   std::vector<uint8_t> kinds;

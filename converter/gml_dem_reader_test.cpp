@@ -161,6 +161,7 @@ TEST(GmlDemReader, ReadsTheLayoutInPiecesOfAnySize) {
     EXPECT_EQ(r.dem.start, 0);
     EXPECT_EQ(heightsOf(r.dem), kHeights) << chunk;
     EXPECT_EQ(kindsOf(r.dem), kKinds) << chunk;
+    EXPECT_EQ(r.dem.withoutValue, 3);
     EXPECT_EQ(r.dem.extent.south, 35.25);
     EXPECT_EQ(r.dem.extent.east, 138.5125);
   }
@@ -252,6 +253,8 @@ TEST(GmlDemReader, EveryFormOfValueReadsAsParseHeightReadsIt) {
     ASSERT_TRUE(r.ok) << chunk << ": " << r.reason;
     EXPECT_EQ(heightsOf(r.dem), heights) << chunk;
     EXPECT_EQ(kindsOf(r.dem), kinds) << chunk;
+    EXPECT_EQ(r.dem.withoutValue, std::count_if(kinds.begin(), kinds.end(),
+                                                [](uint8_t k) { return k != kCellValue; }));
   }
 }
 
@@ -381,6 +384,7 @@ TEST(GmlDemReader, OneReaderReadsFileAfterFile) {
   ASSERT_TRUE(reader.read(first, &dem, &reason)) << reason;
   EXPECT_EQ(dem.count, 1125 * 3);
   EXPECT_EQ(dem.heights[2999], 2999);
+  EXPECT_EQ(dem.withoutValue, 0);
   ChunkedSource second(Doc().text(), 1 << 20);
   ASSERT_TRUE(reader.read(second, &dem, &reason)) << reason;
   EXPECT_EQ(heightsOf(dem), kHeights);
