@@ -88,6 +88,9 @@ inline const char* usualValueOf(const char* p, uint64_t digits, int16_t* metres)
   const uint32_t metresDown = pairs * (1 + (100 << 16)) >> 16;
   // The first decimal alone decides the rounding; at most 10000 m.
   *metres = static_cast<int16_t>(metresDown + (p[k + 1] >= '5'));
+  // The GSI ends its lines with CR LF. The byte after the CR is at most the
+  // NUL after the data.
+  if (p[k + 3] == '\r' && p[k + 4] == '\n') return p + k + 5;
   return p + k + 4;
 }
 
