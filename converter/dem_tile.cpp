@@ -37,7 +37,7 @@ void DemTile::place(int row0, int column0, int columns, int first, int count,
     // cells without value are marked again.
     std::memcpy(&heights_[static_cast<size_t>(cell)], heights + i, sizeof(int16_t) * n);
     clearRange(noValue_, cell, cell + n);
-    markKinds(cell, n, kinds + i);
+    markKinds(cell, n, kinds ? kinds + i : nullptr);
     i += n;
   }
 }

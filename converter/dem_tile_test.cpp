@@ -83,32 +83,39 @@ TEST(DemTilePlace, MembersAtTheirPlacesFromTheirStart) {
 }
 
 // A grid as large as the tile is taken whole instead: it must come out as
-// placed, whatever the memory held before, with and without a late start;
-// without kinds when every cell has a value.
+// placed, whatever the memory held before, with and without a late start.
+// A grid whose every cell has a value goes without kinds either way.
 TEST(DemTileTake, AsPlacedFromAnyStart) {
   const int columns = 9, rows = 10, cells = columns * rows;  // more than a word of bits
-  for (int first : {0, 1, 37, 64}) {
-    for (int count : {0, 2, 3, cells - first}) {
-      std::vector<int16_t> heights(cells, 99), copy;  // 99: what the reads left
-      std::vector<uint8_t> kinds(cells, kCellValue);
-      for (int i = 0; i < count; ++i) {
-        kinds[i] = i % 11 == 4 ? kCellNoValue : i % 7 == 2 ? kCellInlandNoValue : kCellValue;
-        heights[i] = kinds[i] == kCellValue ? static_cast<int16_t>(i - 30) : 0;
+  for (bool allValues : {false, true}) {
+    for (int first : {0, 1, 37, 64}) {
+      for (int count : {0, 3, cells - first}) {
+        std::vector<int16_t> heights(cells, 99), copy;  // 99: what the reads left
+        std::vector<uint8_t> kinds(cells, kCellValue);
+        for (int i = 0; i < count; ++i) {
+          if (!allValues)
+            kinds[i] = i % 11 == 4 ? kCellNoValue : i % 7 == 2 ? kCellInlandNoValue : kCellValue;
+          heights[i] = kinds[i] == kCellValue ? static_cast<int16_t>(i - 30) : 0;
+        }
+        const uint8_t* given = allValues ? nullptr : kinds.data();
+        DemTile placed, placedAsGiven, taken;
+        placed.reset(columns, rows);
+        placed.place(0, 0, columns, first, count, heights.data(), kinds.data());
+        placedAsGiven.reset(columns, rows);
+        placedAsGiven.place(0, 0, columns, first, count, heights.data(), given);
+        taken.reset(3, 3);
+        taken.fillInlandWater();
+        copy = heights;
+        taken.take(columns, rows, first, count, &copy, given);
+        for (DemTile* tile : {&placedAsGiven, &taken}) {
+          EXPECT_EQ(tile->heights(), placed.heights()) << first << " " << count;
+          for (int cell = 0; cell < cells; ++cell)
+            EXPECT_EQ(tile->hasValue(cell), placed.hasValue(cell)) << first << " " << count;
+        }
+        placed.fillInlandWater();
+        taken.fillInlandWater();
+        EXPECT_EQ(taken.heights(), placed.heights()) << first << " " << count;
       }
-      DemTile placed, taken;
-      placed.reset(columns, rows);
-      placed.place(0, 0, columns, first, count, heights.data(), kinds.data());
-      taken.reset(3, 3);
-      taken.fillInlandWater();
-      copy = heights;
-      const bool others = std::count(kinds.begin(), kinds.end(), kCellValue) < cells;
-      taken.take(columns, rows, first, count, &copy, others ? kinds.data() : nullptr);
-      EXPECT_EQ(taken.heights(), placed.heights()) << first << " " << count;
-      for (int cell = 0; cell < cells; ++cell)
-        EXPECT_EQ(taken.hasValue(cell), placed.hasValue(cell)) << first << " " << count;
-      placed.fillInlandWater();
-      taken.fillInlandWater();
-      EXPECT_EQ(taken.heights(), placed.heights()) << first << " " << count;
     }
   }
 }
