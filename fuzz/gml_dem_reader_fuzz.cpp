@@ -4,7 +4,9 @@
 // of the whole document in one piece must agree field for field. An accepted
 // document must describe a grid that holds its tuples, and its tile, inland
 // water filled, must match a plain model of the fill: full rounds over the
-// grid, each seeing only the values the round began with.
+// grid, each seeing only the values the round began with. Taking the grid
+// whole into a tile, without its kinds when all have values, must give the
+// tile that placing it gives.
 //
 // Input: one byte, the piece size less one, then the document.
 #include <algorithm>
@@ -103,11 +105,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(dem.rows >= 1 && dem.rows <= kMaxGmlRows);
   const int cells = dem.columns * dem.rows;
   FUZZ_CHECK(dem.start >= 0 && dem.count >= 0 && dem.start + dem.count <= cells);
+  int withoutValue = 0;
   for (int i = 0; i < dem.count; ++i) {
     const uint8_t kind = dem.kinds[static_cast<size_t>(i)];
     FUZZ_CHECK(kind == kCellValue || kind == kCellNoValue || kind == kCellInlandNoValue);
     FUZZ_CHECK(kind == kCellValue || dem.heights[static_cast<size_t>(i)] == 0);
+    withoutValue += kind != kCellValue;
   }
+  FUZZ_CHECK(dem.withoutValue == withoutValue);
 
   static DemTile tile;
   tile.reset(dem.columns, dem.rows);
@@ -115,5 +120,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tile.fillInlandWater();
   // The plain model takes a round per layer over the whole grid.
   if (cells <= 4096) FUZZ_CHECK(tile.heights() == modelFill(dem));
+
+  static DemTile taken;
+  static std::vector<int16_t> heights;
+  heights = dem.heights;
+  taken.take(dem.columns, dem.rows, dem.start, dem.count, &heights,
+             withoutValue > 0 ? dem.kinds.data() : nullptr);
+  taken.fillInlandWater();
+  FUZZ_CHECK(taken.heights() == tile.heights());
   return 0;
 }
