@@ -162,34 +162,30 @@ int16_t decodeFieldExactly(const char* field, bool* valid) {
 // column, digits elsewhere. In a lane, n is the number of columns 1-4 with
 // that byte counted as 10 to 15, and c the rounding; only "-" (13) is valid.
 // For "-dddd", q = n - 13000 and (-(10 q + d) + 5) / 10 truncated toward zero
-// is -max(0, q + c - 1); digits alone give n + c. Every step keeps each lane
-// within 0 to 2^16 - 1, so that no carry or borrow crosses into the next one.
-uint64_t signedLanes(uint64_t numbers, uint64_t rounding, bool* valid) {
+// is -max(0, q + c - 1), which "-9995" to "-9998" make -999; "-9999", no
+// data, is the one field with n = 13999 and a fifth column of 9, and has its
+// q + c taken to 0. Digits alone give n + c. Every step keeps each lane within
+// 0 to 2^16 - 1, so that no carry or borrow crosses into the next one.
+uint64_t signedLanes(const FourFields& f, uint64_t numbers, uint64_t rounding, bool* valid) {
   const uint64_t one = eachLane(1);
   auto atLeast = [one](uint64_t lanes, uint64_t bound) {
     return ((lanes + eachLane(0x8000 - bound)) >> 15) & one;
   };
   uint64_t minus = atLeast(numbers, 13000);
   *valid &= ((atLeast(numbers, 10000) ^ minus) | atLeast(numbers, 14000)) == 0;
-  uint64_t tenths = numbers + rounding - 13000 * minus;  // q + c where minus
+  // A lane of `ends` is column 4 plus 256 times column 5.
+  uint64_t noData = minus & atLeast(numbers, 13999) & atLeast(f.ends, 0x3900);
+  uint64_t tenths = numbers + rounding - 13000 * minus - 1000 * noData;  // q + c where minus
   uint64_t magnitude = tenths - (minus & atLeast(tenths, 1));
   uint64_t negate = minus & atLeast(tenths, 2);  // the lanes where magnitude >= 1
   return (magnitude ^ (negate * 0xFFFF)) + negate;
 }
 
-constexpr uint64_t kSeaFronts = 0x3939392D3939392Du;  // "-999" and "-999"
-constexpr uint64_t kSeaEnds = eachLane(0x3939);       // "99" four times
-
 bool decodeOddFields(const char* fields, const FourFields& f, uint64_t numbers,
                      uint64_t rounding, int16_t* samples) {
   bool valid = true;
-  if (f.frontsAC == kSeaFronts && f.frontsBD == kSeaFronts && f.ends == kSeaEnds) {
-    storeLanes(0, samples);
-  } else if (holdsOddBytesInFirstColumnsOnly(f)) {
-    storeLanes(signedLanes(numbers, rounding, &valid), samples);
-    // "-9999" is no data; "-9995" to "-9998" give -999 too.
-    for (int k = 0; k < 4; ++k)
-      if (samples[k] == -999 && fields[5 * k + 4] == '9') samples[k] = 0;
+  if (holdsOddBytesInFirstColumnsOnly(f)) {
+    storeLanes(signedLanes(f, numbers, rounding, &valid), samples);
   } else {
     // A "-" after the first column drops out of the number and shifts the
     // digits after it ("00-12" is -12), and any other byte there is invalid:

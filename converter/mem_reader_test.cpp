@@ -167,6 +167,37 @@ TEST(DecodeMemRow, AgreesWithTheFieldRuleEverywhere) {
   }
 }
 
+// Every field of five digits and every one of "-" and four digits, beside
+// fields of either kind and of both, at each of the four places of a group.
+TEST(DecodeMemRow, EveryFieldOfDigitsOrLeadingMinus) {
+  std::vector<std::string> texts;
+  char field[8];
+  for (int v = 0; v < 100000; ++v) {
+    std::snprintf(field, sizeof field, "%05d", v);
+    texts.push_back(field);
+    if (v < 10000) {
+      std::snprintf(field, sizeof field, "-%04d", v);
+      texts.push_back(field);
+    }
+  }
+  for (int v = 0; v < 10000; ++v) {
+    std::snprintf(field, sizeof field, "-%04d", 9999 - v);
+    texts.push_back(field);
+  }
+  for (size_t shift = 0; shift < 4; ++shift) {
+    for (size_t first = 0; first < texts.size() + shift; first += kGridSize) {
+      std::string line = "533945001";
+      for (size_t k = first; k < first + kGridSize; ++k)
+        line += k >= shift && k - shift < texts.size() ? texts[k - shift] : "00000";
+      int16_t row[kGridSize];
+      ASSERT_TRUE(decodeMemRow(line, row)) << line;
+      for (int k = 0; k < kGridSize; ++k)
+        ASSERT_EQ(row[k], tenthsToMetres(readFixedField(line, 10 + 5 * k, 14 + 5 * k)))
+            << line.substr(static_cast<size_t>(9 + 5 * k), 5) << " at " << k;
+    }
+  }
+}
+
 // Writes `content` to a temporary file and reads its lines back.
 std::vector<std::string> linesOf(const std::string& content, size_t keep) {
   std::FILE* f = std::tmpfile();
