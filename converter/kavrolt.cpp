@@ -10,6 +10,7 @@
 #include "line_reader.h"
 #include "messages.h"
 #include "options.h"
+#include "output_name.h"
 #include "process.h"
 #include "source_conversion.h"
 #include "source_pattern.h"
@@ -53,11 +54,13 @@ int runConverter(int argc, char** argv) {
   }
   const std::string& outputName = commandLine.outputName;
   const std::vector<std::string> packaging = {"tmf2bgl.exe", "dm50c.tmf", outputName};
-  if (!canRunProgram(packaging)) failWith(msg::kInvalidBglName + outputName + "\n");
+  if (!canRunProgram(packaging) || hasSourceOrTileExtension(storedFileName(outputName)))
+    failWith(msg::kInvalidBglName + outputName + "\n");
 
   ConversionRun run;
   run.options = commandLine.options;
   run.bounds = commandLine.bounds;
+  run.outputName = outputName;
   const std::string cantWriteControlFile =
       std::string(msg::kCantWriteFile) + kControlFileName + "\n";
 
@@ -68,6 +71,7 @@ int runConverter(int argc, char** argv) {
   if (run.options.hasFileList) {
     std::FILE* list = openTextFileForReading(run.options.fileList);
     if (!list) failWith(msg::kCantOpenFileList);
+    refuseOutputOver(outputName, list);
     run.fileList = list;
     std::string line;
     while (readLine(list, &line)) expandSourcePattern(controlFile, line, sourceCount, run);

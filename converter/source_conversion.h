@@ -53,6 +53,7 @@ void layOutTile(const ElevationGrid& grid, int thinout, std::vector<unsigned cha
 struct ConversionRun {
   ConverterOptions options;
   DestinationBounds bounds;
+  std::string outputName;
   std::FILE* fileList = nullptr;  // the "-f" list while it is read
   MemStream stream{nullptr};
   std::unique_ptr<ElevationGrid> grid = std::make_unique<ElevationGrid>();

@@ -8,6 +8,7 @@
 #include "file_search.h"
 #include "files.h"
 #include "messages.h"
+#include "output_name.h"
 
 std::string tileNameFor(const std::string& foundName) {
   size_t dot = findLastCharacter(foundName, ".");
@@ -26,7 +27,13 @@ void expandSourcePattern(ResampleControlFile& controlFile, const std::string& pa
     if (!entry.reachableByName && !entry.isFolder)
       failWith(msg::kCantOpenFile + sourcePath + "\n");
     std::FILE* source = openRegularFileForReading(sourcePath);
-    if (!source) continue;
+    if (!source) {
+      // Left out, a file that may not be read would be a hole in the scenery
+      // of a run that reports success.
+      if (isUnreadableFile(sourcePath)) failWith(msg::kCantOpenFile + sourcePath + "\n");
+      continue;
+    }
+    refuseOutputOver(run.outputName, source);
     const std::string tileName = tileNameFor(entry.name);
     // The control file names the tile on one line, inside double quotes; a
     // POSIX file name may hold a CR, a line feed or a quote, which would

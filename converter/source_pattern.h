@@ -14,10 +14,11 @@ std::string tileNameFor(const std::string& foundName);
 
 // Converts every readable file that the pattern matches, in the order the
 // search gives them, numbering them from sourceCount + 1 and raising
-// sourceCount by one each. Matches that cannot be opened as files (folders
-// among them) are skipped silently; a pattern that matches nothing adds
-// nothing. Ends the process with status 1 when a tile cannot be created or
-// written.
+// sourceCount by one each. Matches that are no files (folders, pipes,
+// devices) are skipped silently; a pattern that matches nothing adds nothing.
+// Ends the process with status 1 when a file that matches may not be read,
+// when it is the output file under any name, and when a tile cannot be
+// created or written.
 void expandSourcePattern(ResampleControlFile& controlFile, const std::string& pattern,
                          int& sourceCount, ConversionRun& run);
 

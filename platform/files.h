@@ -15,6 +15,14 @@
 // be opened, so that such a match is skipped and nothing ever blocks on it.
 std::FILE* openRegularFileForReading(const std::string& path);
 
+// Whether a match that openRegularFileForReading could not open is a file
+// all the same, one that may not be read: no permission, a folder on its way
+// that may not be searched, or on Windows a file that another program holds
+// open without sharing it (a download still being written, a virus scanner at
+// work). False for what is no file: a folder, a pipe, a device, a name that
+// has gone, a link that leads nowhere.
+bool isUnreadableFile(const std::string& path);
+
 // Opens a path for reading in text mode, as fopen(path, "r") does: the
 // converter's "-f" list.
 std::FILE* openTextFileForReading(const std::string& path);
@@ -30,6 +38,11 @@ bool fileLength(std::FILE* file, uint64_t* length);
 // is replaced by the new file, never written through, so that a run never
 // writes outside the working folder.
 std::FILE* createOutputFile(const std::string& name, bool text);
+
+// The name under which the file system keeps a file created as `name`: on
+// Windows without the trailing dots and spaces that it drops ("x.raw. " is
+// "x.raw"); elsewhere `name` itself.
+std::string storedFileName(const std::string& name);
 
 // Whether `path` names the very file that `open` reads (the same file under
 // another name included).

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <vector>
 
@@ -24,6 +25,12 @@ std::FILE* openRegularFileForReading(const std::string& path) {
   std::FILE* file = fdopen(fd, "rb");
   if (!file) close(fd);
   return file;
+}
+
+bool isUnreadableFile(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) == 0) return S_ISREG(info.st_mode);
+  return errno != ENOENT && errno != ENOTDIR && errno != ELOOP;
 }
 
 std::FILE* openTextFileForReading(const std::string& path) {
@@ -52,6 +59,8 @@ std::FILE* createOutputFile(const std::string& name, bool text) {
   if (!file) close(fd);
   return file;
 }
+
+std::string storedFileName(const std::string& name) { return name; }
 
 bool isSameFile(const std::string& path, std::FILE* open) {
   struct stat named, opened;

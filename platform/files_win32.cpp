@@ -20,6 +20,17 @@ std::FILE* openRegularFileForReading(const std::string& path) {
   return file;
 }
 
+// A file held open without sharing still shows its attributes: they are read
+// without opening its data.
+bool isUnreadableFile(const std::string& path) {
+  DWORD attributes = GetFileAttributesW(fileSystemPath(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    DWORD error = GetLastError();
+    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+  }
+  return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
 std::FILE* openTextFileForReading(const std::string& path) {
   return _wfopen(fileSystemPath(path).c_str(), L"r");
 }
@@ -59,6 +70,12 @@ bool endsInRaw(const std::wstring& name) {
 }
 
 }  // namespace
+
+// Neither byte is ever the second byte of a double-byte character.
+std::string storedFileName(const std::string& name) {
+  size_t end = name.find_last_not_of(". ");
+  return end == std::string::npos ? std::string() : name.substr(0, end + 1);
+}
 
 bool isSameFile(const std::string& path, std::FILE* open) {
   HANDLE named = CreateFileW(fileSystemPath(path).c_str(), 0,

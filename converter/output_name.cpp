@@ -1,0 +1,16 @@
+#include "output_name.h"
+
+#include "console.h"
+#include "files.h"
+#include "messages.h"
+#include "wildcard.h"
+
+bool hasSourceOrTileExtension(std::string_view name) {
+  for (std::string_view extension : {"*.raw", "*.mem", "*.xml", "*.zip"})
+    if (matchesWildcard(extension, name)) return true;
+  return false;
+}
+
+void refuseOutputOver(const std::string& outputName, std::FILE* open) {
+  if (isSameFile(outputName, open)) failWith(msg::kInvalidBglName + outputName + "\n");
+}

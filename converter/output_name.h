@@ -1,0 +1,22 @@
+// What the output name may not be. The packager writes the .bgl file under it
+// once every source has been read, and the clean-up then removes "*.raw": an
+// output name forgotten on the command line ("kavrolt *.zip" makes the first
+// download the output name) would lose a source, and a ".raw" name would lose
+// the output itself.
+#ifndef CONVERTER_OUTPUT_NAME_H_
+#define CONVERTER_OUTPUT_NAME_H_
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+// Whether the name ends in ".raw", ".mem", ".xml" or ".zip", letter case
+// aside: a tile's name or a source's as the data comes, never a .bgl file's.
+bool hasSourceOrTileExtension(std::string_view name);
+
+// Ends the run with "invalid bgl file name : NAME" when the output name names
+// the file that `open` reads (a source, or the "-f" list), by its own name or
+// by another one (a link), before the packager can write over it.
+void refuseOutputOver(const std::string& outputName, std::FILE* open);
+
+#endif  // CONVERTER_OUTPUT_NAME_H_
