@@ -30,7 +30,7 @@ void expandSourcePattern(ResampleControlFile& controlFile, const std::string& pa
     if (!source) {
       // Left out, a file that may not be read would be a hole in the scenery
       // of a run that reports success.
-      if (isUnreadableFile(sourcePath)) failWith(msg::kCantOpenFile + sourcePath + "\n");
+      if (!entry.isFolder && isUnreadableFile(sourcePath)) failWith(msg::kCantOpenFile + sourcePath + "\n");
       continue;
     }
     refuseOutputOver(run.outputName, source);

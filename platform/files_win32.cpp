@@ -25,8 +25,11 @@ std::FILE* openRegularFileForReading(const std::string& path) {
 bool isUnreadableFile(const std::string& path) {
   DWORD attributes = GetFileAttributesW(fileSystemPath(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
+    // A name that has gone, or that no file can bear ("?" for a character
+    // the code page cannot spell), gives another error.
     DWORD error = GetLastError();
-    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+    return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
+           error == ERROR_LOCK_VIOLATION;
   }
   return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
 }

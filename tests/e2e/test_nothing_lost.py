@@ -44,7 +44,7 @@ def fill(ws):
     """Sources of every kind, and a tile left by an earlier run."""
     ws.write("533945.mem", mem_bytes("533945"))
     ws.write("533946.mem", mem_bytes("533946"))
-    for code in ("533947", "533948"):
+    for code in ("533947", "533957"):
         ws.write(f"FG-GML-{code[:4]}-{code[4:]}-DEM10B.zip", dem10b_zip(code))
     ws.write("FG-GML-5339-55-DEM10B.xml", gml_bytes("533955"))
     ws.write("kept.raw", b"an earlier run's tile")
@@ -54,7 +54,7 @@ def fill(ws):
 # The name forgotten (the shell's expansion of "kavrolt *.zip" or "*.mem"), a
 # source named as the output, a tile's name, whatever the letter case.
 @pytest.mark.parametrize("options, output, sources", [
-    ([], "FG-GML-5339-47-DEM10B.zip", ["FG-GML-5339-48-DEM10B.zip"]),
+    ([], "FG-GML-5339-47-DEM10B.zip", ["FG-GML-5339-57-DEM10B.zip"]),
     ([], "FG-GML-5339-47-DEM10B.zip", ["FG-GML-5339-47-DEM10B.zip"]),
     ([], "533945.mem", ["533946.mem"]),
     (["-keep"], "FG-GML-5339-55-DEM10B.xml", ["*.mem"]),
@@ -216,10 +216,11 @@ def test_file_locked_by_another_program_stops_the_run(ws, locked):
         holder.stdin.close()
         holder.wait(timeout=60)
     assert holder.returncode == 0
-    assert (r.status, stderr_of(r)) == (1, b"can't open file : " + locked.encode() + b"\n")
+    message = b"can't open file : " + locked.encode() + b"\n"
+    assert r.status == 1 and stderr_of(r).endswith(b"]\n" + message)
     assert r.tools == [] and not ws.path("out.bgl").exists()
     after = snapshot(ws.dir)
     assert {name: after.get(name) for name in before} == before
     # Once the other program lets the file go, the same run takes it.
     r = ws.kavrolt("-keep", "out.bgl", "*.mem", "*.zip")
-    assert r.status == 0 and b"NumberOfSources = 4\n" in inf(ws)
+    assert r.status == 0 and b"NumberOfSources = 4\n" in inf(ws), r.stderr

@@ -6,11 +6,12 @@ page in KAVROLT_ANSI_CODE_PAGE. Files are made here under their Unicode names:
 wine shows 表 (U+8868) to a program under code page 932 as the bytes 95 5C.
 """
 import os
+import subprocess
 from pathlib import Path
 
 import pytest
 
-from conftest import ON_WINDOWS_BUILD, program
+from conftest import LAUNCHER, ON_WINDOWS_BUILD, program
 from gmlfile import Dem, zip_bytes
 from memfile import mem_bytes
 from test_batch import sources_by_output
@@ -194,3 +195,33 @@ def test_folder_the_code_page_cannot_name_is_skipped(ws, page, folder):
     r = ws.kavrolt("out.bgl", "*.mem")
     assert r.status == 0, r.stderr
     assert number_of_sources(ws) == 1
+
+
+@cp932
+@pytest.mark.parametrize("output, same_file", [
+    ("表.ZIP", False), ("ソ.raw.", False), ("表ソ", True)])
+def test_output_name_with_0x5c_second_bytes_that_would_lose_a_file(ws, output, same_file):
+    ws.write("ソ表.mem", mem_bytes("533901"))
+    if same_file:
+        os.link(ws.path("ソ表.mem"), ws.path(output))
+    before = ws.listing()
+    r = ws.kavrolt(output, "*.mem")
+    assert (r.status, r.stderr) == (1, b"invalid bgl file name : " + ansi(output) + b"\r\n")
+    assert r.tools == [] and ws.path("ソ表.mem").read_bytes() == mem_bytes("533901")
+    assert ws.listing() == sorted(before + (["dm50.inf"] if same_file else []))
+
+
+@cp932
+def test_locked_source_with_0x5c_second_bytes_stops_the_run(ws):
+    from test_nothing_lost import file_holder
+    ws.write("表/ソ.mem", mem_bytes("533901"))
+    holder = subprocess.Popen([*LAUNCHER, str(file_holder()), "表\\ソ.mem"],
+                              cwd=ws.dir, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+    try:
+        assert holder.stdout.readline().rstrip() == b"held"
+        r = ws.kavrolt("out.bgl", "表\\*.mem")
+    finally:
+        holder.stdin.close()
+        holder.wait(timeout=60)
+    assert (r.status, r.stderr) == (1, b"can't open file : " + ansi("表\\ソ.mem") + b"\r\n")
+    assert r.tools == [] and ws.path("表/ソ.mem").read_bytes() == mem_bytes("533901")
