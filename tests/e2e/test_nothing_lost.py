@@ -109,8 +109,8 @@ def symbolic_link(ws, target, name):
     (lambda ws: None, "l.txt", ["-f", "l.txt"]),
     (lambda ws: hard_link(ws, "l.txt", "out.bgl"), "out.bgl", ["-f", "l.txt"]),
     (lambda ws: symbolic_link(ws, "l.txt", "out.bgl"), "out.bgl", ["-f", "l.txt", "533945.mem"]),
-], ids=["hard link", "symbolic link", "link in a folder", "the source by another path", "a later source",
-        "the list", "the list by a hard link", "the list by a symbolic link"])
+], ids=["hard link", "symbolic link", "link in a folder", "the source by another path",
+        "a later source", "the list", "the list by a hard link", "the list by a symbolic link"])
 def test_output_that_is_a_source_or_the_list_under_any_name_is_refused(ws, make, output, args):
     ws.write("sub/533945.mem", mem_bytes("533945"))
     ws.write("533945.mem", mem_bytes("533945"))
