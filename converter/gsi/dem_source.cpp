@@ -114,11 +114,13 @@ bool DemSourceReader::readZipFile(std::FILE* file, const std::string& path,
     } else if (dem_.columns != columns || dem_.rows != rows || dem_.spacing != spacing) {
       return invalidZip(path, msg::kZipSeveralGridSizes, message);
     }
-    const int s = code[6] - '0', t = code[7] - '0';
-    if (placed[s * kTertiaryPerSide + t])
-      return invalidZip(path, msg::kZipMeshTwice + dashedMeshCode(code), message);
-    placed[s * kTertiaryPerSide + t] = true;
-    placeWhole(dem_, (kTertiaryPerSide - 1 - s) * rows, t * columns, &source->tile);
+    const TertiaryPlace place = tertiaryPlaceOf(code);
+    bool& taken = placed[place.row * kTertiaryPerSide + place.column];
+    if (taken) return invalidZip(path, msg::kZipMeshTwice + dashedMeshCode(code), message);
+    taken = true;
+    // Tile rows run from the north, tertiary rows from the south.
+    placeWhole(dem_, (kTertiaryPerSide - 1 - place.row) * rows, place.column * columns,
+               &source->tile);
   }
   source->tile.fillInlandWater();
   return true;

@@ -9,12 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-// What one tuple of a GML tuple list says of its cell.
-enum CellKind : uint8_t {
-  kCellValue = 0,
-  kCellNoValue = 1,
-  kCellInlandNoValue = 2,  // inland water (lakes, wide rivers) without value
-};
+#include "cell_kind.h"
 
 class DemTile {
  public:
