@@ -1,21 +1,9 @@
 #include "source_conversion.h"
 
-#include <cstring>
-
 #include "console.h"
 #include "datum.h"
 #include "messages.h"
-
-namespace {
-
-bool hostIsLittleEndian() {
-  const uint16_t one = 1;
-  unsigned char first;
-  std::memcpy(&first, &one, 1);
-  return first == 1;
-}
-
-}  // namespace
+#include "tile_layout.h"
 
 SourceKind sourceKindOf(const unsigned char* head, size_t size) {
   if (size >= 4 && head[0] == 'P' && head[1] == 'K' && head[2] == 3 && head[3] == 4)
@@ -69,24 +57,11 @@ SourceSection sectionFor(int number, const MemHeader& header, const SourceExtent
   return sectionFor(number, header.mapName, extent, tileName, kGridSize, kGridSize, thinout);
 }
 
-void layOutTile(const ElevationGrid& grid, int thinout, std::vector<unsigned char>* bytes) {
-  const int n = kGridSize / thinout;
-  bytes->resize(static_cast<size_t>(2 * n * n));
-  unsigned char* out = bytes->data();
-  for (int r = 0; r < n * thinout; r += thinout) {
-    for (int k = 0; k < n * thinout; k += thinout) {
-      uint16_t sample = static_cast<uint16_t>(grid.samples[r][k]);
-      *out++ = static_cast<unsigned char>(sample & 0xff);
-      *out++ = static_cast<unsigned char>(sample >> 8);
-    }
-  }
-}
-
 namespace {
 
-void writeTile(const void* bytes, size_t size, std::FILE* tileStream,
-               const std::string& tileName) {
-  if (std::fwrite(bytes, 1, size, tileStream) != size || std::fflush(tileStream) != 0)
+void writeTile(TileBytes tile, std::FILE* tileStream, const std::string& tileName) {
+  if (std::fwrite(tile.data, 1, tile.size, tileStream) != tile.size ||
+      std::fflush(tileStream) != 0)
     failWith(msg::kCantWriteFile + tileName + "\n");
 }
 
@@ -107,15 +82,9 @@ void convertMemSource(ConversionRun& run, int number, ResampleControlFile& contr
           sectionFor(number, header, extent, tileName, run.options.thinout)))
     failWith(std::string(msg::kCantWriteFile) + kControlFileName + "\n");
   if (int line = readMemGrid(stream, run.grid.get())) invalid(line);
-  // Unthinned on a little-endian host, the grid's memory is the tile.
-  const void* bytes = run.grid->samples;
-  size_t size = sizeof run.grid->samples;
-  if (run.options.thinout != 1 || !hostIsLittleEndian()) {
-    layOutTile(*run.grid, run.options.thinout, &run.tile);
-    bytes = run.tile.data();
-    size = run.tile.size();
-  }
-  writeTile(bytes, size, tileStream, tileName);
+  writeTile(layOutTile(&run.grid->samples[0][0], kGridSize, kGridSize, run.options.thinout,
+                       &run.tile),
+            tileStream, tileName);
 }
 
 void convertDemSource(ConversionRun& run, SourceKind kind, int number,
@@ -140,13 +109,8 @@ void convertDemSource(ConversionRun& run, SourceKind kind, int number,
                                                  tileName, tile.columns(), tile.rows(),
                                                  thinout)))
     failWith(std::string(msg::kCantWriteFile) + kControlFileName + "\n");
-  if (thinout == 1 && hostIsLittleEndian()) {
-    writeTile(tile.heights().data(), tile.heights().size() * sizeof(int16_t), tileStream,
-              tileName);
-  } else {
-    layOutDemTile(tile, thinout, &run.tile);
-    writeTile(run.tile.data(), run.tile.size(), tileStream, tileName);
-  }
+  writeTile(layOutTile(tile.heights().data(), tile.columns(), tile.rows(), thinout, &run.tile),
+            tileStream, tileName);
 }
 
 }  // namespace

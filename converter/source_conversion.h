@@ -2,13 +2,7 @@
 // file, and widens the destination area to cover it. Its first bytes say what
 // it is, whatever its name: "<" (after an optional UTF-8 byte-order mark) a
 // GSI GML DEM file, "PK\3\4" a zip of them, anything else a ".mem" file, which
-// begins with its mesh code.
-//
-// RAW tile: no header, only samples; signed 16-bit whole metres, low byte
-// first; grid rows 0, step, 2 step ... (north first) and of each the columns
-// 0, step, 2 step ... (west first), columns / step samples per row and
-// rows / step rows (200 / step each for a .mem grid), so the tile holds exactly
-// the samples that its section declares.
+// begins with its mesh code. The tile's layout is tile_layout.h's.
 #ifndef CONVERTER_SOURCE_CONVERSION_H_
 #define CONVERTER_SOURCE_CONVERSION_H_
 
@@ -45,9 +39,6 @@ SourceSection sectionFor(int number, const std::string& mapName, const SourceExt
 // The same for a .mem source's 200 x 200 grid.
 SourceSection sectionFor(int number, const MemHeader& header, const SourceExtent& extent,
                          const std::string& tileName, int thinout);
-
-// The tile's bytes for a grid and a step from 1 to 200.
-void layOutTile(const ElevationGrid& grid, int thinout, std::vector<unsigned char>* bytes);
 
 // What a converter run carries from one source to the next.
 struct ConversionRun {

@@ -60,38 +60,6 @@ TEST(WidenBounds, EachBoundOnItsOwn) {
   EXPECT_EQ(b.east, 140.5);
 }
 
-TEST(LayOutTile, RowsAndColumnsEveryStep) {
-  auto grid = std::make_unique<ElevationGrid>();
-  for (int r = 0; r < 200; ++r)
-    for (int k = 0; k < 200; ++k) grid->samples[r][k] = static_cast<int16_t>(r * 200 + k - 20000);
-  struct Case {
-    int step, n;
-  };
-  for (Case c : {Case{1, 200}, Case{2, 100}, Case{5, 40}, Case{3, 66}, Case{200, 1}}) {
-    std::vector<unsigned char> bytes;
-    layOutTile(*grid, c.step, &bytes);
-    ASSERT_EQ(bytes.size(), static_cast<size_t>(2 * c.n * c.n)) << c.step;
-    for (int i = 0; i < c.n; ++i) {
-      for (int j = 0; j < c.n; ++j) {
-        size_t at = static_cast<size_t>(2 * (i * c.n + j));
-        int16_t sample = static_cast<int16_t>(bytes[at] | bytes[at + 1] << 8);
-        ASSERT_EQ(sample, grid->samples[i * c.step][j * c.step]) << c.step << " " << i << " " << j;
-      }
-    }
-  }
-}
-
-TEST(LayOutTile, LittleEndianSigned) {
-  auto grid = std::make_unique<ElevationGrid>();
-  grid->samples[0][0] = 300;
-  grid->samples[0][1] = -1;
-  grid->samples[0][2] = 0;
-  std::vector<unsigned char> bytes;
-  layOutTile(*grid, 1, &bytes);
-  EXPECT_EQ(std::vector<unsigned char>(bytes.begin(), bytes.begin() + 6),
-            (std::vector<unsigned char>{0x2C, 0x01, 0xFF, 0xFF, 0x00, 0x00}));
-}
-
 }  // namespace
 
 namespace {

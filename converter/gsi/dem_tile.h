@@ -73,9 +73,4 @@ class DemTile {
   std::vector<uint32_t> filled_, nextFilled_;
 };
 
-// The tile's bytes for a thinning step `thinout` >= 1: rows 0, t, 2t ... and
-// of each the columns 0, t, 2t ..., columns / t samples per row and
-// rows / t rows, signed 16-bit little-endian.
-void layOutDemTile(const DemTile& tile, int thinout, std::vector<unsigned char>* bytes);
-
 #endif  // CONVERTER_GSI_DEM_TILE_H_

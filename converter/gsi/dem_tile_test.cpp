@@ -120,29 +120,4 @@ TEST(DemTileTake, AsPlacedFromAnyStart) {
   }
 }
 
-TEST(LayOutDemTile, EveryStepOfRowsAndColumns) {
-  DemTile tile;
-  std::vector<int16_t> heights;
-  for (int i = 0; i < 7 * 5; ++i) heights.push_back(static_cast<int16_t>(i - 1));
-  std::vector<uint8_t> kinds(heights.size(), kCellValue);
-  tile.reset(7, 5);
-  tile.place(0, 0, 7, 0, 35, heights.data(), kinds.data());
-  struct Case {
-    int step;
-    std::vector<int> cells;
-  };
-  const Case cases[] = {{2, {0, 2, 4, 14, 16, 18}}, {3, {0, 3}}, {5, {0}}};
-  for (const Case& c : cases) {
-    std::vector<unsigned char> bytes;
-    layOutDemTile(tile, c.step, &bytes);
-    std::vector<unsigned char> expected;
-    for (int cell : c.cells) {
-      const uint16_t sample = static_cast<uint16_t>(heights[static_cast<size_t>(cell)]);
-      expected.push_back(static_cast<unsigned char>(sample & 0xff));
-      expected.push_back(static_cast<unsigned char>(sample >> 8));
-    }
-    EXPECT_EQ(bytes, expected) << c.step;
-  }
-}
-
 }  // namespace
