@@ -163,10 +163,20 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(folder, ec);
   int written = 0, members = 0;
   for (const std::string& secondary : secondaries) {
+    // Each member is written as soon as it is made: a zip of 100 DEM1A
+    // members holds 1.5 GB of text.
     ZipWriter writer;
+    std::string bytes;
     const std::string zipPath =
         (folder / ("FG-GML-" + dashedMeshCode(secondary) + "-" + product->name + ".zip")).string();
-    if (zip && !writer.open(zipPath)) return fail("cannot write " + zipPath);
+    std::FILE* zipFile = nullptr;
+    if (zip && !(zipFile = std::fopen(zipPath.c_str(), "wb")))
+      return fail("cannot write " + zipPath);
+    auto writeZipBytes = [&]() {
+      const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), zipFile) == bytes.size();
+      bytes.clear();
+      return ok;
+    };
     for (const GsiMesh& mesh : files[secondary]) {
       GsiDemCounts counts;
       const std::string text = gsiDemText(mesh, *product, layout, syntheticElevationMetres,
@@ -174,7 +184,12 @@ int main(int argc, char** argv) {
       if (absentSea && mesh.tertiary() && counts.ground == 0 && counts.inlandWater == 0) continue;
       const std::string name = gsiDemFileName(mesh, *product);
       if (zip) {
-        if (!writer.add(name, text, !stored, descriptors)) return fail("cannot write " + zipPath);
+        ZipMember member;
+        member.name = name;
+        member.data = text;
+        member.deflated = !stored;
+        member.descriptor = descriptors;
+        if (!writer.add(member, &bytes) || !writeZipBytes()) return fail("cannot write " + zipPath);
       } else {
         const std::string path = (folder / name).string();
         if (!writeFile(path, text)) return fail("cannot write " + path);
@@ -183,7 +198,9 @@ int main(int argc, char** argv) {
       ++members;
     }
     if (zip) {
-      if (!writer.close()) return fail("cannot write " + zipPath);
+      bool ok = writer.finish(&bytes) && writeZipBytes();
+      ok = std::fclose(zipFile) == 0 && ok;
+      if (!ok) return fail("cannot write " + zipPath);
       ++written;
     }
   }
