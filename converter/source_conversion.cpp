@@ -2,14 +2,24 @@
 
 #include "console.h"
 #include "datum.h"
+#include "files.h"
 #include "messages.h"
 #include "tile_layout.h"
 
-SourceKind sourceKindOf(const unsigned char* head, size_t size) {
-  if (size >= 4 && head[0] == 'P' && head[1] == 'K' && head[2] == 3 && head[3] == 4)
-    return SourceKind::kZip;
-  size_t first = size >= 3 && head[0] == 0xef && head[1] == 0xbb && head[2] == 0xbf ? 3 : 0;
-  if (size > first && head[first] == '<') return SourceKind::kGml;
+SourceKind sourceKindOf(std::string_view head, std::string_view tail, std::string_view name) {
+  auto begins = [](std::string_view text, std::string_view start) {
+    return text.substr(0, start.size()) == start;
+  };
+  if (head.empty())
+    return hasZipExtension(name) ? SourceKind::kZip
+           : hasXmlExtension(name) ? SourceKind::kGml
+                                   : SourceKind::kMem;
+  if (begins(head, "PK")) return SourceKind::kZip;
+  if (begins(head, "\xff\xfe") || begins(head, "\xfe\xff")) return SourceKind::kGml;
+  if (begins(head, "\xef\xbb\xbf")) head.remove_prefix(3);
+  const size_t markup = head.find_first_not_of(" \t\r\n");
+  if (markup != std::string_view::npos && head[markup] == '<') return SourceKind::kGml;
+  if (begins(tail, "PK\x05\x06")) return SourceKind::kZip;
   return SourceKind::kMem;
 }
 
@@ -62,7 +72,7 @@ namespace {
 void writeTile(TileBytes tile, std::FILE* tileStream, const std::string& tileName) {
   if (std::fwrite(tile.data, 1, tile.size, tileStream) != tile.size ||
       std::fflush(tileStream) != 0)
-    failWith(msg::kCantWriteFile + tileName + "\n");
+    failWith(msg::kCantWriteFile + shownInMessage(tileName) + "\n");
 }
 
 void convertMemSource(ConversionRun& run, int number, ResampleControlFile& controlFile,
@@ -71,7 +81,8 @@ void convertMemSource(ConversionRun& run, int number, ResampleControlFile& contr
   MemStream& stream = run.stream;
   stream.restart(memStream);
   auto invalid = [&](int line) {
-    failWith(msg::kInvalidMemFile + sourcePath + " (line " + std::to_string(line) + ")\n");
+    failWith(msg::kInvalidMemFile + shownInMessage(sourcePath) + " (line " +
+             std::to_string(line) + ")\n");
   };
   MemHeader header;
   if (int line = readMemHeader(stream, &header)) invalid(line);
@@ -102,7 +113,7 @@ void convertDemSource(ConversionRun& run, SourceKind kind, int number,
   const int thinout = run.options.thinout;
   // A step beyond the grid would leave a tile without a sample.
   if (tile.columns() < thinout || tile.rows() < thinout)
-    failWith(msg::kInvalidDemFile + sourcePath + " (" + msg::kDemGridBelowThinout + ")\n");
+    failWith(invalidDemMessage(sourcePath, msg::kDemGridBelowThinout));
   if (!run.options.fixedBounds) widenBounds(run.bounds, source.extent);
   writeMessage("[" + source.mapName + "]\n");
   if (!controlFile.writeSourceSection(sectionFor(number, source.mapName, source.extent,
@@ -118,10 +129,16 @@ void convertDemSource(ConversionRun& run, SourceKind kind, int number,
 void convertSource(ConversionRun& run, int number, ResampleControlFile& controlFile,
                   std::FILE* sourceStream, std::FILE* tileStream, const std::string& tileName,
                   const std::string& sourcePath) {
-  unsigned char head[4];
-  const size_t size = std::fread(head, 1, sizeof head, sourceStream);
+  char head[kSourceHeadSize], tail[kSourceTailSize];
+  const size_t headSize = std::fread(head, 1, sizeof head, sourceStream);
+  size_t tailSize = 0;
+  uint64_t length;
+  if (fileLength(sourceStream, &length) && length >= sizeof tail &&
+      seekFile(sourceStream, length - sizeof tail))
+    tailSize = std::fread(tail, 1, sizeof tail, sourceStream);
   std::rewind(sourceStream);
-  const SourceKind kind = sourceKindOf(head, size);
+  const SourceKind kind = sourceKindOf(std::string_view(head, headSize),
+                                       std::string_view(tail, tailSize), sourcePath);
   if (kind == SourceKind::kMem)
     convertMemSource(run, number, controlFile, sourceStream, tileStream, tileName, sourcePath);
   else
