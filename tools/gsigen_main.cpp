@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "gsi_dem_file.h"
-#include "gsi_mesh.h"
+#include "mesh.h"
 #include "terrain.h"
 #include "zip_writer.h"
 
@@ -126,24 +126,19 @@ int main(int argc, char** argv) {
 
   // The files to write, grouped by secondary mesh for the zips.
   std::vector<std::string> secondaries;
-  std::map<std::string, std::vector<GsiMesh>> files;
-  auto addFile = [&](const GsiMesh& mesh) {
+  std::map<std::string, std::vector<Mesh>> files;
+  auto addFile = [&](const Mesh& mesh) {
     std::string secondary = mesh.code.substr(0, 6);
     if (files.find(secondary) == files.end()) secondaries.push_back(secondary);
     files[secondary].push_back(mesh);
   };
   for (; i < argc; ++i) {
     std::string arg = argv[i];
-    std::vector<std::string> codes;
-    if (arg.size() == 4) {
-      for (char r = '0'; r < '8'; ++r)
-        for (char c = '0'; c < '8'; ++c) codes.push_back(arg + r + c);
-    } else {
-      codes.push_back(arg);
-    }
+    const std::vector<std::string> codes =
+        isPrimaryMesh(arg) ? secondaryCodesOf(arg) : std::vector<std::string>{arg};
     for (const std::string& code : codes) {
-      GsiMesh mesh;
-      if (!parseGsiMesh(code, &mesh)) return fail("not a mesh code: " + arg);
+      Mesh mesh;
+      if (!parseMesh(code, &mesh)) return fail("not a mesh code: " + arg);
       if (mesh.tertiary() && !product->tertiary)
         return fail(std::string(product->name) + " has a file per secondary mesh, not " + arg);
       if (mesh.tertiary() || !product->tertiary) {
@@ -153,7 +148,7 @@ int main(int argc, char** argv) {
       for (char s = '0'; s <= '9'; ++s)
         for (char t = '0'; t <= '9'; ++t)
           if (absent.count(std::string{s, t}) == 0) {
-            parseGsiMesh(code + s + t, &mesh);
+            parseMesh(code + s + t, &mesh);
             addFile(mesh);
           }
     }
@@ -177,7 +172,7 @@ int main(int argc, char** argv) {
       bytes.clear();
       return ok;
     };
-    for (const GsiMesh& mesh : files[secondary]) {
+    for (const Mesh& mesh : files[secondary]) {
       GsiDemCounts counts;
       const std::string text = gsiDemText(mesh, *product, layout, syntheticElevationMetres,
                                           lake ? inSyntheticCraterLake : nullptr, &counts);
