@@ -79,8 +79,9 @@ TEST(FileListLines, TheMeshAndAMarginThreeWideEachOnceNearestFirst) {
                               {1, -1}, {1, 1}, {-1, 1}, {-1, -1}};
   std::map<Place, int> named;
   for (size_t i = 0; i < lines.size(); ++i) {
-    const int group = i == 0 ? 0 : i < 13 ? 1 + static_cast<int>(i - 1) / 3 : 5 + static_cast<int>(i - 13) / 9;
-    const int within = i == 0 ? 0 : i < 13 ? static_cast<int>(i - 1) % 3 : static_cast<int>(i - 13) % 9;
+    const int n = static_cast<int>(i);
+    const int group = n == 0 ? 0 : n < 13 ? 1 + (n - 1) / 3 : 5 + (n - 13) / 9;
+    const int within = n == 0 ? 0 : n < 13 ? (n - 1) % 3 : (n - 13) % 9;
     const std::vector<Place> found = matchesOf(lines[i], R"(D:\data)", mesh, memName);
     EXPECT_EQ(found.size(), group == 0 ? 64u : group < 5 ? 8u : 1u) << lines[i];
     for (const Place& p : found) {
@@ -93,7 +94,9 @@ TEST(FileListLines, TheMeshAndAMarginThreeWideEachOnceNearestFirst) {
       EXPECT_EQ(rowWay, groupWay[group][0]) << lines[i];
       EXPECT_EQ(columnWay, groupWay[group][1]) << lines[i];
       const int rowSteps = std::max({north, south, 0}), columnSteps = std::max({east, west, 0});
-      if (group >= 1 && group <= 4) EXPECT_EQ(std::max(rowSteps, columnSteps), 1 + within);
+      if (group >= 1 && group <= 4) {
+        EXPECT_EQ(std::max(rowSteps, columnSteps), 1 + within) << lines[i];
+      }
       if (group >= 5) {
         EXPECT_EQ(rowSteps, 1 + within / 3) << lines[i];
         EXPECT_EQ(columnSteps, 1 + within % 3) << lines[i];
@@ -105,31 +108,6 @@ TEST(FileListLines, TheMeshAndAMarginThreeWideEachOnceNearestFirst) {
     EXPECT_EQ(times, 1);
     EXPECT_TRUE(place.row >= own.row - 3 && place.row <= own.row + 10);
     EXPECT_TRUE(place.column >= own.column - 3 && place.column <= own.column + 10);
-  }
-}
-
-TEST(FileListLines, FolderTextAndNumbersAsTheyAre) {
-  struct Case {
-    std::string folder;
-    int mesh;
-    size_t line;  // 0-based
-    std::string expected;
-  };
-  const Case cases[] = {
-      // A trailing backslash stays, doubling the separator.
-      {R"(D:\data\)", 5339, 0, R"(D:\data\\5339\5339*.mem)"},
-      // An empty folder text names the root folder.
-      {"", 5339, 0, R"(\5339\5339*.mem)"},
-      {"a b/c", 5339, 4, R"(a b/c\5439\54390*.mem)"},
-      // Neighbour numbers come from plain arithmetic, with no leading zeros.
-      {"d", 1001, 48, R"(d\900\90055.mem)"},
-      {"d", 1001, 1, R"(d\1000\1000*7.mem)"},
-      {"d", 9999, 22, R"(d\10100\1010000.mem)"},
-  };
-  for (const Case& c : cases) {
-    std::vector<std::string> lines = fileListLines(c.folder, c.mesh);
-    ASSERT_EQ(lines.size(), 49u);
-    EXPECT_EQ(lines[c.line], c.expected) << c.folder << " " << c.mesh;
   }
 }
 
@@ -175,24 +153,36 @@ TEST(DownloadListLines, TheSameMeshesAsTheMemLinesForXmlFilesThenZips) {
   }
 }
 
-TEST(DownloadListLines, FolderTextAsItIsAndMeshNumbersOfFourDigits) {
+TEST(ListLines, FolderTextAsItIsAndMeshNumbersByPlainArithmetic) {
+  const auto mem = fileListLines, gsi = downloadListLines;
   struct Case {
+    decltype(mem) lister;
     std::string folder;
     int mesh;
     size_t line;  // 0-based
     std::string expected;
   };
   const Case cases[] = {
-      {R"(D:\gsi\)", 5339, 0, R"(D:\gsi\\FG-GML-5339-*.xml)"},
-      {"", 5339, 97, R"(\FG-GML-5238-55*.zip)"},
-      // No mesh of Japan needs the padding, but the names always have it.
-      {"d", 999, 0, R"(d\FG-GML-0999-*.xml)"},
-      {"d", 999, 96, R"(d\FG-GML-0898-55*.xml)"},
-      {"d", 9999, 44, R"(d\FG-GML-10100-00*.xml)"},
+      // A trailing backslash stays, doubling the separator.
+      {mem, R"(D:\data\)", 5339, 0, R"(D:\data\\5339\5339*.mem)"},
+      {gsi, R"(D:\gsi\)", 5339, 0, R"(D:\gsi\\FG-GML-5339-*.xml)"},
+      // An empty folder text names the root folder.
+      {mem, "", 5339, 0, R"(\5339\5339*.mem)"},
+      {gsi, "", 5339, 97, R"(\FG-GML-5238-55*.zip)"},
+      {mem, "a b/c", 5339, 4, R"(a b/c\5439\54390*.mem)"},
+      // Neighbour numbers come from plain arithmetic, with no leading zeros
+      // in folder names; GSI names always have four digits or more, though
+      // no mesh of Japan needs the padding.
+      {mem, "d", 1001, 48, R"(d\900\90055.mem)"},
+      {mem, "d", 1001, 1, R"(d\1000\1000*7.mem)"},
+      {mem, "d", 9999, 22, R"(d\10100\1010000.mem)"},
+      {gsi, "d", 999, 0, R"(d\FG-GML-0999-*.xml)"},
+      {gsi, "d", 999, 96, R"(d\FG-GML-0898-55*.xml)"},
+      {gsi, "d", 9999, 44, R"(d\FG-GML-10100-00*.xml)"},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> lines = downloadListLines(c.folder, c.mesh);
-    ASSERT_EQ(lines.size(), 98u);
+    std::vector<std::string> lines = c.lister(c.folder, c.mesh);
+    ASSERT_EQ(lines.size(), c.lister == mem ? 49u : 98u);
     EXPECT_EQ(lines[c.line], c.expected) << c.folder << " " << c.mesh;
   }
 }

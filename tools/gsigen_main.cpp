@@ -16,6 +16,7 @@
 #include "gsi_dem_file.h"
 #include "mesh.h"
 #include "terrain.h"
+#include "tool_failure.h"
 #include "zip_writer.h"
 
 namespace {
@@ -39,10 +40,7 @@ const char kUsage[] =
     "  -lake         the volcano's crater lake, inland water without heights\n"
     "  -srs NAME     the envelope's srsName (default fguuid:jgd2011.bl)\n";
 
-int fail(const std::string& reason) {
-  std::fprintf(stderr, "gsigen: %s\n", reason.c_str());
-  return 1;
-}
+int fail(const std::string& reason) { return toolFailure("gsigen", reason); }
 
 bool parseCount(const char* text, int64_t* value) {
   char* end = nullptr;

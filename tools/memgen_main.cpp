@@ -9,13 +9,11 @@
 
 #include "mem_record.h"
 #include "terrain.h"
+#include "tool_failure.h"
 
 namespace {
 
-int fail(const std::string& reason) {
-  std::fprintf(stderr, "memgen: %s\n", reason.c_str());
-  return 1;
-}
+int fail(const std::string& reason) { return toolFailure("memgen", reason); }
 
 }  // namespace
 

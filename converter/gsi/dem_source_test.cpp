@@ -7,20 +7,11 @@
 #include <vector>
 
 #include "gsi_dem_file.h"
+#include "temp_file.h"
 #include "terrain.h"
 #include "zip_writer.h"
 
 namespace {
-
-// A file holding `bytes`, closed when the test ends.
-struct TempFile {
-  explicit TempFile(const std::string& bytes) : file(std::tmpfile()) {
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::rewind(file);
-  }
-  ~TempFile() { std::fclose(file); }
-  std::FILE* file;
-};
 
 // The file gsigen writes for a mesh: its name and its text. A 10 m file's
 // tuple list ends after its first rows, as a coastal one may, to keep the
@@ -132,7 +123,9 @@ TEST(DemSourceReader, RefusesZipsThatMakeNoOneTile) {
       {"only a resource fork",
        {ZipMember{"__MACOSX/._" + a.name, "fork"}},
        "invalid zip file : z.zip (no .xml member)\n"},
-      {"a mesh twice", {a, b, again}, "invalid zip file : z.zip (two members of mesh 5238-74-00)\n"},
+      {"a mesh twice",
+       {a, b, again},
+       "invalid zip file : z.zip (two members of mesh 5238-74-00)\n"},
       {"two secondary meshes",
        {a, demFile("52387500", "DEM5A")},
        "invalid zip file : z.zip (members of several secondary meshes)\n"},

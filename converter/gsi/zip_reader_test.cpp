@@ -7,19 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "temp_file.h"
 #include "zip_writer.h"
 
 namespace {
-
-// A file holding `bytes`, closed when the test ends.
-struct TempFile {
-  explicit TempFile(const std::string& bytes) : file(std::tmpfile()) {
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::rewind(file);
-  }
-  ~TempFile() { std::fclose(file); }
-  std::FILE* file;
-};
 
 // Every byte of the member, read `chunk` bytes at a time, then the check of the
 // whole: "" when it passed, else its reason.

@@ -108,8 +108,7 @@ bool ZipWriter::add(const ZipMember& member, std::string* out) {
 
 bool ZipWriter::finish(std::string* out, const std::string& comment) {
   const uint64_t directoryOffset = offset_;
-  if (directoryOffset + directory_.size() > kLargestOffset || comment.size() > 0xffff)
-    return false;
+  if (directoryOffset + directory_.size() > kLargestOffset || comment.size() > 0xffff) return false;
   for (ZipMemberPlace& place : places_) place.directoryOffset += directoryOffset;
   *out += directory_;
   const uint32_t count = static_cast<uint32_t>(places_.size());
@@ -127,8 +126,8 @@ bool ZipWriter::finish(std::string* out, const std::string& comment) {
   return true;
 }
 
-std::string zipArchiveOf(const std::vector<ZipMember>& members,
-                         std::vector<ZipMemberPlace>* places, const std::string& comment) {
+std::string zipArchiveOf(const std::vector<ZipMember>& members, std::vector<ZipMemberPlace>* places,
+                         const std::string& comment) {
   ZipWriter writer;
   std::string zip;
   for (const ZipMember& member : members) writer.add(member, &zip);

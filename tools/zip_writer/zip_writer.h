@@ -23,10 +23,10 @@
 #include <string>
 #include <vector>
 
-inline constexpr uint32_t kZipLocalHeaderSignature = 0x04034b50;     // "PK\3\4"
-inline constexpr uint32_t kZipDescriptorSignature = 0x08074b50;      // "PK\7\8"
+inline constexpr uint32_t kZipLocalHeaderSignature = 0x04034b50;      // "PK\3\4"
+inline constexpr uint32_t kZipDescriptorSignature = 0x08074b50;       // "PK\7\8"
 inline constexpr uint32_t kZipDirectoryHeaderSignature = 0x02014b50;  // "PK\1\2"
-inline constexpr uint32_t kZipEndRecordSignature = 0x06054b50;       // "PK\5\6"
+inline constexpr uint32_t kZipEndRecordSignature = 0x06054b50;        // "PK\5\6"
 
 struct ZipMember {
   std::string name;
