@@ -21,6 +21,7 @@ class DemTile {
   int rows() const { return rows_; }
   // Row 0 is the northern row, column 0 the western; no value is 0.
   const std::vector<int16_t>& heights() const { return heights_; }
+  // For the tests only: what the tile knows of a cell beyond its height.
   bool hasValue(int cell) const { return !test(noValue_, cell); }
 
   // Places `count` cells of a grid `columns` wide whose first cell is
