@@ -31,7 +31,7 @@ def run(ws, name, data):
         "bytes in front"])
 def test_the_message_names_the_kind_of_file(ws, name, data, message):
     r = run(ws, name, data)
-    assert (r.status, r.stderr) == (1, message)
+    assert (r.status, r.stderr.replace(b"\r\n", b"\n")) == (1, message)
     assert r.tools == [] and sections(inf(ws)) == []
 
 
