@@ -55,7 +55,7 @@ int runConverter(int argc, char** argv) {
   const std::string& outputName = commandLine.outputName;
   const std::vector<std::string> packaging = {"tmf2bgl.exe", "dm50c.tmf", outputName};
   if (!canRunProgram(packaging) || hasSourceOrTileExtension(storedFileName(outputName)))
-    failWith(msg::kInvalidBglName + outputName + "\n");
+    failWith(msg::kInvalidBglName + shownInMessage(outputName) + "\n");
 
   ConversionRun run;
   run.options = commandLine.options;

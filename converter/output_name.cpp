@@ -12,5 +12,6 @@ bool hasSourceOrTileExtension(std::string_view name) {
 }
 
 void refuseOutputOver(const std::string& outputName, std::FILE* open) {
-  if (isSameFile(outputName, open)) failWith(msg::kInvalidBglName + outputName + "\n");
+  if (isSameFile(outputName, open))
+    failWith(msg::kInvalidBglName + shownInMessage(outputName) + "\n");
 }
