@@ -270,8 +270,10 @@ def test_the_bgl_replaces_an_older_one_and_a_folder_in_its_way_fails_the_mesh(ws
     assert not ws.path("5339.sildowe").exists()
 
 
-@pytest.mark.skipif(ON_WINDOWS_BUILD, reason="POSIX signals")
-@pytest.mark.parametrize("stop", [signal.SIGINT, signal.SIGHUP, signal.SIGTERM])
+# Wine turns SIGINT into the console's Ctrl-C; SIGTERM ends wine's process,
+# and with it the job that holds the conversions.
+@pytest.mark.parametrize("stop", [signal.SIGINT, signal.SIGTERM, pytest.param(
+    signal.SIGHUP, marks=pytest.mark.skipif(ON_WINDOWS_BUILD, reason="a POSIX signal"))])
 def test_an_interruption_stops_every_conversion_and_its_tools(ws, stop):
     write_meshes(ws, "data", ["533900", "534000", "534100"])
     running = ws.root / "running"
@@ -280,16 +282,19 @@ def test_an_interruption_stops_every_conversion_and_its_tools(ws, stop):
         "TOOL_RUNNING_DIR": str(running), "TOOL_HOLD_MS": "2000"})
     child = subprocess.Popen([*LAUNCHER, program("sildowe"), "8", "-j", "2"], cwd=ws.dir, env=env,
                              stdin=subprocess.PIPE, stderr=subprocess.PIPE)
-    child.stdin.write(b"data\n")
+    child.stdin.write(b"data\r\n")
     child.stdin.flush()
     deadline = time.monotonic() + 30
-    while len(list(running.iterdir())) < 2:
+    while len(ws_tools(ws)) < 2:
         assert time.monotonic() < deadline
         time.sleep(0.02)
     child.send_signal(stop)
     _, stderr = child.communicate(timeout=5)
-    assert child.returncode == -stop
-    assert FINISHED not in stderr and not COUNT_LINE.search(stderr)
+    if not ON_WINDOWS_BUILD:
+        assert child.returncode == -stop
+    elif stop == signal.SIGINT:
+        assert child.returncode == 0xC000013A & 0xFF  # STATUS_CONTROL_C_EXIT
+    assert FINISHED not in stderr.replace(b"\r\n", b"\n") and not COUNT_LINE.search(stderr)
     # The two tools never finished their hold: their marks stay, no tool ran after them.
     time.sleep(2.5)
     assert len(list(running.iterdir())) == 2
