@@ -103,8 +103,8 @@ void convertMemSource(ConversionRun& run, int number, ResampleControlFile& contr
   SourceExtent extent = extentOf(header);
   if (!run.options.fixedBounds) widenBounds(run.bounds, extent);
   writeMessage("[" + header.mapName + "]\n");
-  if (!controlFile.writeSourceSection(
-          sectionFor(number, header, extent, tileName, run.options.thinout)))
+  const SourceSection section = sectionFor(number, header, extent, tileName, run.options.thinout);
+  if (!controlFile.writeSourceSection(section))
     failWith(std::string(msg::kCantWriteFile) + kControlFileName + "\n");
   if (int line = readMemGrid(stream, run.grid.get())) invalid(line);
   // Unthinned on a little-endian host, the grid's memory is the tile.
@@ -116,6 +116,7 @@ void convertMemSource(ConversionRun& run, int number, ResampleControlFile& contr
     size = run.tile.size();
   }
   writeTile(bytes, size, tileStream, tileName);
+  run.writtenTiles.record(section);
 }
 
 void convertDemSource(ConversionRun& run, SourceKind kind, int number,
@@ -136,9 +137,10 @@ void convertDemSource(ConversionRun& run, SourceKind kind, int number,
     failWith(msg::kInvalidDemFile + sourcePath + " (" + msg::kDemGridBelowThinout + ")\n");
   if (!run.options.fixedBounds) widenBounds(run.bounds, source.extent);
   writeMessage("[" + source.mapName + "]\n");
-  if (!controlFile.writeSourceSection(sectionFor(number, source.mapName, source.extent,
-                                                 tileName, tile.columns(), tile.rows(),
-                                                 thinout)))
+  const SourceSection section =
+      sectionFor(number, source.mapName, source.extent, tileName, tile.columns(), tile.rows(),
+                 thinout);
+  if (!controlFile.writeSourceSection(section))
     failWith(std::string(msg::kCantWriteFile) + kControlFileName + "\n");
   if (thinout == 1 && hostIsLittleEndian()) {
     writeTile(tile.heights().data(), tile.heights().size() * sizeof(int16_t), tileStream,
@@ -147,6 +149,7 @@ void convertDemSource(ConversionRun& run, SourceKind kind, int number,
     layOutDemTile(tile, thinout, &run.tile);
     writeTile(run.tile.data(), run.tile.size(), tileStream, tileName);
   }
+  run.writtenTiles.record(section);
 }
 
 }  // namespace
