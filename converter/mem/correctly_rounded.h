@@ -24,8 +24,8 @@
 // holds only where each operation is rounded once to double: no fused
 // multiply-add (-ffp-contract=off; MSVC's /fp:precise) and no x87 extended
 // precision (x86-64 uses SSE2).
-#ifndef CONVERTER_CORRECTLY_ROUNDED_H_
-#define CONVERTER_CORRECTLY_ROUNDED_H_
+#ifndef CONVERTER_MEM_CORRECTLY_ROUNDED_H_
+#define CONVERTER_MEM_CORRECTLY_ROUNDED_H_
 
 namespace cr {
 
@@ -37,4 +37,4 @@ double atan(double x);
 
 }  // namespace cr
 
-#endif  // CONVERTER_CORRECTLY_ROUNDED_H_
+#endif  // CONVERTER_MEM_CORRECTLY_ROUNDED_H_

@@ -7,8 +7,8 @@
 //                        south, column r from the west, 0-7
 //   tertiary   pppp qr st  a 10 x 10 division of that, 30" by 45": row s
 //                        from the south, column t from the west, 0-9
-#ifndef CONVERTER_MESH_CODE_H_
-#define CONVERTER_MESH_CODE_H_
+#ifndef CONVERTER_GSI_MESH_CODE_H_
+#define CONVERTER_GSI_MESH_CODE_H_
 
 #include <string>
 #include <string_view>
@@ -29,4 +29,4 @@ bool meshExtentOf(std::string_view code, SourceExtent* extent);
 // write them.
 std::string dashedMeshCode(std::string_view code);
 
-#endif  // CONVERTER_MESH_CODE_H_
+#endif  // CONVERTER_GSI_MESH_CODE_H_

@@ -1,8 +1,8 @@
 // A source of bytes read from start to end in blocks: a file, or one member
 // of a zip file as it is inflated. The readers of the converter's sources
 // take their input through it, so that one reader serves both.
-#ifndef CONVERTER_BYTE_SOURCE_H_
-#define CONVERTER_BYTE_SOURCE_H_
+#ifndef CONVERTER_GSI_BYTE_SOURCE_H_
+#define CONVERTER_GSI_BYTE_SOURCE_H_
 
 #include <cstddef>
 #include <cstdio>
@@ -27,4 +27,4 @@ class FileByteSource : public ByteSource {
   std::FILE* file_;
 };
 
-#endif  // CONVERTER_BYTE_SOURCE_H_
+#endif  // CONVERTER_GSI_BYTE_SOURCE_H_

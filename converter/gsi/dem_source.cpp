@@ -4,7 +4,7 @@
 
 #include "byte_source.h"
 #include "mesh_code.h"
-#include "messages.h"
+#include "dem_messages.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 // Nothing is ever decoded from a byte that the file did not supply: a short
 // header, a short data line, missing lines or a byte other than a digit or
 // "-" in a field that is read make the file invalid, with the line number.
-#ifndef CONVERTER_MEM_READER_H_
-#define CONVERTER_MEM_READER_H_
+#ifndef CONVERTER_MEM_MEM_READER_H_
+#define CONVERTER_MEM_MEM_READER_H_
 
 #include <cstdint>
 #include <string>
@@ -66,4 +66,4 @@ bool decodeMemRow(std::string_view line, int16_t* row);
 int readMemHeader(MemStream& stream, MemHeader* header);
 int readMemGrid(MemStream& stream, ElevationGrid* grid);
 
-#endif  // CONVERTER_MEM_READER_H_
+#endif  // CONVERTER_MEM_MEM_READER_H_

@@ -1,6 +1,6 @@
 // Line-by-line reading of a source file through one fixed buffer.
-#ifndef CONVERTER_MEM_STREAM_H_
-#define CONVERTER_MEM_STREAM_H_
+#ifndef CONVERTER_MEM_MEM_STREAM_H_
+#define CONVERTER_MEM_MEM_STREAM_H_
 
 #include <cstddef>
 #include <cstdio>
@@ -35,4 +35,4 @@ class MemStream {
   std::string spill_;  // the kept start of a line that crossed the buffer's end
 };
 
-#endif  // CONVERTER_MEM_STREAM_H_
+#endif  // CONVERTER_MEM_MEM_STREAM_H_

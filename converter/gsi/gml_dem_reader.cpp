@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "mesh_code.h"
-#include "messages.h"
+#include "dem_messages.h"
 
 namespace {
 

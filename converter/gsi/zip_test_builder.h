@@ -1,8 +1,8 @@
 // Zip files built in memory for the zip reader's tests and its fuzz harness:
 // the plainest writer of the layout, one record field after another, so that
 // a test can build an archive and then damage any byte of it.
-#ifndef CONVERTER_ZIP_TEST_BUILDER_H_
-#define CONVERTER_ZIP_TEST_BUILDER_H_
+#ifndef CONVERTER_GSI_ZIP_TEST_BUILDER_H_
+#define CONVERTER_GSI_ZIP_TEST_BUILDER_H_
 
 #include <zlib.h>
 
@@ -115,4 +115,4 @@ inline std::string buildTestZip(const std::vector<TestZipMember>& members,
   return zip;
 }
 
-#endif  // CONVERTER_ZIP_TEST_BUILDER_H_
+#endif  // CONVERTER_GSI_ZIP_TEST_BUILDER_H_

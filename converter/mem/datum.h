@@ -9,8 +9,8 @@
 // is a single translation for all of Japan, not the grid-based correction of
 // the surveying authority, and away from Tokyo the two differ by metres:
 // plenty for 50 m terrain.
-#ifndef CONVERTER_DATUM_H_
-#define CONVERTER_DATUM_H_
+#ifndef CONVERTER_MEM_DATUM_H_
+#define CONVERTER_MEM_DATUM_H_
 
 // Ellipsoid selectors for geodeticToGeocentric and geocentricToGeodetic.
 inline constexpr int kWgs84 = 0;
@@ -48,4 +48,4 @@ void geocentricToGeodetic(double x, double y, double z, double& latitude, double
 // Decimal degrees in the Tokyo datum, replaced in place by WGS 84 degrees.
 void tokyoToWgs84(double& latitude, double& longitude);
 
-#endif  // CONVERTER_DATUM_H_
+#endif  // CONVERTER_MEM_DATUM_H_

@@ -2,8 +2,8 @@
 // tertiary members of a zip placed side by side into their secondary mesh.
 // Cells start without value; the members' cells are placed in; inland water
 // without value is filled from its neighbours; the rest without value is 0.
-#ifndef CONVERTER_DEM_TILE_H_
-#define CONVERTER_DEM_TILE_H_
+#ifndef CONVERTER_GSI_DEM_TILE_H_
+#define CONVERTER_GSI_DEM_TILE_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -83,4 +83,4 @@ class DemTile {
 // rows / t rows, signed 16-bit little-endian.
 void layOutDemTile(const DemTile& tile, int thinout, std::vector<unsigned char>* bytes);
 
-#endif  // CONVERTER_DEM_TILE_H_
+#endif  // CONVERTER_GSI_DEM_TILE_H_

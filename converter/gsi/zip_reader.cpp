@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "files.h"
-#include "messages.h"
+#include "dem_messages.h"
 
 // Record layouts (PKWARE APPNOTE 6.3), all numbers little endian:
 //   end of central directory, 22 bytes + comment:

@@ -2,8 +2,8 @@
 // stored and deflated members, with or without data descriptors. The central
 // directory at the end of the file names the members and gives each one's
 // sizes and CRC-32; every member's bytes are checked against them.
-#ifndef CONVERTER_ZIP_READER_H_
-#define CONVERTER_ZIP_READER_H_
+#ifndef CONVERTER_GSI_ZIP_READER_H_
+#define CONVERTER_GSI_ZIP_READER_H_
 
 #include <cstdint>
 #include <cstdio>
@@ -62,4 +62,4 @@ class ZipMemberSource : public ByteSource {
   std::unique_ptr<State> state_;
 };
 
-#endif  // CONVERTER_ZIP_READER_H_
+#endif  // CONVERTER_GSI_ZIP_READER_H_

@@ -4,8 +4,8 @@
 // each at its place in the secondary mesh (row s from the south, column t
 // from the west of mesh pppp-qr-st), the places of absent ones without value.
 // Only members whose names end in ".xml" are read.
-#ifndef CONVERTER_DEM_SOURCE_H_
-#define CONVERTER_DEM_SOURCE_H_
+#ifndef CONVERTER_GSI_DEM_SOURCE_H_
+#define CONVERTER_GSI_DEM_SOURCE_H_
 
 #include <cstdio>
 #include <string>
@@ -45,4 +45,4 @@ class DemSourceReader {
   ZipMemberSource member_;
 };
 
-#endif  // CONVERTER_DEM_SOURCE_H_
+#endif  // CONVERTER_GSI_DEM_SOURCE_H_

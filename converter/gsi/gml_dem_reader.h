@@ -18,8 +18,8 @@
 // Nothing after the startPoint is read. The jgd datums agree with WGS 84 to
 // well under a metre, so the edges need no datum shift; they come exactly
 // from the mesh code, and the envelope only has to agree with them.
-#ifndef CONVERTER_GML_DEM_READER_H_
-#define CONVERTER_GML_DEM_READER_H_
+#ifndef CONVERTER_GSI_GML_DEM_READER_H_
+#define CONVERTER_GSI_GML_DEM_READER_H_
 
 #include <cstdint>
 #include <memory>
@@ -78,4 +78,4 @@ std::string spacingOfType(std::string_view type);
 bool envelopeMatches(const SourceExtent& extent, double lowerLat, double lowerLon,
                      double upperLat, double upperLon);
 
-#endif  // CONVERTER_GML_DEM_READER_H_
+#endif  // CONVERTER_GSI_GML_DEM_READER_H_

@@ -1,0 +1,62 @@
+// Why a GSI DEM source is refused: the message's head, and the reason it
+// gives in parentheses, each exactly as it is written to standard error.
+#ifndef CONVERTER_GSI_DEM_MESSAGES_H_
+#define CONVERTER_GSI_DEM_MESSAGES_H_
+
+namespace msg {
+
+// + path (a zip member: "ZIPPATH:MEMBER") + " (" + reason + ")\n"
+inline const char kInvalidDemFile[] = "invalid dem file : ";
+inline const char kInvalidZipFile[] = "invalid zip file : ";  // + path + " (" + reason + ")\n"
+
+// Why a GML DEM file cannot be read, as the reason of its message.
+inline const char kDemNotXml[] = "not XML";
+inline const char kDemNoDem[] = "no DEM";  // it ends before any DEM element
+inline const char kDemEndsEarly[] = "ends before startPoint";
+inline const char kDemBadMarkup[] = "bad markup";
+inline const char kDemTagTooLong[] = "tag too long";
+inline const char kDemUnknownEncoding[] = "unknown encoding";
+inline const char kDemBadMeshCode[] = "bad mesh code";
+inline const char kDemUnknownType[] = "unknown DEM type";
+inline const char kDemUnknownSrs[] = "unknown srsName";
+inline const char kDemBadEnvelope[] = "bad envelope";
+inline const char kDemBadGridSize[] = "bad grid size";
+inline const char kDemGridTooLarge[] = "grid above 1125 x 750";
+inline const char kDemNoGridBeforeTuples[] = "no grid size before the tuple list";
+inline const char kDemBadTupleList[] = "bad tuple list";
+inline const char kDemBadTuple[] = "bad tuple ";                         // + tuple number
+inline const char kDemBadValue[] = "bad value in tuple ";                // + tuple number
+inline const char kDemBeyond16Bits[] = "value beyond 16 bits in tuple ";  // + tuple number
+inline const char kDemMoreTuplesThanCells[] = "more tuples than cells";
+inline const char kDemUnsupportedRule[] = "unsupported sequenceRule";
+inline const char kDemBadStartPoint[] = "bad startPoint";
+inline const char kDemStartOutside[] = "startPoint outside the grid";
+inline const char kDemNoMeshCode[] = "no mesh code";
+inline const char kDemNoType[] = "no DEM type";
+inline const char kDemNoEnvelope[] = "no envelope";
+inline const char kDemEnvelopeOffMesh[] = "envelope off its mesh code";
+inline const char kDemNoRule[] = "no sequenceRule";
+inline const char kDemGridBelowThinout[] = "grid smaller than the thinning step";
+
+// Why a zip file cannot be read, as the reason of its message.
+inline const char kZipTruncated[] = "truncated";
+inline const char kZipNoCentralDirectory[] = "no central directory";
+inline const char kZipBadCentralDirectory[] = "bad central directory";
+inline const char kZipSplitArchive[] = "split archive";
+inline const char kZip64Archive[] = "ZIP64 archive";
+inline const char kZipBadLocalHeader[] = "bad local header";
+inline const char kZipEncryptedMember[] = "encrypted member";
+inline const char kZipUnsupportedMethod[] = "unsupported method (";  // + number + ")"
+inline const char kZipBadDeflateData[] = "bad deflate data";
+inline const char kZipBadSize[] = "bad size";
+inline const char kZipBadCrc[] = "bad CRC";
+inline const char kZipReadError[] = "read error";
+inline const char kZipNoXmlMember[] = "no .xml member";
+inline const char kZipSecondaryAmongOthers[] = "a secondary mesh among other members";
+inline const char kZipSeveralSecondaryMeshes[] = "members of several secondary meshes";
+inline const char kZipSeveralGridSizes[] = "members of different grid sizes";
+inline const char kZipMeshTwice[] = "two members of mesh ";  // + dashed mesh code
+
+}  // namespace msg
+
+#endif  // CONVERTER_GSI_DEM_MESSAGES_H_
