@@ -12,8 +12,8 @@ struct Edges {
 };
 
 bool isArea(const Edges& e) {
-  return std::isfinite(e.north - e.south) && std::isfinite(e.east - e.west) &&
-         e.north > e.south && e.east > e.west;
+  return std::isfinite(e.north - e.south) && std::isfinite(e.east - e.west) && e.north > e.south &&
+         e.east > e.west;
 }
 
 // A tile covers numOfLines x numOfCellsPerLine cells from its north-west
@@ -47,7 +47,7 @@ struct Tint {
   float rgb[3];
 };
 constexpr Tint kTints[] = {
-    {1, {88, 150, 80}},      {400, {166, 192, 112}},   {1200, {164, 124, 80}},
+    {1, {88, 150, 80}},      {400, {166, 192, 112}},  {1200, {164, 124, 80}},
     {2400, {142, 122, 108}}, {3600, {250, 250, 250}},
 };
 constexpr int kTintedMetres = 4096;  // heights above this take the top colour
@@ -64,8 +64,7 @@ struct TintTable {
                                : static_cast<float>(m - lower->metres) /
                                      static_cast<float>(upper->metres - lower->metres);
       f = std::clamp(f, 0.0f, 1.0f);
-      for (int c = 0; c < 3; ++c)
-        rgb[m][c] = lower->rgb[c] + (upper->rgb[c] - lower->rgb[c]) * f;
+      for (int c = 0; c < 3; ++c) rgb[m][c] = lower->rgb[c] + (upper->rgb[c] - lower->rgb[c]) * f;
     }
   }
 };
@@ -89,8 +88,8 @@ PreviewGeometry previewGeometryFor(const std::vector<SourceSection>& sections,
       box = e;
       anyTile = true;
     }
-    box = {std::max(box.north, e.north), std::min(box.south, e.south),
-           std::min(box.west, e.west), std::max(box.east, e.east)};
+    box = {std::max(box.north, e.north), std::min(box.south, e.south), std::min(box.west, e.west),
+           std::max(box.east, e.east)};
   }
   const Edges dest{destination.north, destination.south, destination.west, destination.east};
   Edges area;
@@ -218,8 +217,8 @@ void PreviewCanvas::lay(const SourceSection& section, const unsigned char* sampl
     const int row = cellOf(e.north - latitudeAt(y), section.cellYdimensionDeg, section.numOfLines);
     const unsigned char* line =
         samples + 2 * static_cast<size_t>(row) * static_cast<size_t>(section.numOfCellsPerLine);
-    unsigned char* cell = &pixels_[3 * (static_cast<size_t>(y) * width +
-                                        static_cast<size_t>(columns.first))];
+    unsigned char* cell =
+        &pixels_[3 * (static_cast<size_t>(y) * width + static_cast<size_t>(columns.first))];
     const bool edgeRow = y == rows.first || y == rows.end - 1;
     for (int x = columns.first; x < columns.end; ++x, cell += 3) {
       const unsigned char* sample = line + 2 * sampleColumn_[static_cast<size_t>(x)];
@@ -282,9 +281,11 @@ const unsigned char* PreviewCanvas::shade() {
         };
         const bool left = x > 0, right = x + 1 < w, up = y > 0, down = y + 1 < height;
         const size_t xl = left ? x - 1 : x, xr = right ? x + 1 : x;
-        const float a = at(above, coveredAbove, up, xl, left), b = at(above, coveredAbove, up, x, true),
+        const float a = at(above, coveredAbove, up, xl, left),
+                    b = at(above, coveredAbove, up, x, true),
                     c = at(above, coveredAbove, up, xr, right);
-        const float d = at(here, coveredHere, true, xl, left), f = at(here, coveredHere, true, xr, right);
+        const float d = at(here, coveredHere, true, xl, left),
+                    f = at(here, coveredHere, true, xr, right);
         const float g = at(below, coveredBelow, down, xl, left),
                     h = at(below, coveredBelow, down, x, true),
                     i = at(below, coveredBelow, down, xr, right);

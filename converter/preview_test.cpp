@@ -40,7 +40,8 @@ std::vector<unsigned char> tileBytes(const std::vector<std::vector<int>>& rows) 
   return bytes;
 }
 
-std::vector<unsigned char> draw(const PreviewGeometry& g, const std::vector<SourceSection>& sections,
+std::vector<unsigned char> draw(const PreviewGeometry& g,
+                                const std::vector<SourceSection>& sections,
                                 const std::vector<std::vector<unsigned char>>& samples) {
   PreviewCanvas canvas(g);
   for (size_t i : layingOrder(sections)) canvas.lay(sections[i], samples[i].data());
@@ -77,26 +78,39 @@ TEST(PreviewGeometry, SizeAndAspectFromTheBounds) {
     int width, height;
   };
   const Case cases[] = {
-      {"on the equator, the destination around the tiles", equator, bounds(1, 0, 0, 2), 1, 0, 0,
-       2, 2048, 1024},
-      // At 60 degrees a degree of longitude is half as long as one of latitude.
-      {"at 60 degrees north", {tile(60.05, 139.95, 100, 100, 0.001, 0.001)},
-       bounds(60.05, 59.95, 139.95, 140.05), 60.05, 59.95, 139.95, 140.05, 1024, 2048},
-      {"a wider destination cuts nothing", equator, bounds(5, -5, -5, 5), 1, 0, 0, 2, 2048, 1024},
-      {"-range inside the tiles", equator, bounds(0.75, 0.25, 0.5, 1.5), 0.75, 0.25, 0.5, 1.5,
+      {"on the equator, the destination around the tiles", equator, bounds(1, 0, 0, 2), 1, 0, 0, 2,
        2048, 1024},
+      // At 60 degrees a degree of longitude is half as long as one of latitude.
+      {"at 60 degrees north",
+       {tile(60.05, 139.95, 100, 100, 0.001, 0.001)},
+       bounds(60.05, 59.95, 139.95, 140.05),
+       60.05,
+       59.95,
+       139.95,
+       140.05,
+       1024,
+       2048},
+      {"a wider destination cuts nothing", equator, bounds(5, -5, -5, 5), 1, 0, 0, 2, 2048, 1024},
+      {"-range inside the tiles", equator, bounds(0.75, 0.25, 0.5, 1.5), 0.75, 0.25, 0.5, 1.5, 2048,
+       1024},
       {"a destination beside the tiles: itself", equator, bounds(11, 10, 0, 1), 11, 10, 0, 1,
        static_cast<int>(std::lround(2048 * std::cos(10.5 * M_PI / 180))), 2048},
       {"an inverted destination cuts nothing", equator, none, 1, 0, 0, 2, 2048, 1024},
-      {"a destination that is not a number cuts nothing", equator, bounds(nan, 0, 0, 2), 1, 0, 0,
-       2, 2048, 1024},
+      {"a destination that is not a number cuts nothing", equator, bounds(nan, 0, 0, 2), 1, 0, 0, 2,
+       2048, 1024},
       {"a destination without tiles", {}, bounds(1, 0, 0, 2), 1, 0, 0, 2, 2048, 1024},
-      {"a thin destination keeps one row", equator, bounds(0.5, 0.4999999, 0, 2), 0.5, 0.4999999,
-       0, 2, 2048, 1},
+      {"a thin destination keeps one row", equator, bounds(0.5, 0.4999999, 0, 2), 0.5, 0.4999999, 0,
+       2, 2048, 1},
       {"no tile and no destination: one pixel", {}, none, 1, 0, 0, 1, 1, 1},
       {"tiles that cover nothing count for nothing",
        {tile(1, 0, 0, 10, 0.1, 0.1), tile(1, 0, 10, 10, 0, 0.1), tile(nan, 0, 10, 10, 0.1, 0.1)},
-       none, 1, 0, 0, 1, 1, 1},
+       none,
+       1,
+       0,
+       0,
+       1,
+       1,
+       1},
   };
   for (const Case& c : cases) {
     const PreviewGeometry g = previewGeometryFor(c.sections, c.destination);
@@ -125,8 +139,8 @@ TEST(PreviewCanvas, ColourClassesAtTheirSamples) {
   // One tile of 2 x 2 samples over the western half of a 16 x 8 picture.
   const PreviewGeometry g{1, 0, 0, 2, 16, 8};
   const auto pixels = draw(g, {tile(1, 0, 2, 2, 0.5, 0.5)}, {tileBytes({{300, 0}, {-5, 2000}})});
-  const Pixel land = at(pixels, g, 2, 2), sea = at(pixels, g, 5, 2),
-              below = at(pixels, g, 2, 5), summit = at(pixels, g, 5, 5);
+  const Pixel land = at(pixels, g, 2, 2), sea = at(pixels, g, 5, 2), below = at(pixels, g, 2, 5),
+              summit = at(pixels, g, 5, 5);
   EXPECT_FALSE(isFlat(land));
   EXPECT_TRUE(sea.is(kSeaLevelColour));
   EXPECT_TRUE(below.is(kBelowSeaLevelColour));
@@ -141,13 +155,13 @@ TEST(PreviewCanvas, ColourClassesAtTheirSamples) {
 
 TEST(PreviewCanvas, TheFinestTileShowsWhateverItsPlace) {
   const PreviewGeometry g{1, 0, 0, 1, 20, 20};
-  const SourceSection coarse = tile(1, 0, 2, 2, 0.5, 0.5);     // all 0 m
-  const SourceSection fine = tile(0.5, 0.5, 5, 5, 0.1, 0.1);   // the south-east quarter, -3 m
+  const SourceSection coarse = tile(1, 0, 2, 2, 0.5, 0.5);    // all 0 m
+  const SourceSection fine = tile(0.5, 0.5, 5, 5, 0.1, 0.1);  // the south-east quarter, -3 m
   const auto zero = tileBytes({{0, 0}, {0, 0}});
   const auto low = tileBytes(std::vector<std::vector<int>>(5, std::vector<int>(5, -3)));
   for (bool fineFirst : {true, false}) {
-    const auto pixels = fineFirst ? draw(g, {fine, coarse}, {low, zero})
-                                  : draw(g, {coarse, fine}, {zero, low});
+    const auto pixels =
+        fineFirst ? draw(g, {fine, coarse}, {low, zero}) : draw(g, {coarse, fine}, {zero, low});
     EXPECT_TRUE(at(pixels, g, 15, 15).is(kBelowSeaLevelColour)) << fineFirst;
     EXPECT_TRUE(at(pixels, g, 5, 5).is(kSeaLevelColour)) << fineFirst;
     EXPECT_TRUE(at(pixels, g, 15, 5).is(kSeaLevelColour)) << fineFirst;
@@ -158,9 +172,9 @@ TEST(PreviewCanvas, ATileCoversFromItsNorthWestCornerToItsSouthAndEastEdgesExclu
   // Pixel centres at 0.5, 1.5, 2.5 ... degrees; the tiles meet on the centres
   // of column 1 and row 1.
   const PreviewGeometry g{4, 0, 0, 4, 4, 4};
-  const SourceSection west = tile(4, 0, 8, 3, 0.5, 0.5);     // lon 0 to 1.5
-  const SourceSection east = tile(4, 1.5, 8, 5, 0.5, 0.5);   // lon 1.5 to 4
-  const SourceSection north = tile(4, 0, 5, 8, 0.5, 0.5);    // lat 4 to 1.5, on top (later)
+  const SourceSection west = tile(4, 0, 8, 3, 0.5, 0.5);    // lon 0 to 1.5
+  const SourceSection east = tile(4, 1.5, 8, 5, 0.5, 0.5);  // lon 1.5 to 4
+  const SourceSection north = tile(4, 0, 5, 8, 0.5, 0.5);   // lat 4 to 1.5, on top (later)
   const auto flat = [](int m, int lines, int cells) {
     return tileBytes(std::vector<std::vector<int>>(lines, std::vector<int>(cells, m)));
   };
@@ -195,10 +209,10 @@ TEST(PreviewCanvas, SlopesFacingTheNorthWestAreLighter) {
 TEST(PreviewCanvas, ShowsOnlyTilesThatCoverAPixelCentre) {
   const PreviewGeometry g{1, 0, 0, 1, 10, 10};
   PreviewCanvas canvas(g);
-  EXPECT_TRUE(canvas.shows(tile(1, 0, 1, 1, 0.06, 0.06)));     // the centre (0.05, 0.95)
-  EXPECT_FALSE(canvas.shows(tile(1, 0, 1, 1, 0.05, 0.05)));    // its edges exclusive
-  EXPECT_FALSE(canvas.shows(tile(3, 2, 10, 10, 0.1, 0.1)));    // outside
-  EXPECT_FALSE(canvas.shows(tile(1, 0, 10, 10, -0.1, 0.1)));   // no area
+  EXPECT_TRUE(canvas.shows(tile(1, 0, 1, 1, 0.06, 0.06)));    // the centre (0.05, 0.95)
+  EXPECT_FALSE(canvas.shows(tile(1, 0, 1, 1, 0.05, 0.05)));   // its edges exclusive
+  EXPECT_FALSE(canvas.shows(tile(3, 2, 10, 10, 0.1, 0.1)));   // outside
+  EXPECT_FALSE(canvas.shows(tile(1, 0, 10, 10, -0.1, 0.1)));  // no area
 }
 
 }  // namespace
