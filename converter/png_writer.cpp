@@ -6,8 +6,32 @@
 
 namespace {
 
-// zlib's fastest level: a preview is written once and looked at once, and the
-// higher levels cost several times the time for a file a tenth smaller.
+// The filtered image goes to the start of the memory that holds the image:
+// the stretch of filtered row j, [j (3w + 1), (j + 1) (3w + 1)), ends before
+// pixel row j itself, at room + 3wj, once room >= 3w + j + 1; stb filters the
+// rows in order, each from itself and the row above, and reads no pixel
+// after. So stb's allocation of that size is served from there, once.
+struct FilterRoom {
+  unsigned char* memory = nullptr;
+  size_t size = 0;
+  bool handedOut = false;
+};
+FilterRoom filterRoom;
+
+void* allocate(size_t size) {
+  if (filterRoom.memory && !filterRoom.handedOut && size == filterRoom.size) {
+    filterRoom.handedOut = true;
+    return filterRoom.memory;
+  }
+  return std::malloc(size);
+}
+
+void release(void* memory) {
+  if (!memory || memory != filterRoom.memory) std::free(memory);
+}
+
+// zlib's fastest level: a preview is written once and looked at once; level 2
+// took a third longer on a mesh's preview for a file 4 % smaller.
 constexpr int kDeflateLevel = 1;
 
 // stb's compression hook: the filtered rows in, a zlib stream out, in memory
@@ -45,6 +69,10 @@ unsigned int chunkCrc(const unsigned char* bytes, int size) {
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBIW_ZLIB_COMPRESS deflateRows
 #define STBIW_CRC32 chunkCrc
+#define STBIW_MALLOC allocate
+#define STBIW_FREE release
+// stb reallocates only in its own deflate, which the hook replaces.
+#define STBIW_REALLOC std::realloc
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -71,12 +99,20 @@ void writeBytes(void* context, void* bytes, int size) {
 
 }  // namespace
 
-bool writeRgbPng(std::FILE* file, const unsigned char* pixels, int width, int height) {
+size_t pngFilterRoom(int width, int height) {
+  return 3 * static_cast<size_t>(width) + static_cast<size_t>(height);
+}
+
+bool writeRgbPng(std::FILE* file, unsigned char* memory, int width, int height) {
   // The "up" filter on every row: neighbouring rows of a shaded relief are
-  // alike, and trying all five filters per row, stb's default, took longer
-  // than the deflate.
+  // alike. Trying all five filters per row, stb's default, cost 60 % of the
+  // deflate's instructions again on a mesh's preview, for a file no smaller.
   stbi_write_force_png_filter = 2;
+  filterRoom = {memory, (3 * static_cast<size_t>(width) + 1) * static_cast<size_t>(height), false};
   Sink sink{file, false};
-  return stbi_write_png_to_func(writeBytes, &sink, width, height, 3, pixels, width * 3) != 0 &&
-         sink.written;
+  const bool encoded =
+      stbi_write_png_to_func(writeBytes, &sink, width, height, 3,
+                             memory + pngFilterRoom(width, height), width * 3) != 0;
+  filterRoom = {};
+  return encoded && sink.written;
 }

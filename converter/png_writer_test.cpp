@@ -70,9 +70,11 @@ bool readRgbPng(const std::vector<unsigned char>& png, int* width, int* height,
 
 std::vector<unsigned char> writeToMemory(const std::vector<unsigned char>& pixels, int width,
                                          int height) {
+  std::vector<unsigned char> memory(pngFilterRoom(width, height));
+  memory.insert(memory.end(), pixels.begin(), pixels.end());
   std::FILE* file = std::tmpfile();
   EXPECT_NE(file, nullptr);
-  EXPECT_TRUE(writeRgbPng(file, pixels.data(), width, height));
+  EXPECT_TRUE(writeRgbPng(file, memory.data(), width, height));
   std::vector<unsigned char> png(static_cast<size_t>(std::ftell(file)));
   std::rewind(file);
   EXPECT_EQ(std::fread(png.data(), 1, png.size(), file), png.size());
@@ -84,7 +86,9 @@ TEST(WriteRgbPng, ReadsBackPixelForPixel) {
   struct Size {
     int width, height;
   };
-  for (Size size : {Size{1, 1}, Size{7, 3}, Size{300, 200}}) {
+  // Tall and wide, so that the filtered rows come close to the pixels in
+  // either direction.
+  for (Size size : {Size{1, 1}, Size{7, 3}, Size{1, 500}, Size{300, 200}, Size{2048, 40}}) {
     std::vector<unsigned char> pixels(static_cast<size_t>(size.width * size.height * 3));
     uint32_t state = 12345;
     for (unsigned char& p : pixels) {
@@ -104,8 +108,8 @@ TEST(WriteRgbPng, ReportsAFailedWrite) {
   std::FILE* file = std::fopen("/dev/full", "wb");
   if (!file) GTEST_SKIP() << "no /dev/full";
   std::setvbuf(file, nullptr, _IONBF, 0);
-  const std::vector<unsigned char> pixels(64 * 64 * 3, 7);
-  EXPECT_FALSE(writeRgbPng(file, pixels.data(), 64, 64));
+  std::vector<unsigned char> memory(pngFilterRoom(64, 64) + 64 * 64 * 3, 7);
+  EXPECT_FALSE(writeRgbPng(file, memory.data(), 64, 64));
   std::fclose(file);
 }
 

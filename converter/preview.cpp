@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numeric>
 
 namespace {
@@ -147,9 +148,12 @@ std::vector<size_t> layingOrder(const std::vector<SourceSection>& sections) {
   return order;
 }
 
-PreviewCanvas::PreviewCanvas(const PreviewGeometry& geometry)
+PreviewCanvas::PreviewCanvas(const PreviewGeometry& geometry, size_t roomBefore)
     : geometry_(geometry),
-      pixels_(static_cast<size_t>(geometry.width) * static_cast<size_t>(geometry.height) * 3, 0),
+      roomBefore_(roomBefore),
+      memory_(roomBefore +
+                  static_cast<size_t>(geometry.width) * static_cast<size_t>(geometry.height) * 3,
+              0),
       sampleColumn_(static_cast<size_t>(geometry.width)) {}
 
 double PreviewCanvas::longitudeAt(int x) const {
@@ -212,13 +216,11 @@ void PreviewCanvas::lay(const SourceSection& section, const unsigned char* sampl
   for (int x = columns.first; x < columns.end; ++x)
     sampleColumn_[static_cast<size_t>(x)] =
         cellOf(longitudeAt(x) - e.west, section.cellXdimensionDeg, section.numOfCellsPerLine);
-  const size_t width = static_cast<size_t>(geometry_.width);
   for (int y = rows.first; y < rows.end; ++y) {
     const int row = cellOf(e.north - latitudeAt(y), section.cellYdimensionDeg, section.numOfLines);
     const unsigned char* line =
         samples + 2 * static_cast<size_t>(row) * static_cast<size_t>(section.numOfCellsPerLine);
-    unsigned char* cell =
-        &pixels_[3 * (static_cast<size_t>(y) * width + static_cast<size_t>(columns.first))];
+    unsigned char* cell = cellAt(columns.first, y);
     const bool edgeRow = y == rows.first || y == rows.end - 1;
     for (int x = columns.first; x < columns.end; ++x, cell += 3) {
       const unsigned char* sample = line + 2 * sampleColumn_[static_cast<size_t>(x)];
@@ -230,7 +232,33 @@ void PreviewCanvas::lay(const SourceSection& section, const unsigned char* sampl
   }
 }
 
-const unsigned char* PreviewCanvas::shade() {
+namespace {
+
+// How much a pixel faces the light from the north-west, 45 degrees up, by
+// Horn's slope over the 3 x 3 heights around it (the rows `above`, `here`,
+// `below`, the pixel at index i): the cosine of the angle between the light
+// and the ground's normal, about 0.7 on level ground and negative in shadow.
+// `kx` and `ky` turn height differences into slopes.
+inline float facing(const float* above, const float* here, const float* below, size_t i, float kx,
+                    float ky) {
+  const float east = ((above[i + 1] + 2 * here[i + 1] + below[i + 1]) -
+                      (above[i - 1] + 2 * here[i - 1] + below[i - 1])) *
+                     kx;
+  const float north = ((above[i - 1] + 2 * above[i] + above[i + 1]) -
+                       (below[i - 1] + 2 * below[i] + below[i + 1])) *
+                      ky;
+  // The unit vector towards the light is (-1/2, 1/2, 1/sqrt 2).
+  return (0.5f * east - 0.5f * north + 0.70710678f) / std::sqrt(east * east + north * north + 1);
+}
+
+// From 0.3 in shadow to about 1.3, 1 on level ground.
+inline float brightness(float facing) {
+  return 0.3f + 0.99f * std::max(facing, 0.0f);
+}
+
+}  // namespace
+
+void PreviewCanvas::shade() {
   static const TintTable tints;
   const int width = geometry_.width, height = geometry_.height;
   const size_t w = static_cast<size_t>(width);
@@ -241,71 +269,70 @@ const unsigned char* PreviewCanvas::shade() {
   const double down = (geometry_.north - geometry_.south) / height * 110574.0;
   const float kx = static_cast<float>(kExaggeration / (8 * std::max(across, 1e-9)));
   const float ky = static_cast<float>(kExaggeration / (8 * std::max(down, 1e-9)));
-  // Towards the light, unit length: north-west, 45 degrees up.
-  const float lightEast = -0.5f, lightNorth = 0.5f, lightUp = 0.70710678f;
 
-  // Each row's colours take the place of its cells, so the cells of the row
-  // above and of this row are kept aside first; the row below is still whole.
-  // A neighbour that no tile covers, or beyond the picture, counts as level.
-  std::vector<int> above(w), here(w), below(w);
-  std::vector<unsigned char> coveredAbove(w), coveredHere(w), coveredBelow(w);
-  auto readRow = [&](int y, std::vector<int>& heights, std::vector<unsigned char>& covered) {
-    const unsigned char* cell = &pixels_[3 * static_cast<size_t>(y) * w];
-    for (size_t x = 0; x < w; ++x, cell += 3) {
-      heights[x] = static_cast<int16_t>(static_cast<uint16_t>(cell[0] | cell[1] << 8));
-      covered[x] = cell[2] & kCovered;
-    }
+  // The heights of the row above, this row and the row below, one pixel more
+  // at either end as at the picture's edges; NaN where no tile covers a
+  // pixel. Each row's colours take the place of its cells, so the rows above
+  // and here are kept aside before it is coloured.
+  const float noTile = std::numeric_limits<float>::quiet_NaN();
+  std::vector<float> rows[3] = {std::vector<float>(w + 2), std::vector<float>(w + 2),
+                                std::vector<float>(w + 2)};
+  float *above = rows[0].data(), *here = rows[1].data(), *below = rows[2].data();
+  auto readRow = [&](int y, float* heights) {
+    const unsigned char* cell = cellAt(0, y);
+    for (size_t x = 0; x < w; ++x, cell += 3)
+      heights[x + 1] = cell[2] & kCovered
+                           ? static_cast<float>(static_cast<int16_t>(cell[0] | cell[1] << 8))
+                           : noTile;
+    heights[0] = heights[1];
+    heights[w + 1] = heights[w];
   };
-  std::vector<unsigned char> outline(w);
-  readRow(0, here, coveredHere);
+  std::vector<float> light(w);
+  readRow(0, here);
+  std::copy(here, here + w + 2, above);
   for (int y = 0; y < height; ++y) {
-    if (y + 1 < height) readRow(y + 1, below, coveredBelow);
-    unsigned char* out = &pixels_[3 * static_cast<size_t>(y) * w];
-    for (size_t x = 0; x < w; ++x) outline[x] = out[3 * x + 2] & kOutline;
+    if (y + 1 < height)
+      readRow(y + 1, below);
+    else
+      std::copy(here, here + w + 2, below);
+    // One loop over the whole row, without a branch, that the compiler does
+    // several pixels at a time; NaN marks the pixels beside a gap.
+    for (size_t x = 0; x < w; ++x) light[x] = facing(above, here, below, x + 1, kx, ky);
+    unsigned char* out = cellAt(0, y);
     for (size_t x = 0; x < w; ++x, out += 3) {
-      if (!coveredHere[x]) {
+      if (!(out[2] & kCovered)) {
         std::memcpy(out, kNoTileColour, 3);
         continue;
       }
-      const int z = here[x];
+      const int z = static_cast<int16_t>(out[0] | out[1] << 8);
       float rgb[3];
       if (z == 0) {
         std::copy(kSeaLevelColour, kSeaLevelColour + 3, rgb);
       } else if (z < 0) {
         std::copy(kBelowSeaLevelColour, kBelowSeaLevelColour + 3, rgb);
       } else {
-        auto at = [&](const std::vector<int>& heights, const std::vector<unsigned char>& covered,
-                      bool rowInside, size_t column, bool columnInside) {
-          return rowInside && columnInside && covered[column] ? static_cast<float>(heights[column])
-                                                              : static_cast<float>(z);
-        };
-        const bool left = x > 0, right = x + 1 < w, up = y > 0, down = y + 1 < height;
-        const size_t xl = left ? x - 1 : x, xr = right ? x + 1 : x;
-        const float a = at(above, coveredAbove, up, xl, left),
-                    b = at(above, coveredAbove, up, x, true),
-                    c = at(above, coveredAbove, up, xr, right);
-        const float d = at(here, coveredHere, true, xl, left),
-                    f = at(here, coveredHere, true, xr, right);
-        const float g = at(below, coveredBelow, down, xl, left),
-                    h = at(below, coveredBelow, down, x, true),
-                    i = at(below, coveredBelow, down, xr, right);
-        // Horn's weights; the rows run southwards, so north is up minus down.
-        const float east = ((c + 2 * f + i) - (a + 2 * d + g)) * kx;
-        const float north = ((a + 2 * b + c) - (g + 2 * h + i)) * ky;
-        const float lit = (-east * lightEast - north * lightNorth + lightUp) /
-                          std::sqrt(east * east + north * north + 1);
-        const float brightness = 0.3f + 0.99f * std::max(lit, 0.0f);
+        float lit = light[x];
+        if (std::isnan(lit)) {
+          // Beside a gap: the neighbours without a tile count as level.
+          float patch[3][3];
+          for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) {
+              const float v = (r == 0 ? above : r == 1 ? here : below)[x + static_cast<size_t>(c)];
+              patch[r][c] = std::isnan(v) ? static_cast<float>(z) : v;
+            }
+          lit = facing(patch[0], patch[1], patch[2], 1, kx, ky);
+        }
+        const float bright = brightness(lit);
         const float* tint = tints.rgb[std::min(z, kTintedMetres - 1)];
-        for (int k = 0; k < 3; ++k) rgb[k] = tint[k] * brightness;
+        for (int k = 0; k < 3; ++k) rgb[k] = tint[k] * bright;
       }
-      const float share = outline[x] ? kOutlineShare : 1.0f;
+      const float share = out[2] & kOutline ? kOutlineShare : 1.0f;
       for (int k = 0; k < 3; ++k)
         out[k] = static_cast<unsigned char>(std::min(rgb[k] * share + 0.5f, 255.0f));
     }
-    above.swap(here);
-    coveredAbove.swap(coveredHere);
-    here.swap(below);
-    coveredHere.swap(coveredBelow);
+    float* oldAbove = above;
+    above = here;
+    here = below;
+    below = oldAbove;
   }
-  return pixels_.data();
 }

@@ -12,6 +12,7 @@
 #ifndef CONVERTER_PREVIEW_H_
 #define CONVERTER_PREVIEW_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -49,10 +50,11 @@ inline constexpr unsigned char kNoTileColour[3] = {255, 0, 255};
 
 // The picture while it is drawn: 3 bytes a pixel, first a cell (the sample
 // and whether a tile and its edge cover it), then, after shade(), the RGB
-// colour in the same memory.
+// colour in the same memory. The memory may begin with room for a writer's
+// own use (png_writer.h), so that the image is never held twice.
 class PreviewCanvas {
  public:
-  explicit PreviewCanvas(const PreviewGeometry& geometry);
+  explicit PreviewCanvas(const PreviewGeometry& geometry, size_t roomBefore = 0);
 
   // Whether the tile covers the centre of any pixel: a tile that covers none
   // need not be read.
@@ -62,10 +64,12 @@ class PreviewCanvas {
   // `samples` are the tile's bytes as written: numOfLines rows of
   // numOfCellsPerLine signed 16-bit samples, low byte first.
   void lay(const SourceSection& section, const unsigned char* samples);
-  // Turns every cell into its colour; returns the RGB pixels, rows from the
-  // top.
-  const unsigned char* shade();
+  // Turns every cell into its colour. The RGB pixels, rows from the top,
+  // start at pixels(); the whole memory, room included, at memory().
+  void shade();
 
+  const unsigned char* pixels() const { return memory_.data() + roomBefore_; }
+  unsigned char* memory() { return memory_.data(); }
   int width() const { return geometry_.width; }
   int height() const { return geometry_.height; }
 
@@ -77,9 +81,14 @@ class PreviewCanvas {
   Span rowsOf(double north, double south) const;
   double longitudeAt(int x) const;
   double latitudeAt(int y) const;
+  unsigned char* cellAt(int x, int y) {
+    return &memory_[roomBefore_ + 3 * (static_cast<size_t>(y) * static_cast<size_t>(width()) +
+                                       static_cast<size_t>(x))];
+  }
 
   PreviewGeometry geometry_;
-  std::vector<unsigned char> pixels_;
+  size_t roomBefore_;
+  std::vector<unsigned char> memory_;
   std::vector<int> sampleColumn_;  // per pixel column of the tile being laid
 };
 

@@ -46,19 +46,20 @@ std::FILE* createImageFileBeside(const std::string& name, std::string* created) 
 
 void writePreview(const std::string& name, const std::vector<SourceSection>& sections,
                   const DestinationBounds& destination) {
-  PreviewCanvas canvas(previewGeometryFor(sections, destination));
+  const PreviewGeometry geometry = previewGeometryFor(sections, destination);
+  PreviewCanvas canvas(geometry, pngFilterRoom(geometry.width, geometry.height));
   std::vector<unsigned char> tile;
   for (size_t i : layingOrder(sections)) {
     const SourceSection& section = sections[i];
     if (canvas.shows(section) && readTile(section, &tile)) canvas.lay(section, tile.data());
   }
   std::vector<unsigned char>().swap(tile);
-  const unsigned char* pixels = canvas.shade();
+  canvas.shade();
 
   std::string temporary;
   std::FILE* file = createImageFileBeside(name, &temporary);
   if (!file) failWith(msg::kCantOpenFile + name + "\n");
-  const bool written = writeRgbPng(file, pixels, canvas.width(), canvas.height());
+  const bool written = writeRgbPng(file, canvas.memory(), canvas.width(), canvas.height());
   if (std::fclose(file) != 0 || !written) {
     removeFile(temporary);
     failWith(msg::kCantWriteFile + name + "\n");

@@ -45,8 +45,8 @@ std::vector<unsigned char> draw(const PreviewGeometry& g,
                                 const std::vector<std::vector<unsigned char>>& samples) {
   PreviewCanvas canvas(g);
   for (size_t i : layingOrder(sections)) canvas.lay(sections[i], samples[i].data());
-  const unsigned char* p = canvas.shade();
-  return std::vector<unsigned char>(p, p + 3 * g.width * g.height);
+  canvas.shade();
+  return std::vector<unsigned char>(canvas.pixels(), canvas.pixels() + 3 * g.width * g.height);
 }
 
 struct Pixel {
