@@ -194,3 +194,17 @@ def test_folder_the_code_page_cannot_name_is_skipped(ws, page, folder):
     r = ws.kavrolt("out.bgl", "*.mem")
     assert r.status == 0, r.stderr
     assert number_of_sources(ws) == 1
+
+
+@pytest.mark.parametrize("part, name", [("a", "p.png"), pytest.param("表", "表ソ.PNG", marks=cp932)])
+def test_preview_in_a_folder_longer_than_300_characters(ws, part, name):
+    folders = long_folder(part)
+    ws.path(*folders).mkdir(parents=True)
+    ws.write("533945.mem", mem_bytes())
+    preview = "\\".join(folders + [name])
+    assert len(preview) > 300
+    r = ws.kavrolt("-preview", preview, "out.bgl", "533945.mem")
+    assert r.status == 0, r.stderr
+    made = ws.path(*folders, name).read_bytes()
+    assert made.startswith(b"\x89PNG\r\n\x1a\n") and len(made) > 10000
+    assert sorted(p.name for p in ws.path(*folders).iterdir()) == [name]
