@@ -140,13 +140,14 @@ def test_without_the_option_nothing_changes(ws):
 def test_a_name_that_is_no_png_name_is_refused_before_anything_is_written(ws, name):
     ws.write("533945.mem", mem_bytes())
     r = ws.kavrolt("-preview", name, "out.bgl", "533945.mem")
-    assert (r.status, r.stderr) == (1, b"invalid preview file name : " + name.encode() + b"\n")
+    assert (r.status, r.stderr.replace(b"\r\n", b"\n")) == (
+        1, b"invalid preview file name : " + name.encode() + b"\n")
     assert ws.listing() == ["533945.mem"] and r.tools == []
 
 
 def failed_before_the_tools(ws, r, message):
     assert r.status == 1
-    assert r.stderr.endswith(message), r.stderr
+    assert r.stderr.replace(b"\r\n", b"\n").endswith(message), r.stderr
     assert r.tools == []
     assert not [n for n in ws.listing() if n.endswith(".tmp")]
 
