@@ -6,7 +6,10 @@
 // water filled, must match a plain model of the fill: full rounds over the
 // grid, each seeing only the values the round began with. Taking the grid
 // whole into a tile, without its kinds when all have values, must give the
-// tile that placing it gives.
+// tile that placing it gives. The tuple list's fast path, tried on the
+// bytes after each of the document's first commas (where a VALUE stands in a
+// tuple), must take only what the plain height parser reads as a value, and
+// give its metres.
 //
 // Input: one byte, the piece size less one, then the document.
 #include <algorithm>
@@ -19,6 +22,7 @@
 #include "dem_tile.h"
 #include "gml_dem_reader.h"
 #include "mesh_code.h"
+#include "tuple_list.h"
 
 namespace {
 
@@ -72,10 +76,31 @@ std::vector<int16_t> modelFill(const GmlDem& dem) {
   return height;
 }
 
+// readUsualHeight on `text` followed by zeros, as the window's slack has them.
+void checkUsualHeight(const uint8_t* text, size_t size) {
+  char bytes[2 * kUsualHeightBytes] = {};
+  size = std::min(size, kUsualHeightBytes);
+  std::memcpy(bytes, text, size);
+  int16_t fast = 0;
+  const char* next = readUsualHeight(bytes, &fast);
+  if (!next) return;
+  size_t length = 0;
+  while (length < size && !isXmlSpace(bytes[length])) ++length;
+  FUZZ_CHECK(length < size);  // white space ends it within the word
+  int16_t plain = 0;
+  FUZZ_CHECK(parseHeight(std::string_view(bytes, length), &plain) == HeightParse::kValue);
+  FUZZ_CHECK(fast == plain);
+  const bool crlf = bytes[length] == '\r' && bytes[length + 1] == '\n';
+  FUZZ_CHECK(next == bytes + length + (crlf ? 2 : 1));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
+  int commas = 0;
+  for (size_t i = 1; i < size && commas < 64; ++i)
+    if (data[i] == ',') checkUsualHeight(data + i + 1, size - i - 1), ++commas;
   const size_t piece = static_cast<size_t>(data[0]) + 1;
   static GmlDemReader reader;
   static GmlDem dem, whole;

@@ -28,7 +28,6 @@
 #define CONVERTER_GSI_GML_DEM_READER_H_
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +35,7 @@
 #include "byte_source.h"
 #include "dem_tile.h"
 #include "source_extent.h"
+#include "xml_scan.h"
 
 inline constexpr int kMaxGmlColumns = 1125;
 inline constexpr int kMaxGmlRows = 750;
@@ -68,16 +68,9 @@ class GmlDemReader {
   bool read(ByteSource& source, GmlDem* dem, std::string* reason);
 
  private:
-  std::unique_ptr<char[]> buffer_;
+  XmlScanner scan_;
   std::string text_;
 };
-
-enum class HeightParse { kValue, kNoValue, kNotANumber, kBeyond16Bits };
-
-// A tuple's VALUE: an optional "-", digits, an optional "." and digits, at
-// least one digit in all. Whole metres, halves away from zero (145.50 -> 146,
-// -0.5 -> -1); -9999 or below is no value.
-HeightParse parseHeight(std::string_view text, int16_t* metres);
 
 // "leading digits and m" of a <type> text ("5mメッシュ（標高）" -> "5m"); empty
 // when it does not begin so.

@@ -8,37 +8,9 @@
 #include <vector>
 
 #include "dem_messages.h"
+#include "tuple_list.h"
 
 namespace {
-
-TEST(ParseHeight, NearestMetreHalvesAwayFromZero) {
-  struct Case {
-    const char* text;
-    int metres;
-  };
-  const Case cases[] = {
-      {"145.30", 145}, {"145.50", 146}, {"145.49", 145}, {"145.", 145},   {"0", 0},
-      {".5", 1},       {"-0.5", -1},    {"-0.4", 0},     {"-12.51", -13}, {"3776.24", 3776},
-      {"32767.49", 32767}, {"000145.50", 146}, {"-9998.99", -9999}, {"-9998.4", -9998},
-  };
-  for (const Case& c : cases) {
-    int16_t metres = 1234;
-    EXPECT_EQ(parseHeight(c.text, &metres), HeightParse::kValue) << c.text;
-    EXPECT_EQ(metres, c.metres) << c.text;
-  }
-}
-
-TEST(ParseHeight, NoValueBeyondAndNoNumber) {
-  for (const char* text : {"-9999.", "-9999", "-9999.00", "-10000.5", "-00009999", "-99999999999"}) {
-    int16_t metres = 1;
-    EXPECT_EQ(parseHeight(text, &metres), HeightParse::kNoValue) << text;
-    EXPECT_EQ(metres, 0) << text;
-  }
-  for (const char* text : {"32767.5", "40000", "99999999999.0"})
-    EXPECT_EQ(parseHeight(text, nullptr), HeightParse::kBeyond16Bits) << text;
-  for (const char* text : {"", "-", ".", "-.", "+5", "1e3", "1.2.3", "12a", " 1", "1 ", "--1"})
-    EXPECT_EQ(parseHeight(text, nullptr), HeightParse::kNotANumber) << text;
-}
 
 TEST(SpacingOfType, LeadingDigitsAndM) {
   EXPECT_EQ(spacingOfType("10mメッシュ（標高）"), "10m");
