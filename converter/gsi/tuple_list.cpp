@@ -11,15 +11,17 @@ namespace {
 // Heights at or below this many metres are no value ("-9999." in GSI files).
 constexpr int kNoValueAtOrBelow = -9999;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // The TYPEs whose tuples without value the tile tells apart, in UTF-8 and in
 // Shift_JIS. Both are known in every file: an editor that re-saves a
 // Shift_JIS file as UTF-8 seldom changes its declaration.
-constexpr std::string_view kSeaUtf8 = "\xe6\xb5\xb7\xe6\xb0\xb4\xe9\x9d\xa2";         // 海水面
-constexpr std::string_view kSeaShiftJis = "\x8a\x43\x90\x85\x96\xca";                    // 海水面
+constexpr std::string_view kSeaUtf8 = "\xe6\xb5\xb7\xe6\xb0\xb4\xe9\x9d\xa2";          // 海水面
+constexpr std::string_view kSeaShiftJis = "\x8a\x43\x90\x85\x96\xca";                  // 海水面
 constexpr std::string_view kInlandWaterUtf8 = "\xe5\x86\x85\xe6\xb0\xb4\xe9\x9d\xa2";  // 内水面
-constexpr std::string_view kInlandWaterShiftJis = "\x93\xe0\x90\x85\x96\xca";             // 内水面
+constexpr std::string_view kInlandWaterShiftJis = "\x93\xe0\x90\x85\x96\xca";          // 内水面
 
 // The CellKind of a tuple of this TYPE without value.
 uint8_t kindWithoutValue(std::string_view type) {
@@ -123,7 +125,7 @@ struct LastType {
   static constexpr size_t kBytes = 16;
   uint64_t words[2] = {0, 0};
   uint64_t masks[2] = {0, 0};
-  size_t length = 0;  // 0 when there is none to compare with
+  size_t length = 0;                    // 0 when there is none to compare with
   uint8_t withoutValue = kCellNoValue;  // the kind of its tuples without value
 
   void remember(const char* type, size_t lengthWithComma, uint8_t kindWithoutValue) {
@@ -232,13 +234,19 @@ const char* readUsualTuples(const char* p, const LastType& last, int16_t* height
 // by the window's end is never taken.
 const char* readUsualHeight(const char* p, int16_t* metres) {
   const uint64_t digits = load64(p) ^ eachByte('0');
-  const uint64_t notDigit = (((digits & eachByte(0x7f)) + eachByte(0x76)) | digits) & eachByte(0x80);
+  const uint64_t notDigit =
+      (((digits & eachByte(0x7f)) + eachByte(0x76)) | digits) & eachByte(0x80);
   switch (kUsualForms.wholeDigits[(notDigit * 0x0002040810204081) >> 56]) {
-    case 1: return usualValueOf<1>(p, digits, metres);
-    case 2: return usualValueOf<2>(p, digits, metres);
-    case 3: return usualValueOf<3>(p, digits, metres);
-    case 4: return usualValueOf<4>(p, digits, metres);
-    default: return nullptr;
+    case 1:
+      return usualValueOf<1>(p, digits, metres);
+    case 2:
+      return usualValueOf<2>(p, digits, metres);
+    case 3:
+      return usualValueOf<3>(p, digits, metres);
+    case 4:
+      return usualValueOf<4>(p, digits, metres);
+    default:
+      return nullptr;
   }
 }
 
@@ -253,8 +261,8 @@ HeightParse parseHeight(std::string_view text, int16_t* metres) {
   return parse;
 }
 
-bool readTupleList(XmlScanner& s, int cells, int16_t* heights, uint8_t* kinds,
-                   TupleCounts* counts, std::string* reason) {
+bool readTupleList(XmlScanner& s, int cells, int16_t* heights, uint8_t* kinds, TupleCounts* counts,
+                   std::string* reason) {
   // Most tuples have a value: only the others write their kind.
   std::memset(kinds, kCellValue, static_cast<size_t>(cells));
   int count = 0, withoutValue = 0;

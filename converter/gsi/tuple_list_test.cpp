@@ -13,9 +13,20 @@ TEST(ParseHeight, NearestMetreHalvesAwayFromZero) {
     int metres;
   };
   const Case cases[] = {
-      {"145.30", 145}, {"145.50", 146}, {"145.49", 145}, {"145.", 145},   {"0", 0},
-      {".5", 1},       {"-0.5", -1},    {"-0.4", 0},     {"-12.51", -13}, {"3776.24", 3776},
-      {"32767.49", 32767}, {"000145.50", 146}, {"-9998.99", -9999}, {"-9998.4", -9998},
+      {"145.30", 145},
+      {"145.50", 146},
+      {"145.49", 145},
+      {"145.", 145},
+      {"0", 0},
+      {".5", 1},
+      {"-0.5", -1},
+      {"-0.4", 0},
+      {"-12.51", -13},
+      {"3776.24", 3776},
+      {"32767.49", 32767},
+      {"000145.50", 146},
+      {"-9998.99", -9999},
+      {"-9998.4", -9998},
   };
   for (const Case& c : cases) {
     int16_t metres = 1234;
@@ -25,7 +36,8 @@ TEST(ParseHeight, NearestMetreHalvesAwayFromZero) {
 }
 
 TEST(ParseHeight, NoValueBeyondAndNoNumber) {
-  for (const char* text : {"-9999.", "-9999", "-9999.00", "-10000.5", "-00009999", "-99999999999"}) {
+  for (const char* text :
+       {"-9999.", "-9999", "-9999.00", "-10000.5", "-00009999", "-99999999999"}) {
     int16_t metres = 1;
     EXPECT_EQ(parseHeight(text, &metres), HeightParse::kNoValue) << text;
     EXPECT_EQ(metres, 0) << text;
@@ -68,7 +80,8 @@ TEST(ReadUsualHeight, TakesOnlyWhatParseHeightReadsAlike) {
       EXPECT_EQ(fast, plain) << value;
       // The white space after it taken, CR LF whole.
       EXPECT_TRUE(isXmlSpace(after[0])) << value << " then " << after;
-      EXPECT_EQ(next, text.data() + (after[0] == '\r' && after[1] == '\n' ? length : value.size() + 1))
+      EXPECT_EQ(next,
+                text.data() + (after[0] == '\r' && after[1] == '\n' ? length : value.size() + 1))
           << value;
     }
   }

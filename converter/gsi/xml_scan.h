@@ -22,7 +22,9 @@ struct XmlSpaces {
 };
 inline constexpr XmlSpaces kXmlSpaces;
 
-inline bool isXmlSpace(char c) { return kXmlSpaces.table[static_cast<unsigned char>(c)]; }
+inline bool isXmlSpace(char c) {
+  return kXmlSpaces.table[static_cast<unsigned char>(c)];
+}
 
 std::string_view trimXmlSpace(std::string_view text);
 

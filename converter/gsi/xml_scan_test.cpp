@@ -54,8 +54,8 @@ std::vector<Found> markupOf(const std::string& text, size_t piece, std::string* 
       *reason = why;
       return found;
     }
-    found.push_back({m.kind, std::string(m.name), std::string(m.attributes), m.declaration,
-                     m.doctype});
+    found.push_back(
+        {m.kind, std::string(m.name), std::string(m.attributes), m.declaration, m.doctype});
     scan.pos = after;
   }
 }
