@@ -16,6 +16,10 @@ bool invalidDem(const std::string& path, const std::string& reason, std::string*
   return false;
 }
 
+// Why a DEM's map name does not fit: the type gives at most four digits of
+// spacing, which always fit a secondary mesh's name.
+std::string gridOffMesh(const GmlDem& dem) { return dem.spacing + msg::kDemGridOnTertiaryMesh; }
+
 bool invalidZip(const std::string& path, const std::string& reason, std::string* message) {
   *message = msg::kInvalidZipFile + path + " (" + reason + ")\n";
   return false;
@@ -59,7 +63,7 @@ bool DemSourceReader::readGmlFile(std::FILE* file, const std::string& path,
   std::string reason;
   if (!reader_.read(bytes, &dem_, &reason)) return invalidDem(path, reason, message);
   if (!demMapName(dem_.meshCode, dem_.spacing, &source->mapName))
-    return invalidDem(path, msg::kDemUnknownType, message);
+    return invalidDem(path, gridOffMesh(dem_), message);
   source->extent = dem_.extent;
   takeWhole(&dem_, &source->tile);
   source->tile.fillInlandWater();
@@ -91,7 +95,7 @@ bool DemSourceReader::readZipFile(std::FILE* file, const std::string& path,
     if (!member_.finish(&reason)) return invalidZip(path, reason, message);
     std::string name;
     if (!demMapName(dem_.meshCode, dem_.spacing, &name))
-      return invalidDem(path + ":" + entry->name, msg::kDemUnknownType, message);
+      return invalidDem(path + ":" + entry->name, gridOffMesh(dem_), message);
 
     if (dem_.meshCode.size() == kSecondaryMeshDigits) {
       if (members.size() != 1) return invalidZip(path, msg::kZipSecondaryAmongOthers, message);

@@ -11,6 +11,9 @@
 
 namespace {
 
+// A DEM type's spacing ("10m") has at most this many digits, which keeps a
+// secondary mesh's map name within its 20 bytes.
+constexpr size_t kMaxSpacingDigits = 4;
 // Element texts longer than this are no texts of a DEM.
 constexpr size_t kMaxText = 256;
 
@@ -101,7 +104,8 @@ Element wantedElement(std::string_view localName) {
 std::string spacingOfType(std::string_view type) {
   size_t digits = 0;
   while (digits < type.size() && isDigit(type[digits])) ++digits;
-  if (digits == 0 || digits >= type.size() || type[digits] != 'm') return std::string();
+  if (digits == 0 || digits > kMaxSpacingDigits || digits >= type.size() || type[digits] != 'm')
+    return std::string();
   return std::string(type.substr(0, digits + 1));
 }
 
@@ -191,6 +195,14 @@ const char* takeElementText(Element element, std::string_view text, GmlDem* dem,
   return nullptr;
 }
 
+// A byte-order mark of UTF-16, or "<" as UTF-16 writes it.
+bool isUtf16(std::string_view head) {
+  for (std::string_view mark : {std::string_view("\xff\xfe"), std::string_view("\xfe\xff"),
+                                std::string_view("<\0", 2), std::string_view("\0<", 2)})
+    if (head.substr(0, 2) == mark) return true;
+  return false;
+}
+
 bool knownEncoding(std::string_view encoding) {
   for (std::string_view name : {"UTF-8", "Shift_JIS", "Shift-JIS", "SJIS", "Windows-31J", "CP932"})
     if (equalsIgnoringAsciiCase(encoding, name)) return true;
@@ -216,6 +228,8 @@ bool GmlDemReader::read(ByteSource& source, GmlDem* dem, std::string* reason) {
 
   while (s.end - s.pos < 4 && s.more(s.pos) == XmlScanner::kMore) {
   }
+  if (isUtf16(std::string_view(s.pos, static_cast<size_t>(s.end - s.pos))))
+    return fail(msg::kDemUtf16);
   if (s.end - s.pos >= 3 && std::memcmp(s.pos, "\xef\xbb\xbf", 3) == 0) s.pos += 3;
   if (s.pos == s.end || *s.pos != '<') return fail(msg::kDemNotXml);
 
@@ -258,10 +272,12 @@ bool GmlDemReader::read(ByteSource& source, GmlDem* dem, std::string* reason) {
       if (m.kind != Markup::kEnd || m.name != "tupleList") return fail(msg::kDemBadTupleList);
       inTupleList = false;
       found.tuples = true;
-      if (found.startPoint) break;
       s.pos = after;
       continue;
     }
+    // A DOCTYPE could declare entities or hide markup in its subset; no DEM
+    // has one.
+    if (m.doctype) return fail(msg::kDemDoctype);
     if (m.declaration) {
       if (!firstMarkup) return fail(msg::kDemBadMarkup);
       std::string_view encoding;
@@ -279,26 +295,28 @@ bool GmlDemReader::read(ByteSource& source, GmlDem* dem, std::string* reason) {
              srs != "fguuid:jgd2024.bl"))
           return fail(msg::kDemUnknownSrs);
         found.envelope = true;
-      } else if (m.name == "tupleList" && !found.tuples) {
+      } else if (m.name == "tupleList") {
+        // A DEM has one tuple list, with its tuples.
+        if (found.tuples) return fail(msg::kDemSecondTupleList);
         if (!found.high) return fail(msg::kDemNoGridBeforeTuples);
-        if (m.kind == Markup::kEmpty) {
-          found.tuples = true;
-        } else {
-          s.pos = after;
-          TupleCounts counts;
-          if (!readTupleList(s, dem->columns * dem->rows, dem->heights.data(), dem->kinds.data(),
-                             &counts, reason))
-            return false;
-          dem->count = counts.count;
-          dem->withoutValue = counts.withoutValue;
-          inTupleList = true;
-          continue;
-        }
+        if (m.kind == Markup::kEmpty) return fail(msg::kDemEmptyTupleList);
+        s.pos = after;
+        TupleCounts counts;
+        if (!readTupleList(s, dem->columns * dem->rows, dem->heights.data(), dem->kinds.data(),
+                           &counts, reason))
+          return false;
+        dem->count = counts.count;
+        dem->withoutValue = counts.withoutValue;
+        inTupleList = true;
+        continue;
       } else if (m.name == "devDate" && m.kind == Markup::kStart) {
         inDevDate = true;
       } else if (open == Element::kNone) {
         Element element = inDevDate && m.name == "timePosition" ? Element::kSurveyDate
                                                                 : wantedElement(m.name);
+        // The grid function follows the data in every GSI file.
+        if ((element == Element::kRule || element == Element::kStart) && !found.tuples)
+          return fail(msg::kDemGridFunctionFirst);
         if (element != Element::kNone && !found.has(element, *dem)) {
           open = element;
           openName.assign(m.name.data(), m.name.size());

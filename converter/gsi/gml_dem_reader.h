@@ -72,8 +72,8 @@ class GmlDemReader {
   std::string text_;
 };
 
-// "leading digits and m" of a <type> text ("5mメッシュ（標高）" -> "5m"); empty
-// when it does not begin so.
+// "leading digits and m" of a <type> text ("5mメッシュ（標高）" -> "5m"), one
+// to four digits; empty when it does not begin so.
 std::string spacingOfType(std::string_view type);
 
 // Whether an envelope's corners (lat lon each) lie within 1e-6 degree of the

@@ -16,7 +16,8 @@ TEST(SpacingOfType, LeadingDigitsAndM) {
   EXPECT_EQ(spacingOfType("10mメッシュ（標高）"), "10m");
   EXPECT_EQ(spacingOfType("5mメッシュ（数値地形）"), "5m");
   EXPECT_EQ(spacingOfType("1mメッシュ（標高）"), "1m");
-  for (const char* type : {"", "m", "10", "10km", "メッシュ", " 5m"})
+  EXPECT_EQ(spacingOfType("1000m"), "1000m");
+  for (const char* type : {"", "m", "10", "10km", "メッシュ", " 5m", "10000m"})
     EXPECT_EQ(spacingOfType(type), "") << type;
 }
 
@@ -175,17 +176,24 @@ TEST(GmlDemReader, VariantsReadAlike) {
   std::replace(blanks.begin() + static_cast<long>(list), blanks.begin() + static_cast<long>(listEnd), '\n', ' ');
   std::string spaced = replaced(base, "<gml:Envelope srsName=\"fguuid:jgd2011.bl\">",
                                 "<gml:Envelope  srsName = 'fguuid:jgd2024.bl' >");
+  // A ">" inside an attribute's value ends no tag.
+  std::string quotedEnd = replaced(base, "<gml:Envelope srsName=",
+                                   "<gml:Envelope note=\"a>b\" srsName=");
   spaced = replaced(spaced, "<mesh>52387400</mesh>", "<mesh >\r\n\t52387400\r\n</mesh\t>");
   spaced = replaced(spaced, "<gml:QuantityList uom=\"DEM構成点\"></gml:QuantityList>",
                     "<gml:QuantityList uom=\"DEM構成点\"/><!-- <mesh>12345678</mesh> -->");
   std::string noDeclaration = replaced(base, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n", "");
   std::string cdata =
       replaced(base, "<gml:description>", "<gml:description><![CDATA[<type>x</type>]]>");
-  for (const std::string& text : {"\xef\xbb\xbf" + base, lf, blanks, spaced, noDeclaration, cdata}) {
-    Read r = readDoc(text, 7);
-    ASSERT_TRUE(r.ok) << r.reason << "\n" << text.substr(0, 300);
-    EXPECT_EQ(heightsOf(r.dem), kHeights);
-    EXPECT_EQ(kindsOf(r.dem), kKinds);
+  for (const std::string& text :
+       {"\xef\xbb\xbf" + base, lf, blanks, spaced, quotedEnd, noDeclaration, cdata}) {
+    // In pieces that cut the byte-order mark and every tag.
+    for (size_t chunk : {size_t{1}, size_t{3}, size_t{7}}) {
+      Read r = readDoc(text, chunk);
+      ASSERT_TRUE(r.ok) << r.reason << "\n" << text.substr(0, 300);
+      EXPECT_EQ(heightsOf(r.dem), kHeights);
+      EXPECT_EQ(kindsOf(r.dem), kKinds);
+    }
   }
 }
 
@@ -357,6 +365,7 @@ TEST(GmlDemReader, RefusesWithAReason) {
       {"day 0", &Doc::dates, "<devDate><gml:timePosition>2016-10-00</gml:timePosition></devDate>",
        msg::kDemBadSurveyDate},
       {"column 8", &Doc::mesh, "<mesh>52388400</mesh>", msg::kDemBadMeshCode},
+      {"a blank among the digits", &Doc::mesh, "<mesh>5238 400</mesh>", msg::kDemBadMeshCode},
       {"7 digits", &Doc::mesh, "<mesh>5238740</mesh>", msg::kDemBadMeshCode},
       {"no type", &Doc::type, "", msg::kDemNoType},
       {"a type without spacing", &Doc::type, "<type>メッシュ</type>", msg::kDemUnknownType},
@@ -371,6 +380,25 @@ TEST(GmlDemReader, RefusesWithAReason) {
       {"no start", &Doc::start, "", msg::kDemEndsEarly},
       {"no DEM", &Doc::type, "</DEM></Dataset><!--", msg::kDemNoDem},
       {"EUC-JP", &Doc::declaration, "<?xml version=\"1.0\" encoding=\"EUC-JP\"?>", msg::kDemUnknownEncoding},
+      // A DEM has one tuple list, with its tuples, and no DOCTYPE.
+      {"a second tuple list", &Doc::tuples,
+       twelve + "</gml:tupleList><gml:tupleList>" + kGround + ",1.00\r\n", msg::kDemSecondTupleList},
+      {"an empty tuple list before the real one", &Doc::limits,
+       "<gml:low>0 0</gml:low><gml:high>3 2</gml:high><gml:tupleList/>", msg::kDemEmptyTupleList},
+      {"a DOCTYPE", &Doc::declaration, "<?xml version=\"1.0\"?><!DOCTYPE Dataset>",
+       msg::kDemDoctype},
+      {"markup hidden in a DOCTYPE", &Doc::declaration,
+       "<!DOCTYPE Dataset [<!-- ]> <gml:high>1 1</gml:high> -->]>", msg::kDemDoctype},
+      // The grid function follows the data in GSI files; the other order
+      // is refused rather than read.
+      {"the grid function first", &Doc::limits,
+       "<gml:low>0 0</gml:low><gml:high>3 2</gml:high>"
+       "<gml:sequenceRule order=\"+x-y\">Linear</gml:sequenceRule>"
+       "<gml:startPoint>0 0</gml:startPoint>",
+       msg::kDemGridFunctionFirst},
+      {"the startPoint first", &Doc::limits,
+       "<gml:low>0 0</gml:low><gml:high>3 2</gml:high><gml:startPoint>0 0</gml:startPoint>",
+       msg::kDemGridFunctionFirst},
       {"a tag 300 KB long", &Doc::type, "<type a=\"" + std::string(300000, 'x') + "\">5m</type>",
        msg::kDemTagTooLong},
   };
@@ -409,6 +437,25 @@ TEST(GmlDemReader, RefusesWhatIsNoXml) {
     Read r = readDoc(text, 64);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.reason, msg::kDemNotXml);
+  }
+}
+
+// The converter routes a file with a UTF-16 byte-order mark here, so that
+// it is told why it is not read.
+TEST(GmlDemReader, SaysUtf16IsNotRead) {
+  const std::string xml = "<?xml";
+  std::string le = "\xff\xfe", be = "\xfe\xff", unmarked;
+  for (char c : xml) {
+    le += std::string{c, '\0'};
+    be += std::string{'\0', c};
+    unmarked += std::string{c, '\0'};
+  }
+  for (const std::string& text : {le, be, unmarked, std::string("\xff\xfe")}) {
+    for (size_t chunk : {size_t{1}, size_t{64}}) {
+      Read r = readDoc(text, chunk);
+      EXPECT_FALSE(r.ok);
+      EXPECT_EQ(r.reason, msg::kDemUtf16);
+    }
   }
 }
 
