@@ -4,6 +4,7 @@
 
 #include "byte_source.h"
 #include "mesh_code.h"
+#include "xml_scan.h"
 #include "dem_messages.h"
 
 namespace {
@@ -51,10 +52,7 @@ bool demMapName(std::string_view meshCode, std::string_view spacing, std::string
 }
 
 bool isXmlMemberName(std::string_view name) {
-  if (name.size() < 4) return false;
-  std::string_view tail = name.substr(name.size() - 4);
-  return tail[0] == '.' && (tail[1] == 'x' || tail[1] == 'X') &&
-         (tail[2] == 'm' || tail[2] == 'M') && (tail[3] == 'l' || tail[3] == 'L');
+  return name.size() >= 4 && equalsIgnoringAsciiCase(name.substr(name.size() - 4), ".xml");
 }
 
 bool DemSourceReader::readGmlFile(std::FILE* file, const std::string& path,
