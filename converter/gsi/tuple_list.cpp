@@ -59,17 +59,46 @@ constexpr UsualForms kUsualForms;
 template <unsigned k>
 inline const char* usualValueOf(const char* p, uint64_t digits, int16_t* metres) {
   if (p[k] != '.' || !isXmlSpace(p[k + 3])) return nullptr;
-  // The whole metres' digits shifted to end at byte 3, thousands first,
-  // zeros before them; folded, lane 1 holds their number. Bytes 4 on hold
-  // the rest of the VALUE, which reaches only the lanes above.
-  const uint64_t whole = digits << (32 - 8 * k);
-  const auto metresDown = static_cast<uint16_t>(foldPairsOfPairs(foldDigitPairs(whole)) >> 16);
+  // The whole metres' digits shifted to end at byte 3 of a 32-bit word,
+  // thousands first, zeros before them; folded, lane 1 holds their number.
+  const uint32_t whole = static_cast<uint32_t>(digits) << (32 - 8 * k);
+  const uint32_t metresDown = foldPairsOfPairs(foldDigitPairs(whole)) >> 16;
   // The first decimal alone decides the rounding; at most 10000 m.
   *metres = static_cast<int16_t>(metresDown + (p[k + 1] >= '5'));
   // The GSI ends its lines with CR LF. The byte after the CR is at most the
   // NUL after the window.
   if (p[k + 3] == '\r' && p[k + 4] == '\n') return p + k + 5;
   return p + k + 4;
+}
+
+// readUsualHeight, inlined where the tuples are read.
+//
+// The 8 bytes are taken as one word, byte i of the text in bits 8i..8i+7.
+// Xor with '0' makes digits 0..9; a byte is no digit when its high bit is set
+// or when adding 0x76 to its low 7 bits sets it (no carry crosses a byte).
+// Multiplying the high bits by 0x0002040810204081 gathers them, bit i from
+// bit 8i + 7, into the top byte (no two products meet, so none carries),
+// whose pattern tells the form. Each form has a branch of its own:
+// neighbouring heights mostly have as many digits, the branch is foreseen,
+// and where the next tuple begins is then known before this one's bytes are
+// looked at. A NUL is no digit, no point and no white space, so a VALUE cut
+// by the window's end is never taken.
+inline const char* usualHeight(const char* p, int16_t* metres) {
+  const uint64_t digits = load64(p) ^ eachByte('0');
+  const uint64_t notDigit =
+      (((digits & eachByte(0x7f)) + eachByte(0x76)) | digits) & eachByte(0x80);
+  switch (kUsualForms.wholeDigits[(notDigit * 0x0002040810204081) >> 56]) {
+    case 1:
+      return usualValueOf<1>(p, digits, metres);
+    case 2:
+      return usualValueOf<2>(p, digits, metres);
+    case 3:
+      return usualValueOf<3>(p, digits, metres);
+    case 4:
+      return usualValueOf<4>(p, digits, metres);
+    default:
+      return nullptr;
+  }
 }
 
 // A VALUE from `p` on: the pointer after it. The caller looks at the byte
@@ -177,7 +206,7 @@ inline TupleResult scanTuple(const char*& p, const char* end, LastType& last, in
     ++p;
     last.remember(type, length + 1, withoutValue);
   }
-  if (const char* next = readUsualHeight(p, metres)) {
+  if (const char* next = usualHeight(p, metres)) {
     p = next;
     *kind = kCellValue;
     return TupleResult::kOk;
@@ -213,7 +242,7 @@ const char* readUsualTuples(const char* p, const LastType& last, int16_t* height
   for (const char* next; n < cells; p = next) {
     while (isXmlSpace(*p)) ++p;
     int16_t metres;
-    if (!type.sameBytes(p) || !(next = readUsualHeight(p + type.length, &metres))) break;
+    if (!type.sameBytes(p) || !(next = usualHeight(p + type.length, &metres))) break;
     heights[n++] = metres;
   }
   *count = n;
@@ -222,32 +251,8 @@ const char* readUsualTuples(const char* p, const LastType& last, int16_t* height
 
 }  // namespace
 
-// The 8 bytes are taken as one word, byte i of the text in bits 8i..8i+7.
-// Xor with '0' makes digits 0..9; a byte is no digit when its high bit is set
-// or when adding 0x76 to its low 7 bits sets it (no carry crosses a byte).
-// Multiplying the high bits by 0x0002040810204081 gathers them, bit i from
-// bit 8i + 7, into the top byte (no two products meet, so none carries),
-// whose pattern tells the form. Each form has a branch of its own:
-// neighbouring heights mostly have as many digits, the branch is foreseen,
-// and where the next tuple begins is then known before this one's bytes are
-// looked at. A NUL is no digit, no point and no white space, so a VALUE cut
-// by the window's end is never taken.
 const char* readUsualHeight(const char* p, int16_t* metres) {
-  const uint64_t digits = load64(p) ^ eachByte('0');
-  const uint64_t notDigit =
-      (((digits & eachByte(0x7f)) + eachByte(0x76)) | digits) & eachByte(0x80);
-  switch (kUsualForms.wholeDigits[(notDigit * 0x0002040810204081) >> 56]) {
-    case 1:
-      return usualValueOf<1>(p, digits, metres);
-    case 2:
-      return usualValueOf<2>(p, digits, metres);
-    case 3:
-      return usualValueOf<3>(p, digits, metres);
-    case 4:
-      return usualValueOf<4>(p, digits, metres);
-    default:
-      return nullptr;
-  }
+  return usualHeight(p, metres);
 }
 
 HeightParse parseHeight(std::string_view text, int16_t* metres) {

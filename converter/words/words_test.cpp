@@ -22,6 +22,8 @@ TEST(Words, FourDigitsFoldToTheirNumber) {
   EXPECT_EQ(lanes("12345678") >> 48 & 0xFFFF, 5678u);
   EXPECT_EQ(lanes("0009////") >> 16 & 0xFFFF, 9u);
   EXPECT_EQ(lanes("0009////") >> 48 & 0xFFFF, 16665u);
+  const uint32_t word = static_cast<uint32_t>(load32("4321") & eachByte(0x0F));
+  EXPECT_EQ(foldPairsOfPairs(foldDigitPairs(word)) >> 16, 4321u);
 }
 
 }  // namespace
