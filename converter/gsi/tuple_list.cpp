@@ -58,17 +58,28 @@ constexpr UsualForms kUsualForms;
 // The usual VALUE below with its k whole-metre digits known (see there).
 template <unsigned k>
 inline const char* usualValueOf(const char* p, uint64_t digits, int16_t* metres) {
-  if (p[k] != '.' || !isXmlSpace(p[k + 3])) return nullptr;
+  // A GSI line: the point, two decimals, CR LF. One look at the word tells
+  // the point, the CR and (for k < 4; beyond the word for k = 4) the LF.
+  constexpr bool kLfInWord = k < 4;
+  constexpr uint64_t kMask = uint64_t{0xFF} << 8 * k | uint64_t{0xFF} << 8 * (k + 3) |
+                             (kLfInWord ? uint64_t{0xFF} << 8 * (k + 4) : 0);
+  constexpr uint64_t kLine = uint64_t{'.' ^ '0'} << 8 * k | uint64_t{'\r' ^ '0'} << 8 * (k + 3) |
+                             (kLfInWord ? uint64_t{'\n' ^ '0'} << 8 * (k + 4) : 0);
+  const char* next;
+  if ((digits & kMask) == kLine && (kLfInWord || p[k + 4] == '\n')) {
+    next = p + k + 5;
+  } else {
+    if (p[k] != '.' || !isXmlSpace(p[k + 3])) return nullptr;
+    // The byte after a CR is at most the NUL after the window.
+    next = p[k + 3] == '\r' && p[k + 4] == '\n' ? p + k + 5 : p + k + 4;
+  }
   // The whole metres' digits shifted to end at byte 3 of a 32-bit word,
   // thousands first, zeros before them; folded, lane 1 holds their number.
   const uint32_t whole = static_cast<uint32_t>(digits) << (32 - 8 * k);
   const uint32_t metresDown = foldPairsOfPairs(foldDigitPairs(whole)) >> 16;
   // The first decimal alone decides the rounding; at most 10000 m.
   *metres = static_cast<int16_t>(metresDown + (p[k + 1] >= '5'));
-  // The GSI ends its lines with CR LF. The byte after the CR is at most the
-  // NUL after the window.
-  if (p[k + 3] == '\r' && p[k + 4] == '\n') return p + k + 5;
-  return p + k + 4;
+  return next;
 }
 
 // readUsualHeight, inlined where the tuples are read.
@@ -240,9 +251,15 @@ const char* readUsualTuples(const char* p, const LastType& last, int16_t* height
   if (type.length == 0) return p;
   int n = *count;
   for (const char* next; n < cells; p = next) {
-    while (isXmlSpace(*p)) ++p;
+    // The usual value took its line end: white space here is rare, and
+    // looked for only where the TYPE is not found.
+    if (!type.sameBytes(p)) {
+      if (!isXmlSpace(*p)) break;
+      next = p + 1;
+      continue;
+    }
     int16_t metres;
-    if (!type.sameBytes(p) || !(next = usualHeight(p + type.length, &metres))) break;
+    if (!(next = usualHeight(p + type.length, &metres))) break;
     heights[n++] = metres;
   }
   *count = n;
