@@ -245,6 +245,46 @@ TEST(GmlDemReader, EveryFormOfValueReadsAsParseHeightReadsIt) {
   }
 }
 
+// GSI lines come in runs of one TYPE and as many whole-metre digits, which
+// the reader takes a run at a time: every such run, broken now and then by
+// another form, cut anywhere by the reads, reads as parseHeight reads it.
+TEST(GmlDemReader, RunsOfGsiLinesReadAsParseHeightReadsThem) {
+  Doc doc;
+  doc.limits = "<gml:low>0 0</gml:low><gml:high>99 9</gml:high>";
+  doc.tuples.clear();
+  std::vector<int16_t> heights;
+  const char* breaks[] = {"\n", " ", "\r\n\r\n", "\t\r\n"};
+  int seed = 7;
+  for (int run = 0; run < 24; ++run) {
+    const int k = 1 + run % 4;
+    for (int i = 0; i < 30; ++i) {
+      std::string value;
+      for (int d = 0; d < k + 2; ++d) {
+        seed = seed * 1103515245 + 12345;
+        value += static_cast<char>('0' + ((seed >> 16) & 0x7fff) % 10);
+        if (d == k - 1) value += '.';
+      }
+      if (i == 0) value = std::string(static_cast<size_t>(k), '9') + ".99";
+      if (i == 1) value = std::string(static_cast<size_t>(k), '0') + ".50";
+      // The run's last line ends another way, or its TYPE changes.
+      const bool last = i == 29;
+      doc.tuples += (last && run % 3 == 0 ? kInlandUtf8 : kGround) + "," + value +
+                    (last ? breaks[run % 4] : "\r\n");
+      int16_t metres = 0;
+      ASSERT_EQ(parseHeight(value, &metres), HeightParse::kValue) << value;
+      heights.push_back(metres);
+    }
+  }
+  ASSERT_LE(heights.size(), 1000u);
+  const std::string text = doc.text();
+  for (size_t chunk : {size_t{1}, size_t{7}, size_t{61}, size_t{1000}, text.size()}) {
+    Read r = readDoc(text, chunk);
+    ASSERT_TRUE(r.ok) << chunk << ": " << r.reason;
+    EXPECT_EQ(heightsOf(r.dem), heights) << chunk;
+    EXPECT_EQ(r.dem.withoutValue, 0);
+  }
+}
+
 // Sea and inland water without value are known in both encodings whatever
 // the declaration says: an editor re-saves a Shift_JIS file as UTF-8 and
 // leaves its declaration as it was.

@@ -82,6 +82,18 @@ inline const char* usualValueOf(const char* p, uint64_t digits, int16_t* metres)
   return next;
 }
 
+// The number of whole-metre digits of a VALUE of the usual form (see
+// below), from its first 8 bytes xor '0' in each; 0 for other forms.
+inline unsigned wholeDigitsOf(uint64_t digits) {
+  const uint64_t notDigit =
+      (((digits & eachByte(0x7f)) + eachByte(0x76)) | digits) & eachByte(0x80);
+  return kUsualForms.wholeDigits[(notDigit * 0x0002040810204081) >> 56];
+}
+
+inline unsigned wholeDigitsOf(const char* value) {
+  return wholeDigitsOf(load64(value) ^ eachByte('0'));
+}
+
 // readUsualHeight, inlined where the tuples are read.
 //
 // The 8 bytes are taken as one word, byte i of the text in bits 8i..8i+7.
@@ -96,9 +108,7 @@ inline const char* usualValueOf(const char* p, uint64_t digits, int16_t* metres)
 // by the window's end is never taken.
 inline const char* usualHeight(const char* p, int16_t* metres) {
   const uint64_t digits = load64(p) ^ eachByte('0');
-  const uint64_t notDigit =
-      (((digits & eachByte(0x7f)) + eachByte(0x76)) | digits) & eachByte(0x80);
-  switch (kUsualForms.wholeDigits[(notDigit * 0x0002040810204081) >> 56]) {
+  switch (wholeDigitsOf(digits)) {
     case 1:
       return usualValueOf<1>(p, digits, metres);
     case 2:
@@ -240,29 +250,88 @@ inline TupleResult scanTuple(const char*& p, const char* end, LastType& last, in
   return TupleResult::kBadValue;
 }
 
+// `value` in byte i of a word; nothing beyond the word.
+constexpr uint64_t byteAt(unsigned i, uint64_t value) {
+  return i < 8 ? value << 8 * i : 0;
+}
+
+// Whole lines of the usual form with k whole-metre digits, from `p` (a
+// TYPE of `type` there) on: "地表面,145.30" CR LF. Their heights go to
+// heights[*count] on, at most up to `cells`; the pointer after the last line
+// taken. Heights of a place mostly have as many digits as their neighbours,
+// so lines of one k come in long runs, each taken by a handful of word
+// operations: the VALUE's bytes xor its line's pattern (digits 0, the point,
+// CR and LF) are 0 to 9 where the digits stand and 0 elsewhere. A NUL, as
+// after the window's end, fits neither, so a line cut by it is never taken.
+template <unsigned k>
+const char* readUsualLines(const char* p, const LastType& type, int16_t* heights, int cells,
+                           int* count) {
+  static_assert(k >= 1 && k <= 4, "one to four whole-metre digits");
+  // The line's bytes within the word from its VALUE (k = 4: all but the LF).
+  constexpr uint64_t kInWord = k < 3 ? ~uint64_t{0} >> 8 * (3 - k) : ~uint64_t{0};
+  constexpr uint64_t kFixed = byteAt(k, 0xFF) | byteAt(k + 3, 0xFF) | byteAt(k + 4, 0xFF);
+  constexpr uint64_t kLine =
+      ((eachByte('0') & ~kFixed) | byteAt(k, '.') | byteAt(k + 3, '\r') | byteAt(k + 4, '\n')) &
+      kInWord;
+  const size_t length = type.length;
+  int n = *count;
+  for (; n < cells && type.sameBytes(p); p += length + k + 5) {
+    const char* value = p + length;
+    const uint64_t x = (load64(value) ^ kLine) & kInWord;
+    const uint64_t odd =
+        ((((x & eachByte(0x7f)) + eachByte(0x76)) | x) & eachByte(0x80)) | (x & kFixed);
+    // The LF of k = 4 lies after the CR just checked, so within the data.
+    if (odd != 0 || (k == 4 && value[8] != '\n')) break;
+    const uint32_t whole = static_cast<uint32_t>(x) << (32 - 8 * k);
+    const uint32_t metresDown = foldPairsOfPairs(foldDigitPairs(whole)) >> 16;
+    // The first decimal alone decides the rounding.
+    heights[n++] = static_cast<int16_t>(metresDown + ((x >> 8 * (k + 1) & 0xFF) >= 5));
+  }
+  *count = n;
+  return p;
+}
+
 // The run of usual tuples from `p` on, nearly all of a GSI file: the TYPE of
 // the tuple before and a usual VALUE. Their heights go to heights[*count]
 // on, at most up to `cells`. The pointer to the first tuple (or white space,
-// or the end) that readTupleList reads the long way. A loop of its own keeps
-// all it needs in registers.
+// or the end) that readTupleList reads the long way.
 const char* readUsualTuples(const char* p, const LastType& last, int16_t* heights, int cells,
                             int* count) {
   const LastType type = last;
   if (type.length == 0) return p;
-  int n = *count;
-  for (const char* next; n < cells; p = next) {
-    // The usual value took its line end: white space here is rare, and
-    // looked for only where the TYPE is not found.
+  while (*count < cells) {
     if (!type.sameBytes(p)) {
+      // The usual line took its line end: white space here is rare.
       if (!isXmlSpace(*p)) break;
-      next = p + 1;
+      ++p;
       continue;
     }
-    int16_t metres;
-    if (!(next = usualHeight(p + type.length, &metres))) break;
-    heights[n++] = metres;
+    const char* value = p + type.length;
+    const char* next = p;
+    switch (wholeDigitsOf(value)) {
+      case 1:
+        next = readUsualLines<1>(p, type, heights, cells, count);
+        break;
+      case 2:
+        next = readUsualLines<2>(p, type, heights, cells, count);
+        break;
+      case 3:
+        next = readUsualLines<3>(p, type, heights, cells, count);
+        break;
+      case 4:
+        next = readUsualLines<4>(p, type, heights, cells, count);
+        break;
+      default:
+        return p;
+    }
+    if (next == p) {
+      // Another line end than CR LF, or white space before it.
+      int16_t metres;
+      if (!(next = usualHeight(value, &metres))) break;
+      heights[(*count)++] = metres;
+    }
+    p = next;
   }
-  *count = n;
   return p;
 }
 
