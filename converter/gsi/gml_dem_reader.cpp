@@ -333,7 +333,10 @@ bool GmlDemReader::read(ByteSource& source, GmlDem* dem, std::string* reason) {
 
     if (m.kind == Markup::kEnd && m.name == "devDate") inDevDate = false;
     if (m.kind == Markup::kEnd && open != Element::kNone && m.name == openName) {
-      // Longer texts are no texts of a DEM: taken as empty, they are refused.
+      // Longer texts are no texts of a DEM: refused, as empty ones are (but
+      // an empty date, which dates nothing).
+      if (text_.size() > kMaxText && open == Element::kSurveyDate)
+        return fail(msg::kDemBadSurveyDate);
       std::string_view text = text_.size() > kMaxText ? std::string_view() : trimXmlSpace(text_);
       if (const char* why = takeElementText(open, text, dem, &found)) return fail(why);
       open = Element::kNone;

@@ -402,6 +402,10 @@ TEST(GmlDemReader, RefusesWithAReason) {
        msg::kDemBadSurveyDate},
       {"month 13", &Doc::dates, "<devDate><gml:timePosition>2016-13-01</gml:timePosition></devDate>",
        msg::kDemBadSurveyDate},
+      {"a date 300 bytes long", &Doc::dates,
+       "<devDate><gml:timePosition>2016-10-01" + std::string(290, ' ') +
+           "x</gml:timePosition></devDate>",
+       msg::kDemBadSurveyDate},
       {"day 0", &Doc::dates, "<devDate><gml:timePosition>2016-10-00</gml:timePosition></devDate>",
        msg::kDemBadSurveyDate},
       {"column 8", &Doc::mesh, "<mesh>52388400</mesh>", msg::kDemBadMeshCode},
