@@ -254,14 +254,14 @@ TEST(GmlDemReader, RunsOfGsiLinesReadAsParseHeightReadsThem) {
   doc.tuples.clear();
   std::vector<int16_t> heights;
   const char* breaks[] = {"\n", " ", "\r\n\r\n", "\t\r\n"};
-  int seed = 7;
+  uint32_t seed = 7;
   for (int run = 0; run < 24; ++run) {
     const int k = 1 + run % 4;
     for (int i = 0; i < 30; ++i) {
       std::string value;
       for (int d = 0; d < k + 2; ++d) {
         seed = seed * 1103515245 + 12345;
-        value += static_cast<char>('0' + ((seed >> 16) & 0x7fff) % 10);
+        value += static_cast<char>('0' + (seed >> 16) % 10);
         if (d == k - 1) value += '.';
       }
       if (i == 0) value = std::string(static_cast<size_t>(k), '9') + ".99";
