@@ -1,27 +1,25 @@
 #include "source_conversion.h"
 
-#include <cstring>
-
 #include "console.h"
 #include "datum.h"
+#include "files.h"
 #include "messages.h"
+#include "tile_layout.h"
 
-namespace {
-
-bool hostIsLittleEndian() {
-  const uint16_t one = 1;
-  unsigned char first;
-  std::memcpy(&first, &one, 1);
-  return first == 1;
-}
-
-}  // namespace
-
-SourceKind sourceKindOf(const unsigned char* head, size_t size) {
-  if (size >= 4 && head[0] == 'P' && head[1] == 'K' && head[2] == 3 && head[3] == 4)
-    return SourceKind::kZip;
-  size_t first = size >= 3 && head[0] == 0xef && head[1] == 0xbb && head[2] == 0xbf ? 3 : 0;
-  if (size > first && head[first] == '<') return SourceKind::kGml;
+SourceKind sourceKindOf(std::string_view head, std::string_view tail, std::string_view name) {
+  auto begins = [](std::string_view text, std::string_view start) {
+    return text.substr(0, start.size()) == start;
+  };
+  if (head.empty())
+    return hasZipExtension(name) ? SourceKind::kZip
+           : hasXmlExtension(name) ? SourceKind::kGml
+                                   : SourceKind::kMem;
+  if (begins(head, "PK")) return SourceKind::kZip;
+  if (begins(head, "\xff\xfe") || begins(head, "\xfe\xff")) return SourceKind::kGml;
+  if (begins(head, "\xef\xbb\xbf")) head.remove_prefix(3);
+  const size_t markup = head.find_first_not_of(" \t\r\n");
+  if (markup != std::string_view::npos && head[markup] == '<') return SourceKind::kGml;
+  if (begins(tail, "PK\x05\x06")) return SourceKind::kZip;
   return SourceKind::kMem;
 }
 
@@ -69,25 +67,12 @@ SourceSection sectionFor(int number, const MemHeader& header, const SourceExtent
   return sectionFor(number, header.mapName, extent, tileName, kGridSize, kGridSize, thinout);
 }
 
-void layOutTile(const ElevationGrid& grid, int thinout, std::vector<unsigned char>* bytes) {
-  const int n = kGridSize / thinout;
-  bytes->resize(static_cast<size_t>(2 * n * n));
-  unsigned char* out = bytes->data();
-  for (int r = 0; r < n * thinout; r += thinout) {
-    for (int k = 0; k < n * thinout; k += thinout) {
-      uint16_t sample = static_cast<uint16_t>(grid.samples[r][k]);
-      *out++ = static_cast<unsigned char>(sample & 0xff);
-      *out++ = static_cast<unsigned char>(sample >> 8);
-    }
-  }
-}
-
 namespace {
 
-void writeTile(const void* bytes, size_t size, std::FILE* tileStream,
-               const std::string& tileName) {
-  if (std::fwrite(bytes, 1, size, tileStream) != size || std::fflush(tileStream) != 0)
-    failWith(msg::kCantWriteFile + tileName + "\n");
+void writeTile(TileBytes tile, std::FILE* tileStream, const std::string& tileName) {
+  if (std::fwrite(tile.data, 1, tile.size, tileStream) != tile.size ||
+      std::fflush(tileStream) != 0)
+    failWith(msg::kCantWriteFile + shownInMessage(tileName) + "\n");
 }
 
 void convertMemSource(ConversionRun& run, int number, ResampleControlFile& controlFile,
@@ -96,7 +81,8 @@ void convertMemSource(ConversionRun& run, int number, ResampleControlFile& contr
   MemStream& stream = run.stream;
   stream.restart(memStream);
   auto invalid = [&](int line) {
-    failWith(msg::kInvalidMemFile + sourcePath + " (line " + std::to_string(line) + ")\n");
+    failWith(msg::kInvalidMemFile + shownInMessage(sourcePath) + " (line " +
+             std::to_string(line) + ")\n");
   };
   MemHeader header;
   if (int line = readMemHeader(stream, &header)) invalid(line);
@@ -107,15 +93,9 @@ void convertMemSource(ConversionRun& run, int number, ResampleControlFile& contr
           sectionFor(number, header, extent, tileName, run.options.thinout)))
     failWith(std::string(msg::kCantWriteFile) + kControlFileName + "\n");
   if (int line = readMemGrid(stream, run.grid.get())) invalid(line);
-  // Unthinned on a little-endian host, the grid's memory is the tile.
-  const void* bytes = run.grid->samples;
-  size_t size = sizeof run.grid->samples;
-  if (run.options.thinout != 1 || !hostIsLittleEndian()) {
-    layOutTile(*run.grid, run.options.thinout, &run.tile);
-    bytes = run.tile.data();
-    size = run.tile.size();
-  }
-  writeTile(bytes, size, tileStream, tileName);
+  writeTile(layOutTile(&run.grid->samples[0][0], kGridSize, kGridSize, run.options.thinout,
+                       &run.tile),
+            tileStream, tileName);
 }
 
 void convertDemSource(ConversionRun& run, SourceKind kind, int number,
@@ -133,20 +113,15 @@ void convertDemSource(ConversionRun& run, SourceKind kind, int number,
   const int thinout = run.options.thinout;
   // A step beyond the grid would leave a tile without a sample.
   if (tile.columns() < thinout || tile.rows() < thinout)
-    failWith(msg::kInvalidDemFile + sourcePath + " (" + msg::kDemGridBelowThinout + ")\n");
+    failWith(invalidDemMessage(sourcePath, msg::kDemGridBelowThinout));
   if (!run.options.fixedBounds) widenBounds(run.bounds, source.extent);
   writeMessage("[" + source.mapName + "]\n");
   if (!controlFile.writeSourceSection(sectionFor(number, source.mapName, source.extent,
                                                  tileName, tile.columns(), tile.rows(),
                                                  thinout)))
     failWith(std::string(msg::kCantWriteFile) + kControlFileName + "\n");
-  if (thinout == 1 && hostIsLittleEndian()) {
-    writeTile(tile.heights().data(), tile.heights().size() * sizeof(int16_t), tileStream,
-              tileName);
-  } else {
-    layOutDemTile(tile, thinout, &run.tile);
-    writeTile(run.tile.data(), run.tile.size(), tileStream, tileName);
-  }
+  writeTile(layOutTile(tile.heights().data(), tile.columns(), tile.rows(), thinout, &run.tile),
+            tileStream, tileName);
 }
 
 }  // namespace
@@ -154,10 +129,16 @@ void convertDemSource(ConversionRun& run, SourceKind kind, int number,
 void convertSource(ConversionRun& run, int number, ResampleControlFile& controlFile,
                   std::FILE* sourceStream, std::FILE* tileStream, const std::string& tileName,
                   const std::string& sourcePath) {
-  unsigned char head[4];
-  const size_t size = std::fread(head, 1, sizeof head, sourceStream);
+  char head[kSourceHeadSize], tail[kSourceTailSize];
+  const size_t headSize = std::fread(head, 1, sizeof head, sourceStream);
+  size_t tailSize = 0;
+  uint64_t length;
+  if (fileLength(sourceStream, &length) && length >= sizeof tail &&
+      seekFile(sourceStream, length - sizeof tail))
+    tailSize = std::fread(tail, 1, sizeof tail, sourceStream);
   std::rewind(sourceStream);
-  const SourceKind kind = sourceKindOf(head, size);
+  const SourceKind kind = sourceKindOf(std::string_view(head, headSize),
+                                       std::string_view(tail, tailSize), sourcePath);
   if (kind == SourceKind::kMem)
     convertMemSource(run, number, controlFile, sourceStream, tileStream, tileName, sourcePath);
   else

@@ -24,7 +24,7 @@ void expandSourcePattern(ResampleControlFile& controlFile, const std::string& pa
     // A file that the ANSI code page cannot name is out of reach, and
     // skipping it would report the run as a success without it.
     if (!entry.reachableByName && !entry.isFolder)
-      failWith(msg::kCantOpenFile + sourcePath + "\n");
+      failWith(msg::kCantOpenFile + shownInMessage(sourcePath) + "\n");
     std::FILE* source = openRegularFileForReading(sourcePath);
     if (!source) continue;
     const std::string tileName = tileNameFor(entry.name);
@@ -34,9 +34,9 @@ void expandSourcePattern(ResampleControlFile& controlFile, const std::string& pa
     // being read would destroy it before it is read.
     if (tileName.find_first_of("\r\n\"") != std::string::npos || isSameFile(tileName, source) ||
         (run.fileList && isSameFile(tileName, run.fileList)))
-      failWith(msg::kCantOpenFile + tileName + "\n");
+      failWith(msg::kCantOpenFile + shownInMessage(tileName) + "\n");
     std::FILE* tile = createOutputFile(tileName, false);
-    if (!tile) failWith(msg::kCantOpenFile + tileName + "\n");
+    if (!tile) failWith(msg::kCantOpenFile + shownInMessage(tileName) + "\n");
     // Both are read and written in large blocks of the converter's own: a
     // stream buffer would only cost an allocation and a size query per
     // source, and split the tile's one write in two.
@@ -45,6 +45,6 @@ void expandSourcePattern(ResampleControlFile& controlFile, const std::string& pa
     convertSource(run, sourceCount + 1, controlFile, source, tile, tileName, sourcePath);
     ++sourceCount;
     std::fclose(source);
-    if (std::fclose(tile) != 0) failWith(msg::kCantWriteFile + tileName + "\n");
+    if (std::fclose(tile) != 0) failWith(msg::kCantWriteFile + shownInMessage(tileName) + "\n");
   }
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "byte_source.h"
+#include "console.h"
 #include "mesh_code.h"
 #include "xml_scan.h"
 #include "dem_messages.h"
@@ -13,7 +14,7 @@ constexpr size_t kMapNameSize = 20;
 constexpr int kTertiaryPerSide = 10;
 
 bool invalidDem(const std::string& path, const std::string& reason, std::string* message) {
-  *message = msg::kInvalidDemFile + path + " (" + reason + ")\n";
+  *message = invalidDemMessage(path, reason);
   return false;
 }
 
@@ -22,8 +23,13 @@ bool invalidDem(const std::string& path, const std::string& reason, std::string*
 std::string gridOffMesh(const GmlDem& dem) { return dem.spacing + msg::kDemGridOnTertiaryMesh; }
 
 bool invalidZip(const std::string& path, const std::string& reason, std::string* message) {
-  *message = msg::kInvalidZipFile + path + " (" + reason + ")\n";
+  *message = invalidZipMessage(path, reason);
   return false;
+}
+
+bool endsWithAnyCase(std::string_view name, std::string_view tail) {
+  return name.size() >= tail.size() &&
+         equalsIgnoringAsciiCase(name.substr(name.size() - tail.size()), tail);
 }
 
 // Most files have a value in every cell: their kinds need no look.
@@ -51,8 +57,21 @@ bool demMapName(std::string_view meshCode, std::string_view spacing, std::string
   return true;
 }
 
-bool isXmlMemberName(std::string_view name) {
-  return name.size() >= 4 && equalsIgnoringAsciiCase(name.substr(name.size() - 4), ".xml");
+bool hasXmlExtension(std::string_view name) { return endsWithAnyCase(name, ".xml"); }
+
+bool hasZipExtension(std::string_view name) { return endsWithAnyCase(name, ".zip"); }
+
+bool isDemMemberName(std::string_view name) {
+  const std::string_view kMacFolder = "__MACOSX/";
+  return hasXmlExtension(name) && name.substr(0, kMacFolder.size()) != kMacFolder;
+}
+
+std::string invalidDemMessage(const std::string& path, const std::string& reason) {
+  return msg::kInvalidDemFile + shownInMessage(path) + " (" + reason + ")\n";
+}
+
+std::string invalidZipMessage(const std::string& path, const std::string& reason) {
+  return msg::kInvalidZipFile + shownInMessage(path) + " (" + reason + ")\n";
 }
 
 bool DemSourceReader::readGmlFile(std::FILE* file, const std::string& path,
@@ -75,7 +94,7 @@ bool DemSourceReader::readZipFile(std::FILE* file, const std::string& path,
   if (!archive.open(file, &reason)) return invalidZip(path, reason, message);
   std::vector<const ZipEntry*> members;
   for (const ZipEntry& entry : archive.entries())
-    if (isXmlMemberName(entry.name)) members.push_back(&entry);
+    if (isDemMemberName(entry.name)) members.push_back(&entry);
   if (members.empty()) return invalidZip(path, msg::kZipNoXmlMember, message);
 
   // The tile's secondary mesh and member grid, taken from the first member.
@@ -116,11 +135,13 @@ bool DemSourceReader::readZipFile(std::FILE* file, const std::string& path,
     } else if (dem_.columns != columns || dem_.rows != rows || dem_.spacing != spacing) {
       return invalidZip(path, msg::kZipSeveralGridSizes, message);
     }
-    const int s = code[6] - '0', t = code[7] - '0';
-    if (placed[s * kTertiaryPerSide + t])
-      return invalidZip(path, msg::kZipMeshTwice + dashedMeshCode(code), message);
-    placed[s * kTertiaryPerSide + t] = true;
-    placeWhole(dem_, (kTertiaryPerSide - 1 - s) * rows, t * columns, &source->tile);
+    const TertiaryPlace place = tertiaryPlaceOf(code);
+    bool& taken = placed[place.row * kTertiaryPerSide + place.column];
+    if (taken) return invalidZip(path, msg::kZipMeshTwice + dashedMeshCode(code), message);
+    taken = true;
+    // Tile rows run from the north, tertiary rows from the south.
+    placeWhole(dem_, (kTertiaryPerSide - 1 - place.row) * rows, place.column * columns,
+               &source->tile);
   }
   source->tile.fillInlandWater();
   return true;

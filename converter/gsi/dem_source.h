@@ -3,7 +3,7 @@
 // one secondary-mesh file, or tertiary-mesh files of one secondary mesh,
 // each at its place in the secondary mesh (row s from the south, column t
 // from the west of mesh pppp-qr-st), the places of absent ones without value.
-// Only members whose names end in ".xml" are read.
+// Only members whose names end in ".xml" are read (isDemMemberName).
 #ifndef CONVERTER_GSI_DEM_SOURCE_H_
 #define CONVERTER_GSI_DEM_SOURCE_H_
 
@@ -26,8 +26,20 @@ struct DemSource {
 // 20 bytes. False when it does not fit.
 bool demMapName(std::string_view meshCode, std::string_view spacing, std::string* name);
 
-// Whether a zip member's name ends in ".xml", in any case.
-bool isXmlMemberName(std::string_view name);
+// Whether a file or zip member name ends in ".xml" (".zip"), in any case.
+bool hasXmlExtension(std::string_view name);
+bool hasZipExtension(std::string_view name);
+
+// Whether a zip member is one to read: an ".xml" file, not under
+// "__MACOSX/", where a Mac that re-zips a download puts each file's
+// resource fork under the file's own name.
+bool isDemMemberName(std::string_view name);
+
+// "invalid dem file : PATH (REASON)\n" and "invalid zip file : PATH
+// (REASON)\n", the path shown as messages show names. A zip member's path is
+// "ZIPPATH:MEMBER".
+std::string invalidDemMessage(const std::string& path, const std::string& reason);
+std::string invalidZipMessage(const std::string& path, const std::string& reason);
 
 // Reads one source into `source`, keeping the memory of the largest tile
 // for the next. On bad input, false with the whole message to print:

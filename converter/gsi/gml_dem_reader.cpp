@@ -231,6 +231,12 @@ bool GmlDemReader::read(ByteSource& source, GmlDem* dem, std::string* reason) {
   if (isUtf16(std::string_view(s.pos, static_cast<size_t>(s.end - s.pos))))
     return fail(msg::kDemUtf16);
   if (s.end - s.pos >= 3 && std::memcmp(s.pos, "\xef\xbb\xbf", 3) == 0) s.pos += 3;
+  // White space before the first markup, as an editor may leave, is read
+  // past: nothing is lost by it.
+  for (;;) {
+    while (s.pos < s.end && isXmlSpace(*s.pos)) ++s.pos;
+    if (s.pos < s.end || s.more(s.pos) != XmlScanner::kMore) break;
+  }
   if (s.pos == s.end || *s.pos != '<') return fail(msg::kDemNotXml);
 
   Found found;

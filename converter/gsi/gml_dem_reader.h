@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "byte_source.h"
-#include "dem_tile.h"
+#include "cell_kind.h"
 #include "source_extent.h"
 #include "xml_scan.h"
 
@@ -63,8 +63,10 @@ class GmlDemReader {
   GmlDemReader();
   ~GmlDemReader();
   // Reads a document from its first byte (after an optional UTF-8 byte-order
-  // mark) up to its startPoint, keeping `dem`'s memory for the next. False,
-  // with a reason of a few words, for anything that is no DEM as above.
+  // mark and white space) up to its startPoint, keeping `dem`'s memory for
+  // the next. False, with a reason of a few words, for anything that is no
+  // DEM as above: UTF-16, a DOCTYPE, a tuple list other than one with its
+  // tuples, a sequenceRule or startPoint before it among them.
   bool read(ByteSource& source, GmlDem* dem, std::string* reason);
 
  private:

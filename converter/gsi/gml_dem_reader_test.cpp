@@ -185,8 +185,9 @@ TEST(GmlDemReader, VariantsReadAlike) {
   std::string noDeclaration = replaced(base, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n", "");
   std::string cdata =
       replaced(base, "<gml:description>", "<gml:description><![CDATA[<type>x</type>]]>");
-  for (const std::string& text :
-       {"\xef\xbb\xbf" + base, lf, blanks, spaced, quotedEnd, noDeclaration, cdata}) {
+  // A line end or blanks before the declaration, as an editor may leave.
+  for (const std::string& text : {"\xef\xbb\xbf" + base, "\r\n" + base, "\xef\xbb\xbf  \t\n" + base,
+                                  lf, blanks, spaced, quotedEnd, noDeclaration, cdata}) {
     // In pieces that cut the byte-order mark and every tag.
     for (size_t chunk : {size_t{1}, size_t{3}, size_t{7}}) {
       Read r = readDoc(text, chunk);
@@ -477,11 +478,15 @@ TEST(GmlDemReader, RefusesEveryTruncationBeforeTheStartPoint) {
 
 TEST(GmlDemReader, RefusesWhatIsNoXml) {
   for (const std::string& text : {std::string("5339451"), std::string("\xef\xbb\xbf" "5"),
-                                  std::string(" <x/>")}) {
-    Read r = readDoc(text, 64);
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.reason, msg::kDemNotXml);
+                                  std::string(" \r\n"), std::string(" \r\n5339451")}) {
+    for (size_t chunk : {size_t{1}, size_t{64}}) {
+      Read r = readDoc(text, chunk);
+      EXPECT_FALSE(r.ok);
+      EXPECT_EQ(r.reason, msg::kDemNotXml) << text;
+    }
   }
+  // White space before the markup is read past: what follows decides.
+  EXPECT_EQ(readDoc(" <x/>", 1).reason, msg::kDemNoDem);
 }
 
 // The converter routes a file with a UTF-16 byte-order mark here, so that

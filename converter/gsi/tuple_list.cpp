@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "dem_messages.h"
-#include "dem_tile.h"
+#include "cell_kind.h"
 #include "words.h"
 
 namespace {
