@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "dem_messages.h"
 #include "cell_kind.h"
+#include "dem_messages.h"
 #include "words.h"
 
 namespace {
