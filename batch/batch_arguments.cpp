@@ -32,6 +32,7 @@ bool parseBatchArguments(int argc, const char* const* argv, int processors,
   if (argc > 1) arguments->lod = readIntegerLikeAtoi(argv[1]);
   for (int i = 2; i < argc; ++i) {
     const char* argument = argv[i];
+    if (std::strcmp(argument, "-preview") == 0) arguments->preview = true;
     if (std::strncmp(argument, "-j", 2) != 0) continue;
     const char* glued = argument + 2;
     std::string spelled = argument;

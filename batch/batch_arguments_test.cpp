@@ -13,6 +13,7 @@ struct Case {
   int lod;
   int jobs;             // 0: refused
   const char* refused;  // the text named in the refusal
+  bool preview = false;
 };
 
 TEST(ParseBatchArguments, SpellingsOfJobsAndRefusals) {
@@ -40,7 +41,13 @@ TEST(ParseBatchArguments, SpellingsOfJobsAndRefusals) {
       {{"-j0"}, 0, 1, ""},
       // The last "-j" counts; other arguments are left alone.
       {{"8", "-j", "2", "-j5"}, 8, 5, ""},
-      {{"8", "-j2", "-J", "7", "-preview", "x.png", "--jobs=9"}, 8, 2, ""},
+      {{"8", "-j2", "-J", "7", "-preview", "x.png", "--jobs=9"}, 8, 2, "", true},
+      // "-preview" after the LOD, before or after "-j", exactly so.
+      {{"8", "-preview"}, 8, 1, "", true},
+      {{"8", "-j", "-preview"}, 8, processors, "", true},
+      {{"8", "-j", "4", "-preview"}, 8, 4, "", true},
+      {{"-preview"}, 0, 1, ""},
+      {{"8", "-Preview", "-preview=x", "preview"}, 8, 1, ""},
       {{"8", "-k", "-jobs"}, 8, 0, "-jobs"},
       // Refused: 0, above 64, "-j" glued to a non-number.
       {{"8", "-j", "0"}, 8, 0, "-j 0"},
@@ -66,6 +73,7 @@ TEST(ParseBatchArguments, SpellingsOfJobsAndRefusals) {
     EXPECT_EQ(arguments.lod, c.lod) << spelled;
     if (accepted) {
       EXPECT_EQ(arguments.jobs, c.jobs) << spelled;
+      EXPECT_EQ(arguments.preview, c.preview) << spelled;
     }
     EXPECT_EQ(refused, c.refused) << spelled;
   }

@@ -59,8 +59,8 @@ inline const char kCantCreateMeshFolder[] =
 // "kavrolt を起動できません\n"
 inline const char kCantStartConverter[] =
     "kavrolt \x82\xf0\x8b\x4e\x93\xae\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1\n";
-// "%d.bgl を作業フォルダに移せません\n": the .bgl file's name + this
-inline const char kCantMoveBgl[] =
+// "%d.bgl を作業フォルダに移せません\n": the .bgl file's (or preview's) name + this
+inline const char kCantMoveOut[] =
     " \x82\xf0\x8d\xec\x8b\xc6\x83\x74\x83\x48\x83\x8b\x83\x5f\x82\xc9\x88\xda\x82\xb9"
     "\x82\xdc\x82\xb9\x82\xf1\n";
 // After each mesh converted side by side: the mesh, how many meshes have

@@ -4,6 +4,7 @@
 
 #include "batch_arguments.h"
 #include "child_processes.h"
+#include "convert_mesh.h"
 #include "console.h"
 #include "files.h"
 #include "folders.h"
@@ -51,7 +52,7 @@ bool writeList(const std::string& folder, const std::vector<std::string>& lines)
 // written, when the mesh has failed already; a folder of that name that was
 // there before is never touched.
 bool startConversion(Conversion* conversion, const std::string& converter,
-                     const std::vector<std::string>& lines, int lod) {
+                     const std::vector<std::string>& lines, int lod, bool preview) {
   switch (createNewFolder(conversion->folder)) {
     case NewFolder::created:
       break;
@@ -63,25 +64,32 @@ bool startConversion(Conversion* conversion, const std::string& converter,
       return false;
   }
   if (!writeList(conversion->folder, lines)) return false;
+  std::vector<std::string> command = {converter};
+  for (std::string& argument : converterArguments(conversion->mesh, lod, preview))
+    command.push_back(std::move(argument));
   if (converter.empty() ||
-      !startChildProcess({converter, "-lod", std::to_string(lod), "-f", "flist.txt",
-                          bglName(conversion->mesh)},
-                         conversion->folder, msg::kConversionLog, &conversion->converter)) {
+      !startChildProcess(command, conversion->folder, msg::kConversionLog,
+                         &conversion->converter)) {
     writeMessage(msg::kCantStartConverter);
     return false;
   }
   return true;
 }
 
-// Success is status 0 and the .bgl file, which then replaces the working
-// folder's own, as a run there would have.
-bool finishConversion(const Conversion& conversion, bool succeeded) {
+// Success is status 0 and the .bgl file (and the preview, when asked for),
+// which then replace the working folder's own, as a run there would have.
+bool finishConversion(const Conversion& conversion, bool succeeded, bool preview) {
   writeFileToStandardError(inFolder(conversion.folder, msg::kConversionLog));
-  const std::string bgl = bglName(conversion.mesh);
-  if (!succeeded || !isRegularFile(inFolder(conversion.folder, bgl))) return false;
-  if (!moveFileReplacing(inFolder(conversion.folder, bgl), bgl)) {
-    writeMessage(bgl + msg::kCantMoveBgl);
-    return false;
+  std::vector<std::string> made = {bglName(conversion.mesh)};
+  if (preview) made.push_back(previewName(conversion.mesh));
+  if (!succeeded) return false;
+  for (const std::string& name : made)
+    if (!isRegularFile(inFolder(conversion.folder, name))) return false;
+  for (const std::string& name : made) {
+    if (!moveFileReplacing(inFolder(conversion.folder, name), name)) {
+      writeMessage(name + msg::kCantMoveOut);
+      return false;
+    }
   }
   removeFolderTree(conversion.folder);
   return true;
@@ -96,7 +104,7 @@ void reportEnd(int mesh, bool succeeded, int ended, size_t total) {
 }  // namespace
 
 void convertMeshesSideBySide(const std::string& folderText, const std::vector<int>& meshes,
-                             ListLinesFor listLinesFor, int lod, int jobs) {
+                             ListLinesFor listLinesFor, int lod, int jobs, bool preview) {
   stopChildrenOnInterruption();
   const std::string dataFolder = absoluteFolderText(folderText);
   const std::string converter = programPathByUsualSearch("kavrolt");
@@ -108,7 +116,8 @@ void convertMeshesSideBySide(const std::string& folderText, const std::vector<in
     if (next < meshes.size() && running.size() < static_cast<size_t>(jobs)) {
       Conversion conversion{meshes[next], std::to_string(meshes[next]) + msg::kMeshFolderSuffix, {}};
       ++next;
-      if (startConversion(&conversion, converter, listLinesFor(dataFolder, conversion.mesh), lod)) {
+      if (startConversion(&conversion, converter, listLinesFor(dataFolder, conversion.mesh), lod,
+                          preview)) {
         running.push_back(conversion);
         children.push_back(conversion.converter);
       } else {
@@ -121,6 +130,6 @@ void convertMeshesSideBySide(const std::string& folderText, const std::vector<in
     const Conversion conversion = running[i];
     running.erase(running.begin() + static_cast<long>(i));
     children.erase(children.begin() + static_cast<long>(i));
-    reportEnd(conversion.mesh, finishConversion(conversion, succeeded), ++ended, meshes.size());
+    reportEnd(conversion.mesh, finishConversion(conversion, succeeded, preview), ++ended, meshes.size());
   }
 }

@@ -22,11 +22,12 @@ namespace {
 void convertMeshes(const std::string& folderText, const std::vector<int>& meshes,
                    ListLinesFor listLinesFor, const BatchArguments& arguments) {
   if (arguments.jobs > 1) {
-    convertMeshesSideBySide(folderText, meshes, listLinesFor, arguments.lod, arguments.jobs);
+    convertMeshesSideBySide(folderText, meshes, listLinesFor, arguments.lod, arguments.jobs,
+                            arguments.preview);
     return;
   }
   for (int mesh : meshes)
-    if (convertMesh(listLinesFor(folderText, mesh), mesh, arguments.lod) != 0)
+    if (convertMesh(listLinesFor(folderText, mesh), mesh, arguments.lod, arguments.preview) != 0)
       writeMessage(msg::kMeshFailed);
 }
 

@@ -11,6 +11,7 @@
 #include "messages.h"
 #include "options.h"
 #include "output_name.h"
+#include "preview_file.h"
 #include "process.h"
 #include "source_conversion.h"
 #include "source_pattern.h"
@@ -51,6 +52,8 @@ int runConverter(int argc, char** argv) {
       failWith(msg::kArgumentError);
     case CommandLineStatus::kInvalidThinout:
       failWith(msg::kInvalidThinout + commandLine.offending + "\n");
+    case CommandLineStatus::kInvalidPreviewName:
+      failWith(msg::kInvalidPreviewName + commandLine.offending + "\n");
   }
   const std::string& outputName = commandLine.outputName;
   const std::vector<std::string> packaging = {"tmf2bgl.exe", "dm50c.tmf", outputName};
@@ -61,6 +64,7 @@ int runConverter(int argc, char** argv) {
   run.options = commandLine.options;
   run.bounds = commandLine.bounds;
   run.outputName = outputName;
+  run.writtenTiles.kept = run.options.hasPreview;
   const std::string cantWriteControlFile =
       std::string(msg::kCantWriteFile) + kControlFileName + "\n";
 
@@ -88,6 +92,8 @@ int runConverter(int argc, char** argv) {
       expandSourcePattern(controlFile, argument, sourceCount, run);
   }
 
+  if (run.options.hasPreview)
+    writePreview(run.options.previewFile, run.writtenTiles.sections, run.bounds);
   if (!controlFile.writeClosingSections(sourceCount, run.options.lodText, run.bounds) ||
       !controlFile.close())
     failWith(cantWriteControlFile);

@@ -89,13 +89,14 @@ void convertMemSource(ConversionRun& run, int number, ResampleControlFile& contr
   SourceExtent extent = extentOf(header);
   if (!run.options.fixedBounds) widenBounds(run.bounds, extent);
   writeMessage("[" + header.mapName + "]\n");
-  if (!controlFile.writeSourceSection(
-          sectionFor(number, header, extent, tileName, run.options.thinout)))
+  const SourceSection section = sectionFor(number, header, extent, tileName, run.options.thinout);
+  if (!controlFile.writeSourceSection(section))
     failWith(std::string(msg::kCantWriteFile) + kControlFileName + "\n");
   if (int line = readMemGrid(stream, run.grid.get())) invalid(line);
   writeTile(layOutTile(&run.grid->samples[0][0], kGridSize, kGridSize, run.options.thinout,
                        &run.tile),
             tileStream, tileName);
+  run.writtenTiles.record(section);
 }
 
 void convertDemSource(ConversionRun& run, SourceKind kind, int number,
@@ -116,12 +117,14 @@ void convertDemSource(ConversionRun& run, SourceKind kind, int number,
     failWith(invalidDemMessage(sourcePath, msg::kDemGridBelowThinout));
   if (!run.options.fixedBounds) widenBounds(run.bounds, source.extent);
   writeMessage("[" + source.mapName + "]\n");
-  if (!controlFile.writeSourceSection(sectionFor(number, source.mapName, source.extent,
-                                                 tileName, tile.columns(), tile.rows(),
-                                                 thinout)))
+  const SourceSection section =
+      sectionFor(number, source.mapName, source.extent, tileName, tile.columns(), tile.rows(),
+                 thinout);
+  if (!controlFile.writeSourceSection(section))
     failWith(std::string(msg::kCantWriteFile) + kControlFileName + "\n");
   writeTile(layOutTile(tile.heights().data(), tile.columns(), tile.rows(), thinout, &run.tile),
             tileStream, tileName);
+  run.writtenTiles.record(section);
 }
 
 }  // namespace

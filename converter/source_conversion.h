@@ -15,6 +15,7 @@
 #include "destination_bounds.h"
 #include "mem_reader.h"
 #include "options.h"
+#include "preview_file.h"
 #include "source_extent.h"
 
 enum class SourceKind { kMem, kGml, kZip };
@@ -61,6 +62,7 @@ struct ConversionRun {
   std::vector<unsigned char> tile;
   std::unique_ptr<DemSourceReader> demReader = std::make_unique<DemSourceReader>();
   std::unique_ptr<DemSource> demSource = std::make_unique<DemSource>();
+  WrittenTiles writtenTiles;  // for "-preview"
 };
 
 // Converts the open source into the open, empty tile. Prints the progress line

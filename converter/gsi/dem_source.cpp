@@ -5,6 +5,7 @@
 #include "byte_source.h"
 #include "console.h"
 #include "mesh_code.h"
+#include "xml_scan.h"
 #include "dem_messages.h"
 
 namespace {
@@ -17,20 +18,18 @@ bool invalidDem(const std::string& path, const std::string& reason, std::string*
   return false;
 }
 
+// Why a DEM's map name does not fit: the type gives at most four digits of
+// spacing, which always fit a secondary mesh's name.
+std::string gridOffMesh(const GmlDem& dem) { return dem.spacing + msg::kDemGridOnTertiaryMesh; }
+
 bool invalidZip(const std::string& path, const std::string& reason, std::string* message) {
   *message = invalidZipMessage(path, reason);
   return false;
 }
 
-bool endsWithAnyCase(std::string_view name, std::string_view lowerTail) {
-  if (name.size() < lowerTail.size()) return false;
-  name.remove_prefix(name.size() - lowerTail.size());
-  for (size_t i = 0; i < name.size(); ++i) {
-    char c = name[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != lowerTail[i]) return false;
-  }
-  return true;
+bool endsWithAnyCase(std::string_view name, std::string_view tail) {
+  return name.size() >= tail.size() &&
+         equalsIgnoringAsciiCase(name.substr(name.size() - tail.size()), tail);
 }
 
 // Most files have a value in every cell: their kinds need no look.
@@ -81,7 +80,7 @@ bool DemSourceReader::readGmlFile(std::FILE* file, const std::string& path,
   std::string reason;
   if (!reader_.read(bytes, &dem_, &reason)) return invalidDem(path, reason, message);
   if (!demMapName(dem_.meshCode, dem_.spacing, &source->mapName))
-    return invalidDem(path, msg::kDemUnknownType, message);
+    return invalidDem(path, gridOffMesh(dem_), message);
   source->extent = dem_.extent;
   takeWhole(&dem_, &source->tile);
   source->tile.fillInlandWater();
@@ -113,7 +112,7 @@ bool DemSourceReader::readZipFile(std::FILE* file, const std::string& path,
     if (!member_.finish(&reason)) return invalidZip(path, reason, message);
     std::string name;
     if (!demMapName(dem_.meshCode, dem_.spacing, &name))
-      return invalidDem(path + ":" + entry->name, msg::kDemUnknownType, message);
+      return invalidDem(path + ":" + entry->name, gridOffMesh(dem_), message);
 
     if (dem_.meshCode.size() == kSecondaryMeshDigits) {
       if (members.size() != 1) return invalidZip(path, msg::kZipSecondaryAmongOthers, message);

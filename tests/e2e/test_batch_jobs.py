@@ -306,3 +306,25 @@ def test_an_interruption_stops_every_conversion_and_its_tools(ws, stop):
 def ws_tools(ws):
     from conftest import Result
     return Result(subprocess.CompletedProcess([], 0), ws.log).tools
+
+
+@pytest.mark.parametrize("args", [("8", "-preview"), ("8", "-j", "3", "-preview")],
+                         ids=["one_at_a_time", "side_by_side"])
+def test_preview_leaves_one_png_per_bgl(ws, args):
+    write_meshes(ws, "data", ["533900", "534000", "543900"])
+    r = sildowe(ws, *args)
+    assert r.status == 0 and MESH_FAILED not in r.stderr
+    bgls = sorted(converted_bgls(ws))
+    assert bgls == ["5339.bgl", "5340.bgl", "5439.bgl"]
+    pngs = sorted(p for p in ws.listing() if p.endswith(".png"))
+    assert pngs == [b.replace(".bgl", ".png") for b in bgls]
+    for png in pngs:
+        assert ws.path(png).read_bytes().startswith(b"\x89PNG\r\n\x1a\n")
+    assert not any(p.endswith(".sildowe") for p in ws.listing())
+
+
+def test_without_preview_the_converter_is_asked_for_none(ws):
+    write_meshes(ws, "data", ["533900"])
+    r = sildowe(ws, "8", "-j", "2")
+    assert r.status == 0
+    assert not any(p.endswith(".png") for p in ws.listing())

@@ -207,7 +207,7 @@ REFUSED_FILES = [
      "startPoint outside the grid"),
     ("grid too large", D.xml(high="1125 749"), "grid above 1125 x 750"),
     ("10 m type on a tertiary mesh", D.xml(type="<type>10mメッシュ（標高）</type>"),
-     "unknown DEM type"),
+     "10m grid on a tertiary mesh"),
 ]
 
 

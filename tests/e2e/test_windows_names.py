@@ -216,6 +216,20 @@ def test_side_by_side_over_such_data_folders(ws, folder, layout):
     assert ws.path("5339.sildowe", "flist.txt").read_bytes().startswith(full + first)
 
 
+@pytest.mark.parametrize("part, name", [("a", "p.png"), pytest.param("表", "表ソ.PNG", marks=cp932)])
+def test_preview_in_a_folder_longer_than_300_characters(ws, part, name):
+    folders = long_folder(part)
+    ws.path(*folders).mkdir(parents=True)
+    ws.write("533945.mem", mem_bytes())
+    preview = "\\".join(folders + [name])
+    assert len(preview) > 300
+    r = ws.kavrolt("-preview", preview, "out.bgl", "533945.mem")
+    assert r.status == 0, r.stderr
+    made = ws.path(*folders, name).read_bytes()
+    assert made.startswith(b"\x89PNG\r\n\x1a\n") and len(made) > 10000
+    assert sorted(p.name for p in ws.path(*folders).iterdir()) == [name]
+
+
 @cp932
 @pytest.mark.parametrize("output, same_file", [
     ("表.ZIP", False), ("ソ.raw.", False), ("表ソ", True)])
