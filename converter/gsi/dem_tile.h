@@ -14,6 +14,7 @@ enum CellKind : uint8_t {
   kCellValue = 0,
   kCellNoValue = 1,
   kCellInlandNoValue = 2,  // inland water (lakes, wide rivers) without value
+  kCellSeaNoValue = 3,     // the sea without value: no value, and never filled
 };
 
 class DemTile {

@@ -38,6 +38,10 @@ struct GmlDem {
   std::string meshCode;  // 6 or 8 digits
   std::string spacing;   // "10m", "5m", "1m"
   SourceExtent extent;   // from the mesh code
+  // The survey's date, "YYYY-MM-DD", empty when the file gives none. Two
+  // dates compare as dates when compared as strings, and the empty one comes
+  // before every date: a file without one counts as the oldest.
+  std::string surveyDate;
   int columns = 0;
   int rows = 0;
   int start = 0;  // the cell of the first tuple: startPoint y x columns + x
