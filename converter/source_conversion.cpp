@@ -4,6 +4,7 @@
 
 #include "console.h"
 #include "datum.h"
+#include "files.h"
 #include "messages.h"
 
 namespace {
@@ -82,17 +83,19 @@ void layOutTile(const ElevationGrid& grid, int thinout, std::vector<unsigned cha
   }
 }
 
-namespace {
-
-void writeTile(const void* bytes, size_t size, std::FILE* tileStream,
-               const std::string& tileName) {
-  if (std::fwrite(bytes, 1, size, tileStream) != size || std::fflush(tileStream) != 0)
-    failWith(msg::kCantWriteFile + tileName + "\n");
+void writeTileFile(const std::string& tileName, const void* bytes, size_t size) {
+  std::FILE* tile = createOutputFile(tileName, false);
+  if (!tile) failWith(msg::kCantOpenFile + tileName + "\n");
+  // One write from the converter's own block: a stream buffer would only
+  // cost an allocation and split the write in two.
+  std::setvbuf(tile, nullptr, _IONBF, 0);
+  const bool written = std::fwrite(bytes, 1, size, tile) == size;
+  if (std::fclose(tile) != 0 || !written) failWith(msg::kCantWriteFile + tileName + "\n");
 }
 
 void convertMemSource(ConversionRun& run, int number, ResampleControlFile& controlFile,
-                      std::FILE* memStream, std::FILE* tileStream, const std::string& tileName,
-                      const std::string& sourcePath) {
+                      std::FILE* memStream, const std::string& sourcePath,
+                      const std::string& tileName, bool fixedBounds) {
   MemStream& stream = run.stream;
   stream.restart(memStream);
   auto invalid = [&](int line) {
@@ -101,7 +104,7 @@ void convertMemSource(ConversionRun& run, int number, ResampleControlFile& contr
   MemHeader header;
   if (int line = readMemHeader(stream, &header)) invalid(line);
   SourceExtent extent = extentOf(header);
-  if (!run.options.fixedBounds) widenBounds(run.bounds, extent);
+  if (!fixedBounds) widenBounds(run.bounds, extent);
   writeMessage("[" + header.mapName + "]\n");
   if (!controlFile.writeSourceSection(
           sectionFor(number, header, extent, tileName, run.options.thinout)))
@@ -115,52 +118,28 @@ void convertMemSource(ConversionRun& run, int number, ResampleControlFile& contr
     bytes = run.tile.data();
     size = run.tile.size();
   }
-  writeTile(bytes, size, tileStream, tileName);
+  writeTileFile(tileName, bytes, size);
 }
 
-void convertDemSource(ConversionRun& run, SourceKind kind, int number,
-                      ResampleControlFile& controlFile, std::FILE* sourceStream,
-                      std::FILE* tileStream, const std::string& tileName,
-                      const std::string& sourcePath) {
-  DemSource& source = *run.demSource;
-  std::string message;
-  const bool read =
-      kind == SourceKind::kZip
-          ? run.demReader->readZipFile(sourceStream, sourcePath, &source, &message)
-          : run.demReader->readGmlFile(sourceStream, sourcePath, &source, &message);
-  if (!read) failWith(message);
+void convertDemSource(ConversionRun& run, int number, ResampleControlFile& controlFile,
+                      const std::string& sourcePath, const std::string& tileName,
+                      bool fixedBounds) {
+  const DemSource& source = *run.demSource;
   const DemTile& tile = source.tile;
   const int thinout = run.options.thinout;
   // A step beyond the grid would leave a tile without a sample.
   if (tile.columns() < thinout || tile.rows() < thinout)
     failWith(msg::kInvalidDemFile + sourcePath + " (" + msg::kDemGridBelowThinout + ")\n");
-  if (!run.options.fixedBounds) widenBounds(run.bounds, source.extent);
+  if (!fixedBounds) widenBounds(run.bounds, source.extent);
   writeMessage("[" + source.mapName + "]\n");
   if (!controlFile.writeSourceSection(sectionFor(number, source.mapName, source.extent,
                                                  tileName, tile.columns(), tile.rows(),
                                                  thinout)))
     failWith(std::string(msg::kCantWriteFile) + kControlFileName + "\n");
   if (thinout == 1 && hostIsLittleEndian()) {
-    writeTile(tile.heights().data(), tile.heights().size() * sizeof(int16_t), tileStream,
-              tileName);
+    writeTileFile(tileName, tile.heights().data(), tile.heights().size() * sizeof(int16_t));
   } else {
     layOutDemTile(tile, thinout, &run.tile);
-    writeTile(run.tile.data(), run.tile.size(), tileStream, tileName);
+    writeTileFile(tileName, run.tile.data(), run.tile.size());
   }
-}
-
-}  // namespace
-
-void convertSource(ConversionRun& run, int number, ResampleControlFile& controlFile,
-                  std::FILE* sourceStream, std::FILE* tileStream, const std::string& tileName,
-                  const std::string& sourcePath) {
-  unsigned char head[4];
-  const size_t size = std::fread(head, 1, sizeof head, sourceStream);
-  std::rewind(sourceStream);
-  const SourceKind kind = sourceKindOf(head, size);
-  if (kind == SourceKind::kMem)
-    convertMemSource(run, number, controlFile, sourceStream, tileStream, tileName, sourcePath);
-  else
-    convertDemSource(run, kind, number, controlFile, sourceStream, tileStream, tileName,
-                     sourcePath);
 }

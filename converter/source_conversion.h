@@ -4,6 +4,9 @@
 // GSI GML DEM file, "PK\3\4" a zip of them, anything else a ".mem" file, which
 // begins with its mesh code.
 //
+// A tile file is created only once its source has been read whole and found
+// good, so that a bad source never truncates a file of its tile's name.
+//
 // RAW tile: no header, only samples; signed 16-bit whole metres, low byte
 // first; grid rows 0, step, 2 step ... (north first) and of each the columns
 // 0, step, 2 step ... (west first), columns / step samples per row and
@@ -18,6 +21,7 @@
 #include <vector>
 
 #include "control_file.h"
+#include "dem_group.h"
 #include "dem_source.h"
 #include "destination_bounds.h"
 #include "mem_reader.h"
@@ -53,20 +57,31 @@ void layOutTile(const ElevationGrid& grid, int thinout, std::vector<unsigned cha
 struct ConversionRun {
   ConverterOptions options;
   DestinationBounds bounds;
-  std::FILE* fileList = nullptr;  // the "-f" list while it is read
   MemStream stream{nullptr};
   std::unique_ptr<ElevationGrid> grid = std::make_unique<ElevationGrid>();
   std::vector<unsigned char> tile;
   std::unique_ptr<DemSourceReader> demReader = std::make_unique<DemSourceReader>();
+  std::unique_ptr<DemGroupReader> groupReader = std::make_unique<DemGroupReader>();
   std::unique_ptr<DemSource> demSource = std::make_unique<DemSource>();
 };
 
-// Converts the open source into the open, empty tile. Prints the progress line
-// "[map name]". Ends the process with status 1 on a malformed source or on a
-// failed write to the control file or the tile. A GML or zip source is read
-// whole before anything is written, so a bad one leaves no section.
-void convertSource(ConversionRun& run, int number, ResampleControlFile& controlFile,
-                  std::FILE* sourceStream, std::FILE* tileStream, const std::string& tileName,
-                  const std::string& sourcePath);
+// Converts an open .mem source into its section and then, once its grid is
+// read whole, its tile. Prints the progress line "[map name]". Ends the
+// process with status 1 on a malformed source or on a failed write.
+// `fixedBounds`: the source does not widen the destination.
+void convertMemSource(ConversionRun& run, int number, ResampleControlFile& controlFile,
+                      std::FILE* memStream, const std::string& sourcePath,
+                      const std::string& tileName, bool fixedBounds);
+
+// Writes the section and the tile of a GSI source or group read whole into
+// run.demSource. `sourcePath` names it in the refusal of a grid smaller than
+// the thinning step.
+void convertDemSource(ConversionRun& run, int number, ResampleControlFile& controlFile,
+                      const std::string& sourcePath, const std::string& tileName,
+                      bool fixedBounds);
+
+// Creates the tile file and writes its bytes; ends the process with status 1
+// when it cannot.
+void writeTileFile(const std::string& tileName, const void* bytes, size_t size);
 
 #endif  // CONVERTER_SOURCE_CONVERSION_H_

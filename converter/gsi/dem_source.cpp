@@ -9,17 +9,6 @@
 namespace {
 
 constexpr size_t kMapNameSize = 20;
-constexpr int kTertiaryPerSide = 10;
-
-bool invalidDem(const std::string& path, const std::string& reason, std::string* message) {
-  *message = msg::kInvalidDemFile + path + " (" + reason + ")\n";
-  return false;
-}
-
-bool invalidZip(const std::string& path, const std::string& reason, std::string* message) {
-  *message = msg::kInvalidZipFile + path + " (" + reason + ")\n";
-  return false;
-}
 
 // Most files have a value in every cell: their kinds need no look.
 const uint8_t* kindsOf(const GmlDem& dem) {
@@ -37,6 +26,16 @@ void takeWhole(GmlDem* dem, DemTile* tile) {
 }
 
 }  // namespace
+
+bool invalidDem(const std::string& path, const std::string& reason, std::string* message) {
+  *message = msg::kInvalidDemFile + path + " (" + reason + ")\n";
+  return false;
+}
+
+bool invalidZip(const std::string& path, const std::string& reason, std::string* message) {
+  *message = msg::kInvalidZipFile + path + " (" + reason + ")\n";
+  return false;
+}
 
 bool demMapName(std::string_view meshCode, std::string_view spacing, std::string* name) {
   *name = "FG-GML-" + dashedMeshCode(meshCode) + " ";

@@ -26,6 +26,12 @@ struct DemSource {
 // 20 bytes. False when it does not fit.
 bool demMapName(std::string_view meshCode, std::string_view spacing, std::string* name);
 
+// False, with the whole message of a refused GML file (a zip member:
+// "ZIP:MEMBER") or of a refused zip: "invalid dem file : PATH (REASON)\n",
+// "invalid zip file : PATH (REASON)\n".
+bool invalidDem(const std::string& path, const std::string& reason, std::string* message);
+bool invalidZip(const std::string& path, const std::string& reason, std::string* message);
+
 // Whether a zip member's name ends in ".xml", in any case.
 bool isXmlMemberName(std::string_view name);
 

@@ -679,6 +679,13 @@ bool knownEncoding(std::string_view encoding, std::string_view* inlandWater) {
 GmlDemReader::GmlDemReader() : buffer_(new char[kBufferSize + kSlack]) {}
 GmlDemReader::~GmlDemReader() = default;
 
+bool GmlDemReader::readHead(ByteSource& source, GmlDem* dem, std::string* reason) {
+  headOnly_ = true;
+  const bool read = this->read(source, dem, reason);
+  headOnly_ = false;
+  return read;
+}
+
 bool GmlDemReader::read(ByteSource& source, GmlDem* dem, std::string* reason) {
   Scan s(source, buffer_.get());
   auto fail = [&](std::string why) {
@@ -757,6 +764,11 @@ bool GmlDemReader::read(ByteSource& source, GmlDem* dem, std::string* reason) {
         found.envelope = true;
       } else if (m.name == "tupleList" && !found.tuples) {
         if (!found.high) return fail(msg::kDemNoGridBeforeTuples);
+        if (headOnly_) {
+          if (dem->meshCode.empty()) return fail(msg::kDemNoMeshCode);
+          if (dem->spacing.empty()) return fail(msg::kDemNoType);
+          return true;
+        }
         if (m.kind == Markup::kEmpty) {
           found.tuples = true;
         } else {

@@ -60,8 +60,13 @@ class GmlDemReader {
   // mark) up to its startPoint, keeping `dem`'s memory for the next. False,
   // with a reason of a few words, for anything that is no DEM as above.
   bool read(ByteSource& source, GmlDem* dem, std::string* reason);
+  // Reads a document only up to its tuple list, for what it is: its mesh
+  // code, spacing, survey date, extent and grid size (no tuples: count 0).
+  // False, with a reason, for what read() refuses before the tuple list.
+  bool readHead(ByteSource& source, GmlDem* dem, std::string* reason);
 
  private:
+  bool headOnly_ = false;
   std::unique_ptr<char[]> buffer_;
   std::string text_;
 };
