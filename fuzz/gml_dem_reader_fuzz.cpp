@@ -108,7 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int withoutValue = 0;
   for (int i = 0; i < dem.count; ++i) {
     const uint8_t kind = dem.kinds[static_cast<size_t>(i)];
-    FUZZ_CHECK(kind == kCellValue || kind == kCellNoValue || kind == kCellInlandNoValue);
+    FUZZ_CHECK(kind == kCellValue || kind == kCellNoValue || kind == kCellInlandNoValue ||
+               kind == kCellSeaNoValue);
     FUZZ_CHECK(kind == kCellValue || dem.heights[static_cast<size_t>(i)] == 0);
     withoutValue += kind != kCellValue;
   }

@@ -17,6 +17,7 @@ inline const char kDemBadMarkup[] = "bad markup";
 inline const char kDemTagTooLong[] = "tag too long";
 inline const char kDemUnknownEncoding[] = "unknown encoding";
 inline const char kDemBadMeshCode[] = "bad mesh code";
+inline const char kDemBadSurveyDate[] = "bad devDate";
 inline const char kDemUnknownType[] = "unknown DEM type";
 inline const char kDemUnknownSrs[] = "unknown srsName";
 inline const char kDemBadEnvelope[] = "bad envelope";

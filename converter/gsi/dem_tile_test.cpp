@@ -9,7 +9,7 @@
 namespace {
 
 // A tile from a picture of its cells: a number is a height, "." no value,
-// "~" inland water without value.
+// "~" inland water without value, "s" the sea without value.
 DemTile tileOf(const std::vector<std::vector<std::string>>& rows) {
   DemTile tile;
   const int columns = static_cast<int>(rows[0].size());
@@ -18,8 +18,12 @@ DemTile tileOf(const std::vector<std::vector<std::string>>& rows) {
   std::vector<uint8_t> kinds;
   for (const auto& row : rows) {
     for (const std::string& cell : row) {
-      heights.push_back(cell == "." || cell == "~" ? 0 : static_cast<int16_t>(std::stoi(cell)));
-      kinds.push_back(cell == "." ? kCellNoValue : cell == "~" ? kCellInlandNoValue : kCellValue);
+      const uint8_t kind = cell == "."   ? kCellNoValue
+                           : cell == "~" ? kCellInlandNoValue
+                           : cell == "s" ? kCellSeaNoValue
+                                         : kCellValue;
+      heights.push_back(kind == kCellValue ? static_cast<int16_t>(std::stoi(cell)) : 0);
+      kinds.push_back(kind);
     }
   }
   tile.place(0, 0, columns, 0, static_cast<int>(heights.size()), heights.data(), kinds.data());
@@ -50,6 +54,9 @@ TEST(FillInlandWater, LayerByLayerFromTheStartOfEachRound) {
   // A 0 m sea cell without value neither is filled nor feeds the lake.
   EXPECT_EQ(filled({{".", "~", "~"}, {"~", "~", "7"}}),
             (std::vector<int16_t>{0, 7, 7, 7, 7, 7}));
+  EXPECT_EQ(filled({{"s", "~", "~"}, {"~", "~", "7"}}),
+            (std::vector<int16_t>{0, 7, 7, 7, 7, 7}));
+  EXPECT_EQ(filled({{"s", "~"}})[1], 0);
   EXPECT_EQ(filled({{"5", "~", "."}, {"~", "~", "~"}, {".", "~", "9"}}),
             (std::vector<int16_t>{5, 5, 0, 5, 5, 9, 0, 9, 9}));
   // Unreached water stays 0; the fill runs over the whole tile.

@@ -19,9 +19,20 @@ constexpr size_t kSlack = 64;
 // Element texts longer than this are no texts of a DEM.
 constexpr size_t kMaxText = 256;
 
-// "内水面" (inland water) as each encoding writes it.
-constexpr std::string_view kInlandWaterUtf8 = "\xe5\x86\x85\xe6\xb0\xb4\xe9\x9d\xa2";
-constexpr std::string_view kInlandWaterShiftJis = "\x93\xe0\x90\x85\x96\xca";
+// The TYPEs whose tuples without value the tile tells apart, in UTF-8 and in
+// Shift_JIS. Both are known in every file: an editor that re-saves a
+// Shift_JIS file as UTF-8 seldom changes its declaration.
+constexpr std::string_view kSeaUtf8 = "\xe6\xb5\xb7\xe6\xb0\xb4\xe9\x9d\xa2";         // 海水面
+constexpr std::string_view kSeaShiftJis = "\x8a\x43\x90\x85\x96\xca";                    // 海水面
+constexpr std::string_view kInlandWaterUtf8 = "\xe5\x86\x85\xe6\xb0\xb4\xe9\x9d\xa2";  // 内水面
+constexpr std::string_view kInlandWaterShiftJis = "\x93\xe0\x90\x85\x96\xca";             // 内水面
+
+// The CellKind of a tuple of this TYPE without value.
+uint8_t kindWithoutValue(std::string_view type) {
+  if (type == kSeaUtf8 || type == kSeaShiftJis) return kCellSeaNoValue;
+  if (type == kInlandWaterUtf8 || type == kInlandWaterShiftJis) return kCellInlandNoValue;
+  return kCellNoValue;
+}
 
 // XML's white space, looked up in one step: it is tested at every tuple.
 struct Spaces {
@@ -196,6 +207,16 @@ bool parseCount(std::string_view text, int* value) {
   return true;
 }
 
+// "YYYY-MM-DD", a month 01 to 12 and a day 01 to 31.
+bool isDate(std::string_view text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+    if (!isDigit(text[i])) return false;
+  const int month = (text[5] - '0') * 10 + (text[6] - '0');
+  const int day = (text[8] - '0') * 10 + (text[9] - '0');
+  return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
 bool parseCountPair(std::string_view text, int* x, int* y) {
   std::string_view a, b;
   return splitPair(text, &a, &b) && parseCount(a, x) && parseCount(b, y);
@@ -263,7 +284,9 @@ bool findAttribute(std::string_view attributes, std::string_view name, std::stri
   return false;
 }
 
-enum class Element { kNone, kMesh, kType, kLowerCorner, kUpperCorner, kLow, kHigh, kRule, kStart };
+enum class Element {
+  kNone, kSurveyDate, kMesh, kType, kLowerCorner, kUpperCorner, kLow, kHigh, kRule, kStart
+};
 
 Element wantedElement(std::string_view localName) {
   struct Name {
@@ -444,9 +467,9 @@ struct LastType {
   uint64_t words[2] = {0, 0};
   uint64_t masks[2] = {0, 0};
   size_t length = 0;  // 0 when there is none to compare with
-  bool inland = false;
+  uint8_t withoutValue = kCellNoValue;  // the kind of its tuples without value
 
-  void remember(const char* type, size_t lengthWithComma, bool isInland) {
+  void remember(const char* type, size_t lengthWithComma, uint8_t kindWithoutValue) {
     if (lengthWithComma > 16) {
       *this = LastType();
       return;
@@ -459,7 +482,7 @@ struct LastType {
     masks[0] = load64(mask);
     masks[1] = load64(mask + 8);
     length = lengthWithComma;
-    inland = isInland;
+    withoutValue = kindWithoutValue;
   }
   // Reads 16 bytes from `p`, within the buffer's slack at its end.
   bool matches(const char* p) const { return length != 0 && sameBytes(p); }
@@ -471,22 +494,22 @@ struct LastType {
 };
 
 // One tuple from `p`, which stands on its first byte; `p` ends after it.
-inline TupleResult scanTuple(const char*& p, const char* end, std::string_view inlandWater,
-                             LastType& last, int16_t* metres, uint8_t* kind) {
-  bool inland;
+inline TupleResult scanTuple(const char*& p, const char* end, LastType& last, int16_t* metres,
+                             uint8_t* kind) {
+  uint8_t withoutValue;
   // Real lists hold long runs of one TYPE: compare it whole, its comma
   // included. The sentinel, which no TYPE holds, stops a match at the end.
   if (last.matches(p)) {
     p += last.length;
-    inland = last.inland;
+    withoutValue = last.withoutValue;
   } else {
     const char* type = p;
     while (!kTypeEnds.table[static_cast<unsigned char>(*p)]) ++p;
     if (*p != ',') return p == end ? TupleResult::kMore : TupleResult::kBadTuple;
     const size_t length = static_cast<size_t>(p - type);
-    inland = std::string_view(type, length) == inlandWater;
+    withoutValue = kindWithoutValue(std::string_view(type, length));
     ++p;
-    last.remember(type, length + 1, inland);
+    last.remember(type, length + 1, withoutValue);
   }
   if (const char* next = usualValue(p, metres)) {
     p = next;
@@ -501,7 +524,7 @@ inline TupleResult scanTuple(const char*& p, const char* end, std::string_view i
       *kind = kCellValue;
       return TupleResult::kOk;
     case HeightParse::kNoValue:
-      *kind = inland ? kCellInlandNoValue : kCellNoValue;
+      *kind = withoutValue;
       return TupleResult::kOk;
     case HeightParse::kNotANumber:
       return TupleResult::kBadValue;
@@ -533,7 +556,7 @@ const char* readUsualTuples(const char* p, const LastType& last, int16_t* height
 
 // The tuples from s.pos up to the "<" after the last, where s.pos then
 // stands, into dem's heights and kinds. False with the reason.
-bool readTuples(Scan& s, std::string_view inlandWater, GmlDem* dem, std::string* reason) {
+bool readTuples(Scan& s, GmlDem* dem, std::string* reason) {
   const int cells = dem->columns * dem->rows;
   int16_t* heights = dem->heights.data();
   uint8_t* kinds = dem->kinds.data();
@@ -557,7 +580,7 @@ bool readTuples(Scan& s, std::string_view inlandWater, GmlDem* dem, std::string*
     const char* tuple = p;
     int16_t metres = 0;
     uint8_t kind = kCellNoValue;
-    TupleResult result = scanTuple(p, end, inlandWater, last, &metres, &kind);
+    TupleResult result = scanTuple(p, end, last, &metres, &kind);
     if (result == TupleResult::kOk) {
       if (count == cells) return *reason = msg::kDemMoreTuplesThanCells, false;
       heights[count] = metres;
@@ -602,6 +625,7 @@ struct Found {
 
   bool has(Element element, const GmlDem& dem) const {
     switch (element) {
+      case Element::kSurveyDate: return !dem.surveyDate.empty();
       case Element::kMesh: return !dem.meshCode.empty();
       case Element::kType: return !dem.spacing.empty();
       case Element::kLowerCorner: return lowerCorner;
@@ -618,6 +642,12 @@ struct Found {
 const char* takeElementText(Element element, std::string_view text, GmlDem* dem, Found* found) {
   int x, y;
   switch (element) {
+    case Element::kSurveyDate:
+      // An empty one (<gml:timePosition indeterminatePosition="unknown"/>)
+      // dates nothing.
+      if (!text.empty() && !isDate(text)) return msg::kDemBadSurveyDate;
+      dem->surveyDate.assign(text.data(), text.size());
+      break;
     case Element::kMesh:
       if (!meshExtentOf(text, &dem->extent)) return msg::kDemBadMeshCode;
       dem->meshCode.assign(text.data(), text.size());
@@ -660,17 +690,9 @@ const char* takeElementText(Element element, std::string_view text, GmlDem* dem,
   return nullptr;
 }
 
-bool knownEncoding(std::string_view encoding, std::string_view* inlandWater) {
-  if (equalsIgnoringCase(encoding, "UTF-8")) {
-    *inlandWater = kInlandWaterUtf8;
-    return true;
-  }
-  for (std::string_view name : {"Shift_JIS", "Shift-JIS", "SJIS", "Windows-31J", "CP932"}) {
-    if (equalsIgnoringCase(encoding, name)) {
-      *inlandWater = kInlandWaterShiftJis;
-      return true;
-    }
-  }
+bool knownEncoding(std::string_view encoding) {
+  for (std::string_view name : {"UTF-8", "Shift_JIS", "Shift-JIS", "SJIS", "Windows-31J", "CP932"})
+    if (equalsIgnoringCase(encoding, name)) return true;
   return false;
 }
 
@@ -694,6 +716,7 @@ bool GmlDemReader::read(ByteSource& source, GmlDem* dem, std::string* reason) {
   };
   dem->meshCode.clear();
   dem->spacing.clear();
+  dem->surveyDate.clear();
   dem->columns = dem->rows = dem->start = dem->count = dem->withoutValue = 0;
 
   while (s.end - s.pos < 4 && s.more(s.pos) == Scan::kMore) {
@@ -701,9 +724,8 @@ bool GmlDemReader::read(ByteSource& source, GmlDem* dem, std::string* reason) {
   if (s.end - s.pos >= 3 && std::memcmp(s.pos, "\xef\xbb\xbf", 3) == 0) s.pos += 3;
   if (s.pos == s.end || *s.pos != '<') return fail(msg::kDemNotXml);
 
-  std::string_view inlandWater = kInlandWaterUtf8;
   Found found;
-  bool firstMarkup = true, inTupleList = false;
+  bool firstMarkup = true, inTupleList = false, inDevDate = false;
   Element open = Element::kNone;  // the element whose text is being kept
   std::string openName;
   text_.clear();
@@ -749,7 +771,7 @@ bool GmlDemReader::read(ByteSource& source, GmlDem* dem, std::string* reason) {
       if (!firstMarkup) return fail(msg::kDemBadMarkup);
       std::string_view encoding;
       if (findAttribute(m.attributes, "encoding", &encoding) &&
-          !knownEncoding(encoding, &inlandWater))
+          !knownEncoding(encoding))
         return fail(msg::kDemUnknownEncoding);
     }
     firstMarkup = false;
@@ -773,12 +795,15 @@ bool GmlDemReader::read(ByteSource& source, GmlDem* dem, std::string* reason) {
           found.tuples = true;
         } else {
           s.pos = after;
-          if (!readTuples(s, inlandWater, dem, reason)) return false;
+          if (!readTuples(s, dem, reason)) return false;
           inTupleList = true;
           continue;
         }
+      } else if (m.name == "devDate" && m.kind == Markup::kStart) {
+        inDevDate = true;
       } else if (open == Element::kNone) {
-        Element element = wantedElement(m.name);
+        Element element = inDevDate && m.name == "timePosition" ? Element::kSurveyDate
+                                                                : wantedElement(m.name);
         if (element != Element::kNone && !found.has(element, *dem)) {
           open = element;
           openName.assign(m.name.data(), m.name.size());
@@ -793,6 +818,7 @@ bool GmlDemReader::read(ByteSource& source, GmlDem* dem, std::string* reason) {
       }
     }
 
+    if (m.kind == Markup::kEnd && m.name == "devDate") inDevDate = false;
     if (m.kind == Markup::kEnd && open != Element::kNone && m.name == openName) {
       // Longer texts are no texts of a DEM: taken as empty, they are refused.
       std::string_view text = text_.size() > kMaxText ? std::string_view() : trimmed(text_);

@@ -4,6 +4,8 @@
 //
 // What is read, in document order (namespace prefixes are ignored):
 //   <?xml ... encoding="UTF-8" | "Shift_JIS"?>   (UTF-8 when none is given)
+//   <devDate><gml:timePosition>2016-10-01</gml:timePosition></devDate>
+//                                   the survey's date; older files may lack it
 //   <type>5mメッシュ（標高）</type>        the spacing: leading digits and "m"
 //   <mesh>52387400</mesh>
 //   <gml:Envelope srsName="fguuid:jgd2011.bl">   jgd2000, jgd2011 or jgd2024
@@ -11,7 +13,11 @@
 //     <gml:upperCorner>35.258333333 138.5125</gml:upperCorner>  cut to 9 decimals
 //   <gml:low>0 0</gml:low> <gml:high>224 149</gml:high>  columns - 1, rows - 1
 //   <gml:tupleList>地表面,145.30 内水面,-9999. ...</gml:tupleList>
-//                                   TYPE,VALUE per cell, white space between
+//                                   TYPE,VALUE per cell, white space between;
+//                                   海水面 (sea) and 内水面 (inland water) are
+//                                   known in UTF-8 and in Shift_JIS bytes alike,
+//                                   whatever the declaration says: editors
+//                                   re-save files without changing it
 //   <gml:sequenceRule order="+x-y">Linear</gml:sequenceRule>
 //                                   west to east, rows north to south
 //   <gml:startPoint>0 0</gml:startPoint>   x y of the first tuple's cell

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,11 @@ const std::string kGround = "地表面";
 // of 4 x 3 cells.
 struct Doc {
   std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+  // The date the DEM's life began, then its survey's.
+  std::string dates =
+      "<lfSpanFr gml:id=\"DEM001-1\">\r\n\t\t\t<gml:timePosition>2019-04-01</gml:timePosition>"
+      "\r\n\t\t</lfSpanFr>\r\n\t\t<devDate gml:id=\"DEM001-2\">\r\n\t\t\t"
+      "<gml:timePosition>2016-10-01</gml:timePosition>\r\n\t\t</devDate>";
   std::string type = "<type>5mメッシュ（標高）</type>";
   std::string mesh = "<mesh>52387400</mesh>";
   std::string envelope = "<gml:Envelope srsName=\"fguuid:jgd2011.bl\">";
@@ -102,7 +108,7 @@ struct Doc {
            "xmlns=\"http://fgd.gsi.go.jp/spec/2008/FGD_GMLSchema\" gml:id=\"Dataset1\">\r\n"
            "\t<gml:description>基盤地図情報 > 数値標高モデル</gml:description>\r\n"
            "\t<DEM gml:id=\"DEM001\">\r\n\t\t" +
-           type + "\r\n\t\t" + mesh +
+           dates + "\r\n\t\t" + type + "\r\n\t\t" + mesh +
            "\r\n\t\t<coverage gml:id=\"DEM001-3\">\r\n"
            "\t\t\t<gml:boundedBy>\r\n\t\t\t\t" +
            envelope + "\r\n\t\t\t\t\t<gml:lowerCorner>" + lower +
@@ -156,6 +162,7 @@ TEST(GmlDemReader, ReadsTheLayoutInPiecesOfAnySize) {
     ASSERT_TRUE(r.ok) << chunk << ": " << r.reason;
     EXPECT_EQ(r.dem.meshCode, "52387400");
     EXPECT_EQ(r.dem.spacing, "5m");
+    EXPECT_EQ(r.dem.surveyDate, "2016-10-01");
     EXPECT_EQ(r.dem.columns, 4);
     EXPECT_EQ(r.dem.rows, 3);
     EXPECT_EQ(r.dem.start, 0);
@@ -258,17 +265,72 @@ TEST(GmlDemReader, EveryFormOfValueReadsAsParseHeightReadsIt) {
   }
 }
 
-TEST(GmlDemReader, ShiftJisFilesKnowTheirInlandWater) {
+// Sea and inland water without value are known in both encodings whatever
+// the declaration says: an editor re-saves a Shift_JIS file as UTF-8 and
+// leaves its declaration as it was.
+TEST(GmlDemReader, KnowsSeaAndInlandWaterInEitherEncoding) {
+  const std::string seaUtf8 = "海水面", seaShiftJis = "\x8a\x43\x90\x85\x96\xca";
+  const std::string inlandShiftJis = "\x93\xe0\x90\x85\x96\xca";
+  // 地表面 in Shift_JIS holds 0x5C, the backslash, as its second trail byte.
+  const std::string groundShiftJis = "\x92\x6e\x95\x5c\x96\xca";
   Doc doc;
-  doc.declaration = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n";
-  doc.type = "<type>5m\x83\x81\x83\x62\x83\x56\x83\x85</type>";  // 5mメッシュ
-  doc.tuples.clear();
-  // 地表面 holds 0x5C, the backslash, as its second trail byte.
-  const std::string ground = "\x92\x6e\x95\x5c\x96\xca", inland = "\x93\xe0\x90\x85\x96\xca";
-  doc.tuples = ground + ",1.00\r\n" + inland + ",-9999.\r\n" + kInlandUtf8 + ",-9999.\r\n";
-  Read r = readDoc(doc.text(), 4);
-  ASSERT_TRUE(r.ok) << r.reason;
-  EXPECT_EQ(kindsOf(r.dem), (std::vector<uint8_t>{kCellValue, kCellInlandNoValue, kCellNoValue}));
+  doc.tuples = groundShiftJis + ",1.00\r\n" + inlandShiftJis + ",-9999.\r\n" + kInlandUtf8 +
+               ",-9999.\r\n" + seaShiftJis + ",-9999.\r\n" + seaUtf8 + ",-9999.\r\n" +
+               groundShiftJis + ",-9999.\r\n" + kGround + ",-9999.\r\n" + seaUtf8 + ",0.00\r\n" +
+               "データなし,-9999.\r\n";
+  const std::vector<uint8_t> kinds = {kCellValue,      kCellInlandNoValue, kCellInlandNoValue,
+                                      kCellSeaNoValue, kCellSeaNoValue,    kCellNoValue,
+                                      kCellNoValue,    kCellValue,         kCellNoValue};
+  for (const char* declaration :
+       {"<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>", "<?xml version=\"1.0\" encoding=\"shift_jis\"?>",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "<?xml version=\"1.0\"?>", ""}) {
+    doc.declaration = declaration;
+    for (size_t chunk : {size_t{4}, size_t{1} << 20}) {
+      Read r = readDoc(doc.text(), chunk);
+      ASSERT_TRUE(r.ok) << declaration << ": " << r.reason;
+      EXPECT_EQ(kindsOf(r.dem), kinds) << declaration << ", chunk " << chunk;
+      EXPECT_EQ(r.dem.withoutValue, 7) << declaration;
+    }
+  }
+}
+
+// The survey's date is devDate's, never the lfSpanFr's before it; a file
+// without one, or with an indeterminate one, has none.
+TEST(GmlDemReader, SurveyDate) {
+  struct Case {
+    std::string dates;
+    std::string surveyDate;
+  };
+  const Case cases[] = {
+      {"<devDate><gml:timePosition>2016-10-01</gml:timePosition></devDate>", "2016-10-01"},
+      {"<devDate><gml:timePosition> 2024-02-29\r\n</gml:timePosition></devDate>", "2024-02-29"},
+      {"<lfSpanFr><gml:timePosition>2019-04-01</gml:timePosition></lfSpanFr>", ""},
+      {"<lfSpanFr><gml:timePosition>2019-04-01</gml:timePosition></lfSpanFr><devDate>"
+       "<gml:timePosition indeterminatePosition=\"unknown\"/></devDate>",
+       ""},
+      {"<devDate><gml:timePosition></gml:timePosition></devDate>"
+       "<gml:timePosition>2019-04-01</gml:timePosition>",
+       ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    Doc doc;
+    doc.dates = c.dates;
+    Read r = readDoc(doc.text(), 3);
+    ASSERT_TRUE(r.ok) << c.dates << ": " << r.reason;
+    EXPECT_EQ(r.dem.surveyDate, c.surveyDate) << c.dates;
+  }
+  // A reader keeps no date from the file before.
+  GmlDemReader reader;
+  GmlDem dem;
+  std::string reason;
+  ChunkedSource dated(Doc().text(), 1 << 20);
+  ASSERT_TRUE(reader.read(dated, &dem, &reason));
+  Doc undated;
+  undated.dates.clear();
+  ChunkedSource next(undated.text(), 1 << 20);
+  ASSERT_TRUE(reader.read(next, &dem, &reason));
+  EXPECT_EQ(dem.surveyDate, "");
 }
 
 TEST(GmlDemReader, RefusesWithAReason) {
@@ -313,6 +375,15 @@ TEST(GmlDemReader, RefusesWithAReason) {
        msg::kDemUnsupportedRule},
       {"no rule", &Doc::rule, "", msg::kDemNoRule},
       {"no mesh", &Doc::mesh, "", msg::kDemNoMeshCode},
+      {"a date in words", &Doc::dates, "<devDate><gml:timePosition>soon</gml:timePosition></devDate>",
+       msg::kDemBadSurveyDate},
+      {"a date and time", &Doc::dates,
+       "<devDate><gml:timePosition>2016-10-01T00:00:00</gml:timePosition></devDate>",
+       msg::kDemBadSurveyDate},
+      {"month 13", &Doc::dates, "<devDate><gml:timePosition>2016-13-01</gml:timePosition></devDate>",
+       msg::kDemBadSurveyDate},
+      {"day 0", &Doc::dates, "<devDate><gml:timePosition>2016-10-00</gml:timePosition></devDate>",
+       msg::kDemBadSurveyDate},
       {"column 8", &Doc::mesh, "<mesh>52388400</mesh>", msg::kDemBadMeshCode},
       {"7 digits", &Doc::mesh, "<mesh>5238740</mesh>", msg::kDemBadMeshCode},
       {"no type", &Doc::type, "", msg::kDemNoType},
@@ -388,6 +459,31 @@ TEST(GmlDemReader, OneReaderReadsFileAfterFile) {
   ChunkedSource second(Doc().text(), 1 << 20);
   ASSERT_TRUE(reader.read(second, &dem, &reason)) << reason;
   EXPECT_EQ(heightsOf(dem), kHeights);
+}
+
+// A real DEM5A file, which stands beside the project's checkout where a
+// developer has one (it is not the project's to publish).
+TEST(GmlDemReader, ReadsARealFile) {
+  std::string path = __FILE__;
+  path = path.substr(0, path.find_last_of("/\\") + 1) +
+         "../../../shared/gsi/FG-GML-5238-74-00-DEM5A-20161001.xml";
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) GTEST_SKIP() << path << " is absent";
+  FileByteSource bytes(file);
+  GmlDemReader reader;
+  GmlDem dem;
+  std::string reason;
+  const bool ok = reader.read(bytes, &dem, &reason);
+  std::fclose(file);
+  ASSERT_TRUE(ok) << reason;
+  EXPECT_EQ(dem.meshCode, "52387400");
+  EXPECT_EQ(dem.spacing, "5m");
+  EXPECT_EQ(dem.surveyDate, "2016-10-01");
+  EXPECT_EQ(dem.columns, 225);
+  EXPECT_EQ(dem.rows, 150);
+  EXPECT_EQ(dem.start, 0);
+  EXPECT_EQ(dem.heights[0], 145);  // 地表面,145.30
+  EXPECT_EQ(dem.count, 225 * 150);
 }
 
 }  // namespace
