@@ -786,11 +786,10 @@ bool GmlDemReader::read(ByteSource& source, GmlDem* dem, std::string* reason) {
         found.envelope = true;
       } else if (m.name == "tupleList" && !found.tuples) {
         if (!found.high) return fail(msg::kDemNoGridBeforeTuples);
-        if (headOnly_) {
-          if (dem->meshCode.empty()) return fail(msg::kDemNoMeshCode);
-          if (dem->spacing.empty()) return fail(msg::kDemNoType);
-          return true;
-        }
+        // What the file is stands before its tuples, where its head ends.
+        if (dem->meshCode.empty()) return fail(msg::kDemNoMeshCode);
+        if (dem->spacing.empty()) return fail(msg::kDemNoType);
+        if (headOnly_) return true;
         if (m.kind == Markup::kEmpty) {
           found.tuples = true;
         } else {
