@@ -88,7 +88,7 @@ bool DemGroupReader::readZipHead(std::FILE* file, const std::string& path, DemSo
   for (const ZipEntry& entry : entries) xmlMembers += isXmlMemberName(entry.name) ? 1 : 0;
   if (xmlMembers == 0) return invalidZip(path, msg::kZipNoXmlMember, message);
 
-  bool placed[kTertiaryPerSide * kTertiaryPerSide] = {};
+  ZipMemberRules rules(xmlMembers);
   for (size_t i = 0; i < entries.size(); ++i) {
     const ZipEntry& entry = entries[i];
     if (!isXmlMemberName(entry.name)) continue;
@@ -103,23 +103,8 @@ bool DemGroupReader::readZipHead(std::FILE* file, const std::string& path, DemSo
     std::string name;
     if (!demMapName(dem_.meshCode, dem_.spacing, &name))
       return invalidDem(path + ":" + entry.name, msg::kDemUnknownType, message);
+    if (!rules.admit(dem_, &reason)) return invalidZip(path, reason, message);
     const DemPiece piece = pieceOf(dem_, static_cast<int>(i));
-    if (!isTertiary(piece.meshCode)) {
-      if (xmlMembers != 1) return invalidZip(path, msg::kZipSecondaryAmongOthers, message);
-    } else if (!head->pieces.empty()) {
-      const DemPiece& first = head->pieces.front();
-      if (piece.meshCode.compare(0, kSecondaryMeshDigits, head->secondaryMesh) != 0)
-        return invalidZip(path, msg::kZipSeveralSecondaryMeshes, message);
-      if (piece.columns != first.columns || piece.rows != first.rows ||
-          piece.spacing != first.spacing)
-        return invalidZip(path, msg::kZipSeveralGridSizes, message);
-    }
-    if (isTertiary(piece.meshCode)) {
-      const int s = piece.meshCode[6] - '0', t = piece.meshCode[7] - '0';
-      if (placed[s * kTertiaryPerSide + t])
-        return invalidZip(path, msg::kZipMeshTwice + dashedMeshCode(piece.meshCode), message);
-      placed[s * kTertiaryPerSide + t] = true;
-    }
     if (head->pieces.empty()) head->secondaryMesh = piece.meshCode.substr(0, kSecondaryMeshDigits);
     head->pieces.push_back(piece);
   }

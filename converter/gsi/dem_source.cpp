@@ -52,6 +52,34 @@ bool isXmlMemberName(std::string_view name) {
          (tail[2] == 'm' || tail[2] == 'M') && (tail[3] == 'l' || tail[3] == 'L');
 }
 
+bool ZipMemberRules::admit(const GmlDem& dem, std::string* reason) {
+  const std::string_view code = dem.meshCode;
+  if (code.size() == kSecondaryMeshDigits) {
+    if (members_ == 1) return true;
+    *reason = msg::kZipSecondaryAmongOthers;
+    return false;
+  }
+  if (secondary_.empty()) {
+    secondary_ = code.substr(0, kSecondaryMeshDigits);
+    spacing_ = dem.spacing;
+    columns_ = dem.columns;
+    rows_ = dem.rows;
+  } else if (code.substr(0, kSecondaryMeshDigits) != secondary_) {
+    *reason = msg::kZipSeveralSecondaryMeshes;
+    return false;
+  } else if (dem.columns != columns_ || dem.rows != rows_ || dem.spacing != spacing_) {
+    *reason = msg::kZipSeveralGridSizes;
+    return false;
+  }
+  const int s = code[6] - '0', t = code[7] - '0';
+  if (placed_[s * kTertiaryPerSide + t]) {
+    *reason = msg::kZipMeshTwice + dashedMeshCode(code);
+    return false;
+  }
+  placed_[s * kTertiaryPerSide + t] = true;
+  return true;
+}
+
 bool DemSourceReader::readGmlFile(std::FILE* file, const std::string& path,
                                   DemSource* source, std::string* message) {
   FileByteSource bytes(file);
@@ -75,10 +103,8 @@ bool DemSourceReader::readZipFile(std::FILE* file, const std::string& path,
     if (isXmlMemberName(entry.name)) members.push_back(&entry);
   if (members.empty()) return invalidZip(path, msg::kZipNoXmlMember, message);
 
-  // The tile's secondary mesh and member grid, taken from the first member.
-  std::string secondary, spacing;
-  int columns = 0, rows = 0;
-  bool placed[kTertiaryPerSide * kTertiaryPerSide] = {};
+  ZipMemberRules rules(members.size());
+  bool started = false;
   for (const ZipEntry* entry : members) {
     if (!member_.open(archive, *entry, &reason)) return invalidZip(path, reason, message);
     if (!reader_.read(member_, &dem_, &reason)) {
@@ -91,33 +117,25 @@ bool DemSourceReader::readZipFile(std::FILE* file, const std::string& path,
     std::string name;
     if (!demMapName(dem_.meshCode, dem_.spacing, &name))
       return invalidDem(path + ":" + entry->name, msg::kDemUnknownType, message);
+    if (!rules.admit(dem_, &reason)) return invalidZip(path, reason, message);
 
     if (dem_.meshCode.size() == kSecondaryMeshDigits) {
-      if (members.size() != 1) return invalidZip(path, msg::kZipSecondaryAmongOthers, message);
       source->mapName = name;
       source->extent = dem_.extent;
       takeWhole(&dem_, &source->tile);
       break;
     }
+    // The tile's secondary mesh and member grid, taken from the first member.
     const std::string_view code = dem_.meshCode;
-    if (secondary.empty()) {
-      secondary = code.substr(0, kSecondaryMeshDigits);
-      spacing = dem_.spacing;
-      columns = dem_.columns;
-      rows = dem_.rows;
+    if (!started) {
+      started = true;
+      const std::string secondary(code.substr(0, kSecondaryMeshDigits));
       meshExtentOf(secondary, &source->extent);
-      demMapName(secondary, spacing, &source->mapName);
-      source->tile.reset(kTertiaryPerSide * columns, kTertiaryPerSide * rows);
-    } else if (code.substr(0, kSecondaryMeshDigits) != secondary) {
-      return invalidZip(path, msg::kZipSeveralSecondaryMeshes, message);
-    } else if (dem_.columns != columns || dem_.rows != rows || dem_.spacing != spacing) {
-      return invalidZip(path, msg::kZipSeveralGridSizes, message);
+      demMapName(secondary, dem_.spacing, &source->mapName);
+      source->tile.reset(kTertiaryPerSide * dem_.columns, kTertiaryPerSide * dem_.rows);
     }
     const int s = code[6] - '0', t = code[7] - '0';
-    if (placed[s * kTertiaryPerSide + t])
-      return invalidZip(path, msg::kZipMeshTwice + dashedMeshCode(code), message);
-    placed[s * kTertiaryPerSide + t] = true;
-    placeWhole(dem_, (kTertiaryPerSide - 1 - s) * rows, t * columns, &source->tile);
+    placeWhole(dem_, (kTertiaryPerSide - 1 - s) * dem_.rows, t * dem_.columns, &source->tile);
   }
   source->tile.fillInlandWater();
   return true;
