@@ -134,8 +134,8 @@ def test_a_zip_and_its_extracted_members_give_one_tile(ws):
 
 
 def test_a_group_of_one_stays_as_it_was(ws):
-    # A lone tertiary file keeps its own small tile, also when named twice;
-    # a lone zip its tile of the secondary mesh.
+    # A lone tertiary file keeps its own small tile, also when named twice
+    # or three times (a lone zip: test_gml.py).
     dem = Dem("52387400")
     ws.write("a.xml", dem.xml())
     run(ws, "a.xml", "a.xml", "*.xml")
