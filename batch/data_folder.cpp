@@ -30,12 +30,13 @@ std::vector<int> meshFolders(const std::vector<FoundEntry>& entries) {
 }
 
 bool gsiFileMesh(const std::string& name, int* mesh) {
-  // "FG-GML-" 7, the mesh number 4, "-" 1, the extension 4.
-  const size_t kPrefix = 12, kExtension = 4;
+  // "FG-GML-", the mesh number's 4 digits, "-", ..., the extension.
+  const size_t kMeshAt = 7, kMeshDigits = 4, kDashAt = kMeshAt + kMeshDigits;
+  const size_t kPrefix = kDashAt + 1, kExtension = 4;
   if (name.size() < kPrefix + kExtension) return false;
-  if (!sameLettersAnyCase(name, 0, "FG-GML-") || name[11] != '-') return false;
+  if (!sameLettersAnyCase(name, 0, "FG-GML-") || name[kDashAt] != '-') return false;
   int number = 0;
-  for (size_t i = 7; i < 11; ++i) {
+  for (size_t i = kMeshAt; i < kDashAt; ++i) {
     if (name[i] < '0' || name[i] > '9') return false;
     number = number * 10 + (name[i] - '0');
   }

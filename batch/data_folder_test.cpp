@@ -34,6 +34,10 @@ TEST(GsiFileMesh, NamesOfTheDownloadService) {
       {"FG-GML-533-45-DEM10B.xml", -1},
       {"FG-GML-53390-45.xml", -1},
       {"FG-GML-53a9-45.xml", -1},
+      // A blank among the mesh digits, which a reading as atoi does would skip.
+      {"FG-GML-53 9-45-DEM10B.xml", -1},
+      {"FG-GML- 539-45-DEM10B.xml", -1},
+      {"FG-GML-+539-45-DEM10B.xml", -1},
       {"FG_GML-5339-45.xml", -1},
       {"xFG-GML-5339-45.xml", -1},
       {"FG-GML-5339-xml", -1},

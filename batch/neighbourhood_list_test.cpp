@@ -2,61 +2,112 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "wildcard.h"
+
 namespace {
 
-// The mesh 5339 with a margin from 5338 (west), 5439 (north), 5340 (east),
-// 5239 (south), 5438 (north-west), 5440 (north-east), 5240 (south-east) and
-// 5238 (south-west).
-const std::vector<std::string> kMesh5339 = {
-    R"(D:\data\5339\5339*.mem)",
-    R"(D:\data\5338\5338*7.mem)", R"(D:\data\5338\5338*6.mem)", R"(D:\data\5338\5338*5.mem)",
-    R"(D:\data\5439\54390*.mem)", R"(D:\data\5439\54391*.mem)", R"(D:\data\5439\54392*.mem)",
-    R"(D:\data\5340\5340*0.mem)", R"(D:\data\5340\5340*1.mem)", R"(D:\data\5340\5340*2.mem)",
-    R"(D:\data\5239\52397*.mem)", R"(D:\data\5239\52396*.mem)", R"(D:\data\5239\52395*.mem)",
-    R"(D:\data\5438\543807.mem)", R"(D:\data\5438\543806.mem)", R"(D:\data\5438\543805.mem)",
-    R"(D:\data\5438\543817.mem)", R"(D:\data\5438\543816.mem)", R"(D:\data\5438\543815.mem)",
-    R"(D:\data\5438\543827.mem)", R"(D:\data\5438\543826.mem)", R"(D:\data\5438\543825.mem)",
-    R"(D:\data\5440\544000.mem)", R"(D:\data\5440\544001.mem)", R"(D:\data\5440\544002.mem)",
-    R"(D:\data\5440\544010.mem)", R"(D:\data\5440\544011.mem)", R"(D:\data\5440\544012.mem)",
-    R"(D:\data\5440\544020.mem)", R"(D:\data\5440\544021.mem)", R"(D:\data\5440\544022.mem)",
-    R"(D:\data\5240\524070.mem)", R"(D:\data\5240\524071.mem)", R"(D:\data\5240\524072.mem)",
-    R"(D:\data\5240\524060.mem)", R"(D:\data\5240\524061.mem)", R"(D:\data\5240\524062.mem)",
-    R"(D:\data\5240\524050.mem)", R"(D:\data\5240\524051.mem)", R"(D:\data\5240\524052.mem)",
-    R"(D:\data\5238\523877.mem)", R"(D:\data\5238\523876.mem)", R"(D:\data\5238\523875.mem)",
-    R"(D:\data\5238\523867.mem)", R"(D:\data\5238\523866.mem)", R"(D:\data\5238\523865.mem)",
-    R"(D:\data\5238\523857.mem)", R"(D:\data\5238\523856.mem)", R"(D:\data\5238\523855.mem)",
+// A secondary mesh as a place on one grid over all primary meshes: row from
+// the south, column from the west.
+struct Place {
+  int row, column;
+  bool operator<(const Place& o) const {
+    return row != o.row ? row < o.row : column < o.column;
+  }
+  bool operator==(const Place& o) const { return row == o.row && column == o.column; }
 };
 
-TEST(FileListLines, MeshAndItsMarginInOrder) {
-  EXPECT_EQ(fileListLines(R"(D:\data)", 5339), kMesh5339);
+Place placeOf(int primary, int row, int column) {
+  return Place{primary / 100 * 8 + row, primary % 100 * 8 + column};
 }
 
-TEST(FileListLines, FolderTextAndNumbersAsTheyAre) {
-  struct Case {
-    std::string folder;
-    int mesh;
-    size_t line;  // 0-based
-    std::string expected;
+// The secondary meshes of the nine primary meshes around `mesh` whose file
+// names (made by `nameOf`, in folder N's text "...\N\") a list line matches.
+std::vector<Place> matchesOf(const std::string& line, const std::string& folderText, int mesh,
+                             std::string (*nameOf)(int, int, int)) {
+  std::vector<Place> found;
+  for (int n : {mesh - 101, mesh - 100, mesh - 99, mesh - 1, mesh, mesh + 1, mesh + 99,
+                mesh + 100, mesh + 101}) {
+    for (int row = 0; row < 8; ++row) {
+      for (int column = 0; column < 8; ++column) {
+        const std::string path = folderText + nameOf(n, row, column);
+        const size_t slash = path.rfind('\\');
+        if (line.compare(0, slash + 1, path, 0, slash + 1) == 0 &&
+            matchesWildcard(std::string_view(line).substr(slash + 1), path.substr(slash + 1)))
+          found.push_back(placeOf(n, row, column));
+      }
+    }
+  }
+  return found;
+}
+
+std::string memName(int n, int row, int column) {
+  return "\\" + std::to_string(n) + "\\" + std::to_string(n) + std::to_string(row) +
+         std::to_string(column) + ".mem";
+}
+
+// The lines the data set's own description gives for D:\data and 5339.
+TEST(FileListLines, LinesOfTheDescription) {
+  const std::vector<std::string> lines = fileListLines(R"(D:\data)", 5339);
+  ASSERT_EQ(lines.size(), 49u);
+  const std::pair<int, const char*> known[] = {
+      {1, R"(D:\data\5339\5339*.mem)"},   {2, R"(D:\data\5338\5338*7.mem)"},
+      {3, R"(D:\data\5338\5338*6.mem)"},  {4, R"(D:\data\5338\5338*5.mem)"},
+      {5, R"(D:\data\5439\54390*.mem)"},  {14, R"(D:\data\5438\543807.mem)"},
+      {23, R"(D:\data\5440\544000.mem)"}, {32, R"(D:\data\5240\524070.mem)"},
+      {49, R"(D:\data\5238\523855.mem)"},
   };
-  const Case cases[] = {
-      // A trailing backslash stays, doubling the separator.
-      {R"(D:\data\)", 5339, 0, R"(D:\data\\5339\5339*.mem)"},
-      // An empty folder text names the root folder.
-      {"", 5339, 0, R"(\5339\5339*.mem)"},
-      {"a b/c", 5339, 4, R"(a b/c\5439\54390*.mem)"},
-      // Neighbour numbers come from plain arithmetic, with no leading zeros.
-      {"d", 1001, 48, R"(d\900\90055.mem)"},
-      {"d", 1001, 1, R"(d\1000\1000*7.mem)"},
-      {"d", 9999, 22, R"(d\10100\1010000.mem)"},
-  };
-  for (const Case& c : cases) {
-    std::vector<std::string> lines = fileListLines(c.folder, c.mesh);
-    ASSERT_EQ(lines.size(), 49u);
-    EXPECT_EQ(lines[c.line], c.expected) << c.folder << " " << c.mesh;
+  for (const auto& [number, line] : known) EXPECT_EQ(lines[number - 1], line) << number;
+}
+
+// What the lines name together: the mesh's own 8 x 8 secondary meshes and a
+// margin three wide on every side, 14 x 14, each once; the mesh first, then
+// the edge neighbours west, north, east and south a row or column a line,
+// then the corners north-west, north-east, south-east and south-west a mesh a
+// line, nearest to the mesh first, row outside column.
+TEST(FileListLines, TheMeshAndAMarginThreeWideEachOnceNearestFirst) {
+  const int mesh = 5339;
+  const Place own = placeOf(mesh, 0, 0);
+  const std::vector<std::string> lines = fileListLines(R"(D:\data)", mesh);
+  // Which way each group lies from the mesh: rows (+1 north) and columns (+1 east).
+  const int groupWay[9][2] = {{0, 0}, {0, -1}, {1, 0},  {0, 1},  {-1, 0},
+                              {1, -1}, {1, 1}, {-1, 1}, {-1, -1}};
+  std::map<Place, int> named;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const int n = static_cast<int>(i);
+    const int group = n == 0 ? 0 : n < 13 ? 1 + (n - 1) / 3 : 5 + (n - 13) / 9;
+    const int within = n == 0 ? 0 : n < 13 ? (n - 1) % 3 : (n - 13) % 9;
+    const std::vector<Place> found = matchesOf(lines[i], R"(D:\data)", mesh, memName);
+    EXPECT_EQ(found.size(), group == 0 ? 64u : group < 5 ? 8u : 1u) << lines[i];
+    for (const Place& p : found) {
+      ++named[p];
+      // Steps beyond the mesh's own rows or columns, 0 within them.
+      const int north = p.row - (own.row + 7), south = own.row - p.row;
+      const int east = p.column - (own.column + 7), west = own.column - p.column;
+      const int rowWay = north > 0 ? 1 : south > 0 ? -1 : 0;
+      const int columnWay = east > 0 ? 1 : west > 0 ? -1 : 0;
+      EXPECT_EQ(rowWay, groupWay[group][0]) << lines[i];
+      EXPECT_EQ(columnWay, groupWay[group][1]) << lines[i];
+      const int rowSteps = std::max({north, south, 0}), columnSteps = std::max({east, west, 0});
+      if (group >= 1 && group <= 4) {
+        EXPECT_EQ(std::max(rowSteps, columnSteps), 1 + within) << lines[i];
+      }
+      if (group >= 5) {
+        EXPECT_EQ(rowSteps, 1 + within / 3) << lines[i];
+        EXPECT_EQ(columnSteps, 1 + within % 3) << lines[i];
+      }
+    }
+  }
+  EXPECT_EQ(named.size(), 196u);
+  for (const auto& [place, times] : named) {
+    EXPECT_EQ(times, 1);
+    EXPECT_TRUE(place.row >= own.row - 3 && place.row <= own.row + 10);
+    EXPECT_TRUE(place.column >= own.column - 3 && place.column <= own.column + 10);
   }
 }
 
@@ -66,82 +117,72 @@ TEST(FileListLines, FolderTextOfAnyLengthIsTakenWhole) {
     EXPECT_EQ(line.compare(0, 301, folder + "\\"), 0) << line;
 }
 
-// The same neighbourhood in a folder of GSI downloads: each entry for the
-// extracted files, then for the zips.
-const std::vector<std::string> kDownloads5339 = {
-    R"(D:\gsi\FG-GML-5339-*.xml)", R"(D:\gsi\FG-GML-5339-*.zip)",
-    R"(D:\gsi\FG-GML-5338-?7*.xml)", R"(D:\gsi\FG-GML-5338-?7*.zip)",
-    R"(D:\gsi\FG-GML-5338-?6*.xml)", R"(D:\gsi\FG-GML-5338-?6*.zip)",
-    R"(D:\gsi\FG-GML-5338-?5*.xml)", R"(D:\gsi\FG-GML-5338-?5*.zip)",
-    R"(D:\gsi\FG-GML-5439-0?*.xml)", R"(D:\gsi\FG-GML-5439-0?*.zip)",
-    R"(D:\gsi\FG-GML-5439-1?*.xml)", R"(D:\gsi\FG-GML-5439-1?*.zip)",
-    R"(D:\gsi\FG-GML-5439-2?*.xml)", R"(D:\gsi\FG-GML-5439-2?*.zip)",
-    R"(D:\gsi\FG-GML-5340-?0*.xml)", R"(D:\gsi\FG-GML-5340-?0*.zip)",
-    R"(D:\gsi\FG-GML-5340-?1*.xml)", R"(D:\gsi\FG-GML-5340-?1*.zip)",
-    R"(D:\gsi\FG-GML-5340-?2*.xml)", R"(D:\gsi\FG-GML-5340-?2*.zip)",
-    R"(D:\gsi\FG-GML-5239-7?*.xml)", R"(D:\gsi\FG-GML-5239-7?*.zip)",
-    R"(D:\gsi\FG-GML-5239-6?*.xml)", R"(D:\gsi\FG-GML-5239-6?*.zip)",
-    R"(D:\gsi\FG-GML-5239-5?*.xml)", R"(D:\gsi\FG-GML-5239-5?*.zip)",
-    R"(D:\gsi\FG-GML-5438-07*.xml)", R"(D:\gsi\FG-GML-5438-07*.zip)",
-    R"(D:\gsi\FG-GML-5438-06*.xml)", R"(D:\gsi\FG-GML-5438-06*.zip)",
-    R"(D:\gsi\FG-GML-5438-05*.xml)", R"(D:\gsi\FG-GML-5438-05*.zip)",
-    R"(D:\gsi\FG-GML-5438-17*.xml)", R"(D:\gsi\FG-GML-5438-17*.zip)",
-    R"(D:\gsi\FG-GML-5438-16*.xml)", R"(D:\gsi\FG-GML-5438-16*.zip)",
-    R"(D:\gsi\FG-GML-5438-15*.xml)", R"(D:\gsi\FG-GML-5438-15*.zip)",
-    R"(D:\gsi\FG-GML-5438-27*.xml)", R"(D:\gsi\FG-GML-5438-27*.zip)",
-    R"(D:\gsi\FG-GML-5438-26*.xml)", R"(D:\gsi\FG-GML-5438-26*.zip)",
-    R"(D:\gsi\FG-GML-5438-25*.xml)", R"(D:\gsi\FG-GML-5438-25*.zip)",
-    R"(D:\gsi\FG-GML-5440-00*.xml)", R"(D:\gsi\FG-GML-5440-00*.zip)",
-    R"(D:\gsi\FG-GML-5440-01*.xml)", R"(D:\gsi\FG-GML-5440-01*.zip)",
-    R"(D:\gsi\FG-GML-5440-02*.xml)", R"(D:\gsi\FG-GML-5440-02*.zip)",
-    R"(D:\gsi\FG-GML-5440-10*.xml)", R"(D:\gsi\FG-GML-5440-10*.zip)",
-    R"(D:\gsi\FG-GML-5440-11*.xml)", R"(D:\gsi\FG-GML-5440-11*.zip)",
-    R"(D:\gsi\FG-GML-5440-12*.xml)", R"(D:\gsi\FG-GML-5440-12*.zip)",
-    R"(D:\gsi\FG-GML-5440-20*.xml)", R"(D:\gsi\FG-GML-5440-20*.zip)",
-    R"(D:\gsi\FG-GML-5440-21*.xml)", R"(D:\gsi\FG-GML-5440-21*.zip)",
-    R"(D:\gsi\FG-GML-5440-22*.xml)", R"(D:\gsi\FG-GML-5440-22*.zip)",
-    R"(D:\gsi\FG-GML-5240-70*.xml)", R"(D:\gsi\FG-GML-5240-70*.zip)",
-    R"(D:\gsi\FG-GML-5240-71*.xml)", R"(D:\gsi\FG-GML-5240-71*.zip)",
-    R"(D:\gsi\FG-GML-5240-72*.xml)", R"(D:\gsi\FG-GML-5240-72*.zip)",
-    R"(D:\gsi\FG-GML-5240-60*.xml)", R"(D:\gsi\FG-GML-5240-60*.zip)",
-    R"(D:\gsi\FG-GML-5240-61*.xml)", R"(D:\gsi\FG-GML-5240-61*.zip)",
-    R"(D:\gsi\FG-GML-5240-62*.xml)", R"(D:\gsi\FG-GML-5240-62*.zip)",
-    R"(D:\gsi\FG-GML-5240-50*.xml)", R"(D:\gsi\FG-GML-5240-50*.zip)",
-    R"(D:\gsi\FG-GML-5240-51*.xml)", R"(D:\gsi\FG-GML-5240-51*.zip)",
-    R"(D:\gsi\FG-GML-5240-52*.xml)", R"(D:\gsi\FG-GML-5240-52*.zip)",
-    R"(D:\gsi\FG-GML-5238-77*.xml)", R"(D:\gsi\FG-GML-5238-77*.zip)",
-    R"(D:\gsi\FG-GML-5238-76*.xml)", R"(D:\gsi\FG-GML-5238-76*.zip)",
-    R"(D:\gsi\FG-GML-5238-75*.xml)", R"(D:\gsi\FG-GML-5238-75*.zip)",
-    R"(D:\gsi\FG-GML-5238-67*.xml)", R"(D:\gsi\FG-GML-5238-67*.zip)",
-    R"(D:\gsi\FG-GML-5238-66*.xml)", R"(D:\gsi\FG-GML-5238-66*.zip)",
-    R"(D:\gsi\FG-GML-5238-65*.xml)", R"(D:\gsi\FG-GML-5238-65*.zip)",
-    R"(D:\gsi\FG-GML-5238-57*.xml)", R"(D:\gsi\FG-GML-5238-57*.zip)",
-    R"(D:\gsi\FG-GML-5238-56*.xml)", R"(D:\gsi\FG-GML-5238-56*.zip)",
-    R"(D:\gsi\FG-GML-5238-55*.xml)", R"(D:\gsi\FG-GML-5238-55*.zip)",
-};
-
-TEST(DownloadListLines, MeshAndItsMarginInOrder) {
-  EXPECT_EQ(downloadListLines(R"(D:\gsi)", 5339), kDownloads5339);
+std::string secondaryXml(int n, int row, int column) {
+  return "\\FG-GML-" + std::to_string(n) + "-" + std::to_string(row) + std::to_string(column) +
+         "-DEM10B-20161001.xml";
 }
 
-TEST(DownloadListLines, FolderTextAsItIsAndMeshNumbersOfFourDigits) {
+std::string tertiaryXml(int n, int row, int column) {
+  return "\\FG-GML-" + std::to_string(n) + "-" + std::to_string(row) + std::to_string(column) +
+         "-37-DEM5A-20161001.xml";
+}
+
+std::string secondaryZip(int n, int row, int column) {
+  return "\\FG-GML-" + std::to_string(n) + "-" + std::to_string(row) + std::to_string(column) +
+         "-DEM5A.zip";
+}
+
+// A folder of GSI downloads, every file side by side: each .mem line becomes
+// a line for the extracted .xml files and one for the zips, which name the
+// same secondary meshes.
+TEST(DownloadListLines, TheSameMeshesAsTheMemLinesForXmlFilesThenZips) {
+  const std::vector<std::string> memLines = fileListLines(R"(D:\data)", 5339);
+  const std::vector<std::string> lines = downloadListLines(R"(D:\gsi)", 5339);
+  ASSERT_EQ(lines.size(), 98u);
+  EXPECT_EQ(lines[0], R"(D:\gsi\FG-GML-5339-*.xml)");
+  EXPECT_EQ(lines[3], R"(D:\gsi\FG-GML-5338-?7*.zip)");
+  EXPECT_EQ(lines[8], R"(D:\gsi\FG-GML-5439-0?*.xml)");
+  EXPECT_EQ(lines[27], R"(D:\gsi\FG-GML-5438-07*.zip)");
+  EXPECT_EQ(lines[97], R"(D:\gsi\FG-GML-5238-55*.zip)");
+  for (size_t i = 0; i < memLines.size(); ++i) {
+    const std::vector<Place> mem = matchesOf(memLines[i], R"(D:\data)", 5339, memName);
+    EXPECT_EQ(matchesOf(lines[2 * i], R"(D:\gsi)", 5339, secondaryXml), mem) << lines[2 * i];
+    EXPECT_EQ(matchesOf(lines[2 * i], R"(D:\gsi)", 5339, tertiaryXml), mem) << lines[2 * i];
+    EXPECT_EQ(matchesOf(lines[2 * i + 1], R"(D:\gsi)", 5339, secondaryZip), mem)
+        << lines[2 * i + 1];
+  }
+}
+
+TEST(ListLines, FolderTextAsItIsAndMeshNumbersByPlainArithmetic) {
+  const auto mem = fileListLines, gsi = downloadListLines;
   struct Case {
+    decltype(mem) lister;
     std::string folder;
     int mesh;
     size_t line;  // 0-based
     std::string expected;
   };
   const Case cases[] = {
-      {R"(D:\gsi\)", 5339, 0, R"(D:\gsi\\FG-GML-5339-*.xml)"},
-      {"", 5339, 97, R"(\FG-GML-5238-55*.zip)"},
-      // No mesh of Japan needs the padding, but the names always have it.
-      {"d", 999, 0, R"(d\FG-GML-0999-*.xml)"},
-      {"d", 999, 96, R"(d\FG-GML-0898-55*.xml)"},
-      {"d", 9999, 44, R"(d\FG-GML-10100-00*.xml)"},
+      // A trailing backslash stays, doubling the separator.
+      {mem, R"(D:\data\)", 5339, 0, R"(D:\data\\5339\5339*.mem)"},
+      {gsi, R"(D:\gsi\)", 5339, 0, R"(D:\gsi\\FG-GML-5339-*.xml)"},
+      // An empty folder text names the root folder.
+      {mem, "", 5339, 0, R"(\5339\5339*.mem)"},
+      {gsi, "", 5339, 97, R"(\FG-GML-5238-55*.zip)"},
+      {mem, "a b/c", 5339, 4, R"(a b/c\5439\54390*.mem)"},
+      // Neighbour numbers come from plain arithmetic, with no leading zeros
+      // in folder names; GSI names always have four digits or more, though
+      // no mesh of Japan needs the padding.
+      {mem, "d", 1001, 48, R"(d\900\90055.mem)"},
+      {mem, "d", 1001, 1, R"(d\1000\1000*7.mem)"},
+      {mem, "d", 9999, 22, R"(d\10100\1010000.mem)"},
+      {gsi, "d", 999, 0, R"(d\FG-GML-0999-*.xml)"},
+      {gsi, "d", 999, 96, R"(d\FG-GML-0898-55*.xml)"},
+      {gsi, "d", 9999, 44, R"(d\FG-GML-10100-00*.xml)"},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> lines = downloadListLines(c.folder, c.mesh);
-    ASSERT_EQ(lines.size(), 98u);
+    std::vector<std::string> lines = c.lister(c.folder, c.mesh);
+    ASSERT_EQ(lines.size(), c.lister == mem ? 49u : 98u);
     EXPECT_EQ(lines[c.line], c.expected) << c.folder << " " << c.mesh;
   }
 }
@@ -149,13 +190,14 @@ TEST(DownloadListLines, FolderTextAsItIsAndMeshNumbersOfFourDigits) {
 TEST(WriteFileList, EveryLineEndsWithItsLineEnd) {
   std::FILE* file = std::tmpfile();
   ASSERT_NE(file, nullptr);
-  ASSERT_TRUE(writeFileList(file, kMesh5339));
+  const std::vector<std::string> lines = fileListLines(R"(D:\data)", 5339);
+  ASSERT_TRUE(writeFileList(file, lines));
   std::rewind(file);
   std::string text;
   for (int c; (c = std::getc(file)) != EOF;) text.push_back(static_cast<char>(c));
   std::fclose(file);
   std::string expected;
-  for (const std::string& line : kMesh5339) expected += line + "\n";
+  for (const std::string& line : lines) expected += line + "\n";
   EXPECT_EQ(text, expected);
 }
 

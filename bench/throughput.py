@@ -9,20 +9,19 @@ bytes but for the "-"). Started by bench/run, which builds the programs first.
     throughput.py BUILD_DIR [--runs N] [--without-gdal] [--sets NAME...]
                   [--instructions]
 
-BUILD_DIR holds bin/kavrolt, bin/io_floor and bin/stub/ (the three terrain
-tools as programs that exit 0). The sample data is made once, in
+--sets names the data sets to time; "gsi" among them is gsi_throughput.py's.
+
+BUILD_DIR holds bin/kavrolt, bin/io_floor, bin/stub/ (the three terrain
+tools as programs that exit 0) and batch/sildowe, which writes the file list. The sample data is made once, in
 BUILD_DIR/bench-data/SET, in the layout of the data set: one folder per
 primary mesh, named by its number, with one .mem file per secondary mesh.
 --instructions also counts, under callgrind, the instructions of one kavrolt
 run per set and of its grid decoding: figures that other work on the machine
 does not move.
 """
-import argparse
 import math
 import os
-import re
 import shutil
-import statistics
 import subprocess
 import sys
 import tempfile
@@ -30,22 +29,10 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests" / "e2e"))
 from memfile import corners_of, mem_bytes  # noqa: E402
-from measure import clean, peak_kib, timed  # noqa: E402
+from measure import (alternate, bench_arguments, clean, instructions, make_once,  # noqa: E402
+                     peak_kib, print_table, timed)
 
 MESH = 5339
-
-# The 49 list lines of a primary mesh M: (offset of N from M, pattern).
-LIST_LINES = (
-    [(0, "%d*.mem")]
-    + [(-1, p) for p in ("%d*7.mem", "%d*6.mem", "%d*5.mem")]
-    + [(100, p) for p in ("%d0*.mem", "%d1*.mem", "%d2*.mem")]
-    + [(1, p) for p in ("%d*0.mem", "%d*1.mem", "%d*2.mem")]
-    + [(-100, p) for p in ("%d7*.mem", "%d6*.mem", "%d5*.mem")]
-    + [(99, f"%d{r}{c}.mem") for r in "012" for c in "765"]
-    + [(101, f"%d{r}{c}.mem") for r in "012" for c in "012"]
-    + [(-99, f"%d{r}{c}.mem") for r in "765" for c in "012"]
-    + [(-101, f"%d{r}{c}.mem") for r in "765" for c in "765"]
-)
 
 NAMES = ["東京西南部", "東京西北部", "横浜", "八王子", "大宮", "千葉", "木更津", "藤沢"]
 
@@ -109,10 +96,6 @@ DATA_SETS = {"hills": hills, "polders": polders, "polders-positive": polders_pos
 
 
 def make_data(folder, elevation):
-    stamp = folder / "complete"
-    if stamp.exists():
-        return
-    print("making sample data in", folder, file=sys.stderr)
     for i, (n, code, brow, bcol) in enumerate(margin_codes(MESH)):
         top, left = (13 - brow) * 200, bcol * 200
         name = NAMES[i % len(NAMES)].encode("shift_jis").ljust(20, b" ")
@@ -127,7 +110,6 @@ def make_data(folder, elevation):
         data = header.ljust(1009, b" ") + b"\r\n" + rest
         (folder / str(n)).mkdir(parents=True, exist_ok=True)
         (folder / str(n) / f"{code}.mem").write_bytes(data)
-    stamp.write_text("")
 
 
 def below_sea_share(sources):
@@ -141,37 +123,25 @@ def below_sea_share(sources):
     return below / total
 
 
-def write_list(path, folder_text, mesh):
-    """The file list as the batch driver writes it, CR LF line ends."""
-    lines = [f"{folder_text}\\{mesh + off}\\" + pattern % (mesh + off) for off, pattern in LIST_LINES]
-    path.write_bytes("".join(line + "\r\n" for line in lines).encode())
-
-
-def instructions(kavrolt, cwd, env):
-    """(all instructions, those of the grid decoding) of one kavrolt run,
-    counted by callgrind."""
+def write_list(build, path, folder, mesh):
+    """The file list of `mesh` as sildowe writes it: sildowe runs over the
+    data folder with a kavrolt that keeps each list it is given."""
     with tempfile.TemporaryDirectory() as tmp:
-        out = Path(tmp) / "callgrind.out"
-        subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}",
-                        str(kavrolt), "-keep", "-f", "flist.txt", "out.bgl"], cwd=cwd, env=env,
-                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        report = subprocess.run(["callgrind_annotate", "--inclusive=yes", str(out)],
-                                check=True, capture_output=True, text=True).stdout
-    total = re.search(r"^\s*([\d,]+) \(100\.0%\)\s+PROGRAM TOTALS", report, re.M)
-    grid = re.search(r"^\s*([\d,]+) \([\d.]+%\)\s+\S*readMemGrid", report, re.M)
-    count = lambda m: int(m.group(1).replace(",", "")) if m else 0
-    return count(total), count(grid)
+        keeper = Path(tmp) / "kavrolt"
+        keeper.write_text('#!/bin/sh\ncp flist.txt "$5.list"\n')  # -lod N -f flist.txt M.bgl
+        keeper.chmod(0o755)
+        env = dict(os.environ, PATH=tmp + os.pathsep + os.environ.get("PATH", ""))
+        subprocess.run([str(build / "batch" / "sildowe")], input=f"{folder}\n\n".encode(),
+                       cwd=tmp, env=env, check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        shutil.copyfile(Path(tmp) / f"{mesh}.bgl.list", path)
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("build", type=Path)
-    parser.add_argument("--runs", type=int, default=7)
-    parser.add_argument("--without-gdal", action="store_true", help="for quick comparisons")
-    parser.add_argument("--sets", nargs="+", choices=list(DATA_SETS), default=list(DATA_SETS))
-    parser.add_argument("--instructions", action="store_true",
-                        help="count instructions under callgrind too")
-    args = parser.parse_args()
+    args = bench_arguments()
+    mem_sets = [name for name in args.sets if name in DATA_SETS]
+    if not mem_sets:
+        return
     build = args.build.resolve()
     kavrolt, floor = build / "bin" / "kavrolt", build / "bin" / "io_floor"
 
@@ -180,16 +150,16 @@ def main():
     env["LC_ALL"] = "C"
 
     sets = {}
-    for set_name in args.sets:
+    for set_name in mem_sets:
         data = build / "bench-data" / set_name
-        make_data(data, DATA_SETS[set_name])
+        make_once(data, "sample data", lambda folder: make_data(folder, DATA_SETS[set_name]))
         sources = sorted(str(p) for p in data.glob("*/*.mem"))
         assert len(sources) == 196, len(sources)
         work = build / "bench-work" / set_name
         dirs = {k: work / k for k in ("kavrolt", "gdal", "floor", "memory")}
         for d in dirs.values():
             d.mkdir(parents=True, exist_ok=True)
-        write_list(dirs["kavrolt"] / "flist.txt", str(data), MESH)
+        write_list(build, dirs["kavrolt"] / "flist.txt", data, MESH)
         (dirs["gdal"] / "sources.txt").write_text("".join(s + "\n" for s in sources))
         # Each contender's outputs are removed before its run, outside the
         # timing: in real use the converter removes its tiles at the end of
@@ -212,7 +182,8 @@ def main():
                           "megabytes": sum(os.path.getsize(s) for s in sources) / 1e6,
                           "below": below_sea_share(sources)}
 
-    def run_once(set_name, name):
+    def run_once(key):
+        set_name, name = key
         the_set = sets[set_name]
         _, outputs, commands = the_set["contenders"][name]
         folder = the_set["dirs"][name]
@@ -222,8 +193,8 @@ def main():
         return sum(w for w, _ in runs), sum(c for _, c in runs)
 
     runs_in_turn = [(s, n) for s in sets for n in sets[s]["contenders"]]
-    for set_name, name in runs_in_turn:  # warm the page cache and check the outputs once
-        run_once(set_name, name)
+    for key in runs_in_turn:  # warm the page cache and check the outputs once
+        run_once(key)
     for set_name, the_set in sets.items():
         dirs = the_set["dirs"]
         tiles = sorted(dirs["kavrolt"].glob("*.raw"))
@@ -235,11 +206,7 @@ def main():
             assert (dirs["gdal"] / "mosaic.envi").stat().st_size == 2800 * 2800 * 2
 
     load_before = os.getloadavg()[0]
-    times = {key: [] for key in runs_in_turn}
-    for i in range(args.runs):  # each run in turn goes first
-        shift = i % len(runs_in_turn)
-        for key in runs_in_turn[shift:] + runs_in_turn[:shift]:
-            times[key].append(run_once(*key))
+    times = alternate(runs_in_turn, args.runs, run_once)
     load_after = os.getloadavg()[0]
 
     # Peak memory against the number of sources: 49 and 196 files, and the
@@ -254,19 +221,18 @@ def main():
             memory[set_name, count * repeat] = peak_kib(
                 [str(kavrolt), "-keep", "-f", "list.txt", "out.bgl"], folder, env)
 
-    wall = {key: statistics.median(w for w, _ in t) for key, t in times.items()}
-    cpu = {key: statistics.median(c for _, c in t) for key, t in times.items()}
+    wall, cpu = {}, {}
     print(f"{args.runs} alternating runs of each contender on each data set;"
           f" load average {load_before:.2f} before, {load_after:.2f} after")
     for set_name, the_set in sets.items():
         print(f"data set {set_name}: {len(the_set['sources'])} sources,"
               f" {the_set['megabytes']:.1f} MB, {the_set['below'] * 100:.1f}% of samples"
               " below sea level")
-        print(f"  {'':32s} {'wall, median':>14s} {'min':>8s} {'max':>8s} {'CPU, median':>13s}")
-        for name, (label, _, _) in the_set["contenders"].items():
-            w = [x for x, _ in times[set_name, name]]
-            print(f"  {label:32s} {wall[set_name, name] * 1000:11.1f} ms {min(w) * 1000:8.1f} "
-                  f"{max(w) * 1000:8.1f} {cpu[set_name, name] * 1000:10.1f} ms")
+        contenders = the_set["contenders"]
+        medians = print_table([(label, times[set_name, name])
+                               for name, (label, _, _) in contenders.items()])
+        for name, (label, _, _) in contenders.items():
+            wall[set_name, name], cpu[set_name, name] = medians[label]
         k, f = (set_name, "kavrolt"), (set_name, "floor")
         if "gdal" in the_set["contenders"]:
             g = (set_name, "gdal")
@@ -283,11 +249,10 @@ def main():
               f" {cpu[n] / cpu[p]:5.2f}x CPU   (target: at most 1.25)")
 
     if args.instructions:
-        if not shutil.which("valgrind"):
-            sys.exit("--instructions needs valgrind")
         print("instructions of one kavrolt run (callgrind):")
         for set_name, the_set in sets.items():
-            total, grid = instructions(kavrolt, the_set["dirs"]["kavrolt"], env)
+            total, grid = instructions([str(kavrolt), "-keep", "-f", "flist.txt", "out.bgl"],
+                                       the_set["dirs"]["kavrolt"], env, "readMemGrid")
             print(f"  {set_name:18s} {total / 1e6:9.1f} M in all, {grid / 1e6:9.1f} M in readMemGrid")
 
 

@@ -54,7 +54,7 @@ int runConverter(int argc, char** argv) {
   }
   const std::string& outputName = commandLine.outputName;
   const std::vector<std::string> packaging = {"tmf2bgl.exe", "dm50c.tmf", outputName};
-  if (!canRunProgram(packaging)) failWith(msg::kInvalidBglName + outputName + "\n");
+  if (!canRunProgram(packaging)) failWith(msg::kInvalidBglName + shownInMessage(outputName) + "\n");
 
   ConversionRun run;
   run.options = commandLine.options;

@@ -1,28 +1,25 @@
 #include "source_conversion.h"
 
-#include <cstring>
-
 #include "console.h"
 #include "datum.h"
 #include "files.h"
 #include "messages.h"
+#include "tile_layout.h"
 
-namespace {
-
-bool hostIsLittleEndian() {
-  const uint16_t one = 1;
-  unsigned char first;
-  std::memcpy(&first, &one, 1);
-  return first == 1;
-}
-
-}  // namespace
-
-SourceKind sourceKindOf(const unsigned char* head, size_t size) {
-  if (size >= 4 && head[0] == 'P' && head[1] == 'K' && head[2] == 3 && head[3] == 4)
-    return SourceKind::kZip;
-  size_t first = size >= 3 && head[0] == 0xef && head[1] == 0xbb && head[2] == 0xbf ? 3 : 0;
-  if (size > first && head[first] == '<') return SourceKind::kGml;
+SourceKind sourceKindOf(std::string_view head, std::string_view tail, std::string_view name) {
+  auto begins = [](std::string_view text, std::string_view start) {
+    return text.substr(0, start.size()) == start;
+  };
+  if (head.empty())
+    return hasZipExtension(name) ? SourceKind::kZip
+           : hasXmlExtension(name) ? SourceKind::kGml
+                                   : SourceKind::kMem;
+  if (begins(head, "PK")) return SourceKind::kZip;
+  if (begins(head, "\xff\xfe") || begins(head, "\xfe\xff")) return SourceKind::kGml;
+  if (begins(head, "\xef\xbb\xbf")) head.remove_prefix(3);
+  const size_t markup = head.find_first_not_of(" \t\r\n");
+  if (markup != std::string_view::npos && head[markup] == '<') return SourceKind::kGml;
+  if (begins(tail, "PK\x05\x06")) return SourceKind::kZip;
   return SourceKind::kMem;
 }
 
@@ -70,27 +67,27 @@ SourceSection sectionFor(int number, const MemHeader& header, const SourceExtent
   return sectionFor(number, header.mapName, extent, tileName, kGridSize, kGridSize, thinout);
 }
 
-void layOutTile(const ElevationGrid& grid, int thinout, std::vector<unsigned char>* bytes) {
-  const int n = kGridSize / thinout;
-  bytes->resize(static_cast<size_t>(2 * n * n));
-  unsigned char* out = bytes->data();
-  for (int r = 0; r < n * thinout; r += thinout) {
-    for (int k = 0; k < n * thinout; k += thinout) {
-      uint16_t sample = static_cast<uint16_t>(grid.samples[r][k]);
-      *out++ = static_cast<unsigned char>(sample & 0xff);
-      *out++ = static_cast<unsigned char>(sample >> 8);
-    }
-  }
+SourceKind sourceKindOfFile(std::FILE* source, const std::string& path) {
+  char head[kSourceHeadSize], tail[kSourceTailSize];
+  const size_t headSize = std::fread(head, 1, sizeof head, source);
+  size_t tailSize = 0;
+  uint64_t length;
+  if (fileLength(source, &length) && length >= sizeof tail &&
+      seekFile(source, length - sizeof tail))
+    tailSize = std::fread(tail, 1, sizeof tail, source);
+  std::rewind(source);
+  return sourceKindOf(std::string_view(head, headSize), std::string_view(tail, tailSize), path);
 }
 
-void writeTileFile(const std::string& tileName, const void* bytes, size_t size) {
-  std::FILE* tile = createOutputFile(tileName, false);
-  if (!tile) failWith(msg::kCantOpenFile + tileName + "\n");
+void writeTileFile(const std::string& tileName, TileBytes tile) {
+  std::FILE* file = createOutputFile(tileName, false);
+  if (!file) failWith(msg::kCantOpenFile + shownInMessage(tileName) + "\n");
   // One write from the converter's own block: a stream buffer would only
   // cost an allocation and split the write in two.
-  std::setvbuf(tile, nullptr, _IONBF, 0);
-  const bool written = std::fwrite(bytes, 1, size, tile) == size;
-  if (std::fclose(tile) != 0 || !written) failWith(msg::kCantWriteFile + tileName + "\n");
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  const bool written = std::fwrite(tile.data, 1, tile.size, file) == tile.size;
+  if (std::fclose(file) != 0 || !written)
+    failWith(msg::kCantWriteFile + shownInMessage(tileName) + "\n");
 }
 
 void convertMemSource(ConversionRun& run, int number, ResampleControlFile& controlFile,
@@ -99,7 +96,8 @@ void convertMemSource(ConversionRun& run, int number, ResampleControlFile& contr
   MemStream& stream = run.stream;
   stream.restart(memStream);
   auto invalid = [&](int line) {
-    failWith(msg::kInvalidMemFile + sourcePath + " (line " + std::to_string(line) + ")\n");
+    failWith(msg::kInvalidMemFile + shownInMessage(sourcePath) + " (line " +
+             std::to_string(line) + ")\n");
   };
   MemHeader header;
   if (int line = readMemHeader(stream, &header)) invalid(line);
@@ -110,15 +108,8 @@ void convertMemSource(ConversionRun& run, int number, ResampleControlFile& contr
           sectionFor(number, header, extent, tileName, run.options.thinout)))
     failWith(std::string(msg::kCantWriteFile) + kControlFileName + "\n");
   if (int line = readMemGrid(stream, run.grid.get())) invalid(line);
-  // Unthinned on a little-endian host, the grid's memory is the tile.
-  const void* bytes = run.grid->samples;
-  size_t size = sizeof run.grid->samples;
-  if (run.options.thinout != 1 || !hostIsLittleEndian()) {
-    layOutTile(*run.grid, run.options.thinout, &run.tile);
-    bytes = run.tile.data();
-    size = run.tile.size();
-  }
-  writeTileFile(tileName, bytes, size);
+  writeTileFile(tileName, layOutTile(&run.grid->samples[0][0], kGridSize, kGridSize,
+                                     run.options.thinout, &run.tile));
 }
 
 void convertDemSource(ConversionRun& run, int number, ResampleControlFile& controlFile,
@@ -129,17 +120,13 @@ void convertDemSource(ConversionRun& run, int number, ResampleControlFile& contr
   const int thinout = run.options.thinout;
   // A step beyond the grid would leave a tile without a sample.
   if (tile.columns() < thinout || tile.rows() < thinout)
-    failWith(msg::kInvalidDemFile + sourcePath + " (" + msg::kDemGridBelowThinout + ")\n");
+    failWith(invalidDemMessage(sourcePath, msg::kDemGridBelowThinout));
   if (!fixedBounds) widenBounds(run.bounds, source.extent);
   writeMessage("[" + source.mapName + "]\n");
   if (!controlFile.writeSourceSection(sectionFor(number, source.mapName, source.extent,
                                                  tileName, tile.columns(), tile.rows(),
                                                  thinout)))
     failWith(std::string(msg::kCantWriteFile) + kControlFileName + "\n");
-  if (thinout == 1 && hostIsLittleEndian()) {
-    writeTileFile(tileName, tile.heights().data(), tile.heights().size() * sizeof(int16_t));
-  } else {
-    layOutDemTile(tile, thinout, &run.tile);
-    writeTileFile(tileName, run.tile.data(), run.tile.size());
-  }
+  writeTileFile(tileName, layOutTile(tile.heights().data(), tile.columns(), tile.rows(),
+                                     thinout, &run.tile));
 }

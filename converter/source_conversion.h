@@ -1,23 +1,13 @@
 // One source becomes one RAW tile and one numbered section of the control
-// file, and widens the destination area to cover it. Its first bytes say what
-// it is, whatever its name: "<" (after an optional UTF-8 byte-order mark) a
-// GSI GML DEM file, "PK\3\4" a zip of them, anything else a ".mem" file, which
-// begins with its mesh code.
-//
-// A tile file is created only once its source has been read whole and found
-// good, so that a bad source never truncates a file of its tile's name.
-//
-// RAW tile: no header, only samples; signed 16-bit whole metres, low byte
-// first; grid rows 0, step, 2 step ... (north first) and of each the columns
-// 0, step, 2 step ... (west first), columns / step samples per row and
-// rows / step rows (200 / step each for a .mem grid), so the tile holds exactly
-// the samples that its section declares.
+// file, and widens the destination area to cover it. Its bytes say what it
+// is, whatever its name (sourceKindOf); the tile's layout is tile_layout.h's.
 #ifndef CONVERTER_SOURCE_CONVERSION_H_
 #define CONVERTER_SOURCE_CONVERSION_H_
 
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "control_file.h"
@@ -27,11 +17,23 @@
 #include "mem_reader.h"
 #include "options.h"
 #include "source_extent.h"
+#include "tile_layout.h"
 
 enum class SourceKind { kMem, kGml, kZip };
 
-// The reader for a source that begins with these bytes (up to 4 of them).
-SourceKind sourceKindOf(const unsigned char* head, size_t size);
+// How many of a source's first and last bytes sourceKindOf looks at.
+inline constexpr size_t kSourceHeadSize = 256;
+inline constexpr size_t kSourceTailSize = 22;  // a zip's end record without comment
+
+// The reader for a source whose first bytes are `head` and last bytes `tail`
+// (each all of a shorter file). A zip begins with "PK" (a member, or the end
+// record of an empty zip), or has bytes in front of it (a self-extracting
+// archive) and ends with its end record; GML begins with "<", after white
+// space and after a UTF-8 byte-order mark, or with a UTF-16 byte-order mark
+// (which the GML reader refuses with its reason); a ".mem" file begins with
+// its mesh code. An empty file says nothing: its name's ending, ".zip" or
+// ".xml" in any case, picks the reader that tells the user why.
+SourceKind sourceKindOf(std::string_view head, std::string_view tail, std::string_view name);
 
 // Moves the header's four corners to WGS 84 (north-west, north-east,
 // south-west, south-east) and takes each edge as the mean of its two corners,
@@ -50,8 +52,9 @@ SourceSection sectionFor(int number, const std::string& mapName, const SourceExt
 SourceSection sectionFor(int number, const MemHeader& header, const SourceExtent& extent,
                          const std::string& tileName, int thinout);
 
-// The tile's bytes for a grid and a step from 1 to 200.
-void layOutTile(const ElevationGrid& grid, int thinout, std::vector<unsigned char>* bytes);
+// What the first and last bytes of an open source say it is; the file is at
+// its start again after it. `path` is the source's, for an empty file.
+SourceKind sourceKindOfFile(std::FILE* source, const std::string& path);
 
 // What a converter run carries from one source to the next.
 struct ConversionRun {
@@ -81,7 +84,9 @@ void convertDemSource(ConversionRun& run, int number, ResampleControlFile& contr
                       bool fixedBounds);
 
 // Creates the tile file and writes its bytes; ends the process with status 1
-// when it cannot.
-void writeTileFile(const std::string& tileName, const void* bytes, size_t size);
+// when it cannot. A tile file is created only once its source has been read
+// whole and found good, so that a bad source never truncates a file of its
+// tile's name.
+void writeTileFile(const std::string& tileName, TileBytes tile);
 
 #endif  // CONVERTER_SOURCE_CONVERSION_H_

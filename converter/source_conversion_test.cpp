@@ -60,38 +60,6 @@ TEST(WidenBounds, EachBoundOnItsOwn) {
   EXPECT_EQ(b.east, 140.5);
 }
 
-TEST(LayOutTile, RowsAndColumnsEveryStep) {
-  auto grid = std::make_unique<ElevationGrid>();
-  for (int r = 0; r < 200; ++r)
-    for (int k = 0; k < 200; ++k) grid->samples[r][k] = static_cast<int16_t>(r * 200 + k - 20000);
-  struct Case {
-    int step, n;
-  };
-  for (Case c : {Case{1, 200}, Case{2, 100}, Case{5, 40}, Case{3, 66}, Case{200, 1}}) {
-    std::vector<unsigned char> bytes;
-    layOutTile(*grid, c.step, &bytes);
-    ASSERT_EQ(bytes.size(), static_cast<size_t>(2 * c.n * c.n)) << c.step;
-    for (int i = 0; i < c.n; ++i) {
-      for (int j = 0; j < c.n; ++j) {
-        size_t at = static_cast<size_t>(2 * (i * c.n + j));
-        int16_t sample = static_cast<int16_t>(bytes[at] | bytes[at + 1] << 8);
-        ASSERT_EQ(sample, grid->samples[i * c.step][j * c.step]) << c.step << " " << i << " " << j;
-      }
-    }
-  }
-}
-
-TEST(LayOutTile, LittleEndianSigned) {
-  auto grid = std::make_unique<ElevationGrid>();
-  grid->samples[0][0] = 300;
-  grid->samples[0][1] = -1;
-  grid->samples[0][2] = 0;
-  std::vector<unsigned char> bytes;
-  layOutTile(*grid, 1, &bytes);
-  EXPECT_EQ(std::vector<unsigned char>(bytes.begin(), bytes.begin() + 6),
-            (std::vector<unsigned char>{0x2C, 0x01, 0xFF, 0xFF, 0x00, 0x00}));
-}
-
 }  // namespace
 
 namespace {
@@ -101,17 +69,52 @@ TEST(SourceKindOf, FirstBytesNotNames) {
     std::string head;
     SourceKind kind;
   };
+  const std::string zipEnd("PK\x05\x06\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 22);
   const Case cases[] = {
-      {"<?xm", SourceKind::kGml},          {"\xef\xbb\xbf<", SourceKind::kGml},
-      {"<", SourceKind::kGml},             {std::string("PK\x03\x04", 4), SourceKind::kZip},
-      {"5339", SourceKind::kMem},          {"", SourceKind::kMem},
-      {"\xef\xbb\xbf" "5", SourceKind::kMem}, {" <?x", SourceKind::kMem},
-      {std::string("PK\x05\x06", 4), SourceKind::kMem}, {"PK", SourceKind::kMem},
+      {"<?xm", SourceKind::kGml},
+      {"\xef\xbb\xbf<", SourceKind::kGml},
+      {"<", SourceKind::kGml},
+      {std::string("PK\x03\x04", 4), SourceKind::kZip},
+      {"5339", SourceKind::kMem},
+      {"\xef\xbb\xbf" "5", SourceKind::kMem},
+      // Every file that begins with "PK" is a zip: an empty one is its end
+      // record alone.
+      {zipEnd, SourceKind::kZip},
+      {"PK", SourceKind::kZip},
+      // White space before the markup is still GML.
+      {" <?x", SourceKind::kGml},
+      {"\r\n<?xml", SourceKind::kGml},
+      {"\xef\xbb\xbf\t \r\n<", SourceKind::kGml},
+      {std::string(200, ' ') + "<", SourceKind::kGml},
+      {" 5339", SourceKind::kMem},
+      {"\r\n", SourceKind::kMem},
+      // UTF-16, either byte order: the GML reader says why it is not read.
+      {std::string("\xff\xfe<\0?\0", 6), SourceKind::kGml},
+      {std::string("\xfe\xff\0<\0?", 6), SourceKind::kGml},
   };
-  for (const Case& c : cases) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(c.head.data());
-    EXPECT_EQ(sourceKindOf(bytes, c.head.size()), c.kind) << c.head;
-  }
+  for (const Case& c : cases)
+    EXPECT_EQ(sourceKindOf(c.head, c.head.substr(c.head.size() > 22 ? c.head.size() - 22 : 0),
+                           "a.mem"),
+              c.kind)
+        << c.head;
+  // A zip with bytes in front of it (a self-extracting archive) ends as a
+  // zip does; a .mem file never does.
+  EXPECT_EQ(sourceKindOf("MZ\x90\0", zipEnd, "a.exe"), SourceKind::kZip);
+  EXPECT_EQ(sourceKindOf("533945250001995", "  \r\n", "a.zip"), SourceKind::kMem);
+}
+
+TEST(SourceKindOf, AnEmptyFileByItsNamesEnding) {
+  struct Case {
+    const char* name;
+    SourceKind kind;
+  };
+  const Case cases[] = {
+      {"FG-GML-5339-45-DEM10B.zip", SourceKind::kZip}, {"D:\\dl\\A.ZIP", SourceKind::kZip},
+      {"FG-GML-5339-45-DEM10B.xml", SourceKind::kGml}, {"a.Xml", SourceKind::kGml},
+      {"533945.mem", SourceKind::kMem},                {"zip", SourceKind::kMem},
+      {"a.zip.txt", SourceKind::kMem},                 {"", SourceKind::kMem},
+  };
+  for (const Case& c : cases) EXPECT_EQ(sourceKindOf("", "", c.name), c.kind) << c.name;
 }
 
 TEST(SectionFor, GridSpacingOverItsCells) {

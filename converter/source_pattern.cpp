@@ -18,19 +18,16 @@ void expandSourcePattern(const std::string& pattern, bool fixedBounds, DemGroupR
     // A file that the ANSI code page cannot name is out of reach, and
     // skipping it would report the run as a success without it.
     if (!entry.reachableByName && !entry.isFolder)
-      failWith(msg::kCantOpenFile + match.path + "\n");
+      failWith(msg::kCantOpenFile + shownInMessage(match.path) + "\n");
     std::FILE* source = openRegularFileForReading(match.path);
     if (!source) continue;
     match.foundName = entry.name;
     match.fixedBounds = fixedBounds;
     if (!identifyFile(source, &match.identity)) {
       std::fclose(source);
-      failWith(msg::kCantOpenFile + match.path + "\n");
+      failWith(msg::kCantOpenFile + shownInMessage(match.path) + "\n");
     }
-    unsigned char head[4];
-    const size_t size = std::fread(head, 1, sizeof head, source);
-    std::rewind(source);
-    match.kind = sourceKindOf(head, size);
+    match.kind = sourceKindOfFile(source, match.path);
     // The same GSI file named twice counts once: its head is known already.
     bool known = false;
     for (const SourceMatch& earlier : *matches)

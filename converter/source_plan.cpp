@@ -25,7 +25,7 @@ std::string folded(const std::string& name) {
 
 std::FILE* openSource(const std::string& path) {
   std::FILE* file = openRegularFileForReading(path);
-  if (!file) failWith(msg::kCantOpenFile + path + "\n");
+  if (!file) failWith(msg::kCantOpenFile + shownInMessage(path) + "\n");
   return file;
 }
 
@@ -106,7 +106,7 @@ std::vector<PlannedTile> planTiles(const std::vector<SourceMatch>& matches,
       refused = fileList && existing == *fileList;
       for (const SourceMatch& match : matches) refused = refused || existing == match.identity;
     }
-    if (refused) failWith(msg::kCantOpenFile + name + "\n");
+    if (refused) failWith(msg::kCantOpenFile + shownInMessage(name) + "\n");
   }
   return tiles;
 }

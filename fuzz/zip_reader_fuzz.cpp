@@ -4,11 +4,12 @@
 //     crash or read outside it, and a member whose check passes has given
 //     exactly the bytes that its directory entry describes (size and CRC-32,
 //     computed here on their own).
-//   odd: a list of members, written by the plain model writer of
-//     zip_test_builder.h and read back, which must give every name and every
+//   odd: a list of members, written by the plain writer of
+//     tools/zip_writer and read back, which must give every name and every
 //     byte exactly. Each member: a byte of choices (bit 0 deflated, bit 1 data
-//     descriptor, bits 4-7 the deflate level), a name length byte, a two-byte
-//     data length, then the name and the data.
+//     descriptor, bit 2 Info-ZIP's "UT" time stamp as extra field, bits 4-7
+//     the deflate level), a name length byte, a two-byte data length, then
+//     the name and the data.
 //
 // Reads go in chunks whose sizes follow the input's bytes, so that members
 // end and input blocks run out at every place of a caller's buffer.
@@ -22,7 +23,7 @@
 
 #include "check.h"
 #include "zip_reader.h"
-#include "zip_test_builder.h"
+#include "zip_writer.h"
 
 namespace {
 
@@ -72,13 +73,14 @@ void fuzzArchive(const std::string& bytes, const uint8_t* data, size_t size) {
 }
 
 void fuzzModel(const uint8_t* data, size_t size) {
-  std::vector<TestZipMember> members;
+  std::vector<ZipMember> members;
   size_t i = 0;
   while (i + 4 <= size && members.size() < 16) {
-    TestZipMember m;
+    ZipMember m;
     uint8_t choices = data[i];
-    m.method = (choices & 1) ? 8 : 0;
+    m.deflated = (choices & 1) != 0;
     m.descriptor = (choices & 2) != 0;
+    if (choices & 4) m.extra.assign("UT\x05\x00\x01\x80\x3c\xef\x57", 9);
     m.level = (choices >> 4) % 10;
     size_t nameLength = data[i + 1];
     size_t dataLength = data[i + 2] | static_cast<size_t>(data[i + 3]) << 8;
@@ -91,7 +93,7 @@ void fuzzModel(const uint8_t* data, size_t size) {
     i += dataLength;
     members.push_back(std::move(m));
   }
-  std::string bytes = buildTestZip(members);
+  std::string bytes = zipArchiveOf(members);
   std::FILE* file = fmemopen(&bytes[0], bytes.size(), "rb");
   FUZZ_CHECK(file != nullptr);
   ZipArchive archive;

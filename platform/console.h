@@ -4,6 +4,7 @@
 #define PLATFORM_CONSOLE_H_
 
 #include <string>
+#include <string_view>
 
 // Makes standard error unbuffered, so that every message is on the screen
 // before the next read or the next program starts. On POSIX it first opens
@@ -14,6 +15,12 @@ void setUpConsole();
 
 // Writes the bytes of `text` unchanged to standard error.
 void writeMessage(const std::string& text);
+
+// A path or a name as it stands in a message: every control byte (below
+// 0x20, and 0x7F) as '?', so that a file or zip member name cannot move the
+// cursor, clear the screen or fake a line of its own. No byte of a
+// double-byte character, nor of UTF-8, is one of them.
+std::string shownInMessage(std::string_view text);
 
 // Writes `text` to standard error and ends the process with status 1. Streams
 // still open are flushed and closed by the exit and keep what they hold.

@@ -17,6 +17,8 @@ TEST(InterpreterLineFor, QuotesWhatNeedsIt) {
   };
   const Case cases[] = {
       {"5339.bgl", "5339.bgl", "5339.bgl"},
+      // An empty argument is an argument still, not nothing.
+      {"", "\"\"", "\"\""},
       {"out\\", "out\\", "out\\"},
       {"a b", "\"a b\"", "\"a b\""},
       {"a&b|c<d>e^f", "\"a&b|c<d>e^f\"", "\"a&b|c<d>e^f\""},

@@ -51,11 +51,11 @@ const GsiProduct* findGsiProduct(const std::string& name) {
   return nullptr;
 }
 
-std::string gsiDemFileName(const GsiMesh& mesh, const GsiProduct& product) {
+std::string gsiDemFileName(const Mesh& mesh, const GsiProduct& product) {
   return "FG-GML-" + dashedMeshCode(mesh.code) + "-" + product.name + "-20161001.xml";
 }
 
-std::string gsiDemText(const GsiMesh& mesh, const GsiProduct& product, const GsiDemLayout& layout,
+std::string gsiDemText(const Mesh& mesh, const GsiProduct& product, const GsiDemLayout& layout,
                        double (*metres)(double, double), bool (*lake)(double, double),
                        GsiDemCounts* counts) {
   const bool sj = layout.shiftJis;

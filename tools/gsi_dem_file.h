@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "gsi_mesh.h"
+#include "mesh.h"
 
 struct GsiProduct {
   const char* name;  // "DEM10B", in file names
@@ -39,12 +39,12 @@ struct GsiDemCounts {
 };
 
 // "FG-GML-5238-74-00-DEM5A-20161001.xml"
-std::string gsiDemFileName(const GsiMesh& mesh, const GsiProduct& product);
+std::string gsiDemFileName(const Mesh& mesh, const GsiProduct& product);
 
 // The whole file. `metres(latitude, longitude)` gives the height at a cell's
 // centre, kSea (terrain.h) over the sea; `lake` marks inland water, or is
 // nullptr for none.
-std::string gsiDemText(const GsiMesh& mesh, const GsiProduct& product, const GsiDemLayout& layout,
+std::string gsiDemText(const Mesh& mesh, const GsiProduct& product, const GsiDemLayout& layout,
                        double (*metres)(double, double), bool (*lake)(double, double),
                        GsiDemCounts* counts);
 

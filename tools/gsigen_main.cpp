@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "gsi_dem_file.h"
-#include "gsi_mesh.h"
+#include "mesh.h"
 #include "terrain.h"
+#include "tool_failure.h"
 #include "zip_writer.h"
 
 namespace {
@@ -39,10 +40,7 @@ const char kUsage[] =
     "  -lake         the volcano's crater lake, inland water without heights\n"
     "  -srs NAME     the envelope's srsName (default fguuid:jgd2011.bl)\n";
 
-int fail(const std::string& reason) {
-  std::fprintf(stderr, "gsigen: %s\n", reason.c_str());
-  return 1;
-}
+int fail(const std::string& reason) { return toolFailure("gsigen", reason); }
 
 bool parseCount(const char* text, int64_t* value) {
   char* end = nullptr;
@@ -126,24 +124,19 @@ int main(int argc, char** argv) {
 
   // The files to write, grouped by secondary mesh for the zips.
   std::vector<std::string> secondaries;
-  std::map<std::string, std::vector<GsiMesh>> files;
-  auto addFile = [&](const GsiMesh& mesh) {
+  std::map<std::string, std::vector<Mesh>> files;
+  auto addFile = [&](const Mesh& mesh) {
     std::string secondary = mesh.code.substr(0, 6);
     if (files.find(secondary) == files.end()) secondaries.push_back(secondary);
     files[secondary].push_back(mesh);
   };
   for (; i < argc; ++i) {
     std::string arg = argv[i];
-    std::vector<std::string> codes;
-    if (arg.size() == 4) {
-      for (char r = '0'; r < '8'; ++r)
-        for (char c = '0'; c < '8'; ++c) codes.push_back(arg + r + c);
-    } else {
-      codes.push_back(arg);
-    }
+    const std::vector<std::string> codes =
+        isPrimaryMesh(arg) ? secondaryCodesOf(arg) : std::vector<std::string>{arg};
     for (const std::string& code : codes) {
-      GsiMesh mesh;
-      if (!parseGsiMesh(code, &mesh)) return fail("not a mesh code: " + arg);
+      Mesh mesh;
+      if (!parseMesh(code, &mesh)) return fail("not a mesh code: " + arg);
       if (mesh.tertiary() && !product->tertiary)
         return fail(std::string(product->name) + " has a file per secondary mesh, not " + arg);
       if (mesh.tertiary() || !product->tertiary) {
@@ -153,7 +146,7 @@ int main(int argc, char** argv) {
       for (char s = '0'; s <= '9'; ++s)
         for (char t = '0'; t <= '9'; ++t)
           if (absent.count(std::string{s, t}) == 0) {
-            parseGsiMesh(code + s + t, &mesh);
+            parseMesh(code + s + t, &mesh);
             addFile(mesh);
           }
     }
@@ -163,18 +156,33 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(folder, ec);
   int written = 0, members = 0;
   for (const std::string& secondary : secondaries) {
+    // Each member is written as soon as it is made: a zip of 100 DEM1A
+    // members holds 1.5 GB of text.
     ZipWriter writer;
+    std::string bytes;
     const std::string zipPath =
         (folder / ("FG-GML-" + dashedMeshCode(secondary) + "-" + product->name + ".zip")).string();
-    if (zip && !writer.open(zipPath)) return fail("cannot write " + zipPath);
-    for (const GsiMesh& mesh : files[secondary]) {
+    std::FILE* zipFile = nullptr;
+    if (zip && !(zipFile = std::fopen(zipPath.c_str(), "wb")))
+      return fail("cannot write " + zipPath);
+    auto writeZipBytes = [&]() {
+      const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), zipFile) == bytes.size();
+      bytes.clear();
+      return ok;
+    };
+    for (const Mesh& mesh : files[secondary]) {
       GsiDemCounts counts;
       const std::string text = gsiDemText(mesh, *product, layout, syntheticElevationMetres,
                                           lake ? inSyntheticCraterLake : nullptr, &counts);
       if (absentSea && mesh.tertiary() && counts.ground == 0 && counts.inlandWater == 0) continue;
       const std::string name = gsiDemFileName(mesh, *product);
       if (zip) {
-        if (!writer.add(name, text, !stored, descriptors)) return fail("cannot write " + zipPath);
+        ZipMember member;
+        member.name = name;
+        member.data = text;
+        member.deflated = !stored;
+        member.descriptor = descriptors;
+        if (!writer.add(member, &bytes) || !writeZipBytes()) return fail("cannot write " + zipPath);
       } else {
         const std::string path = (folder / name).string();
         if (!writeFile(path, text)) return fail("cannot write " + path);
@@ -183,7 +191,9 @@ int main(int argc, char** argv) {
       ++members;
     }
     if (zip) {
-      if (!writer.close()) return fail("cannot write " + zipPath);
+      bool ok = writer.finish(&bytes) && writeZipBytes();
+      ok = std::fclose(zipFile) == 0 && ok;
+      if (!ok) return fail("cannot write " + zipPath);
       ++written;
     }
   }

@@ -10,10 +10,10 @@ constexpr size_t kRecordLength = 1009;
 // "合成" (synthetic) in Shift-JIS; the mesh code follows in full-width digits.
 const char kNamePrefix[] = "\x8d\x87\x90\xac";
 
-std::string dddmmss(int seconds) {
+std::string dddmmss(int64_t seconds) {
   char text[16];
-  std::snprintf(text, sizeof text, "%03d%02d%02d", seconds / 3600, seconds / 60 % 60,
-                seconds % 60);
+  std::snprintf(text, sizeof text, "%03d%02d%02d", static_cast<int>(seconds / 3600),
+                static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
   return text;
 }
 
@@ -40,24 +40,7 @@ std::string sampleField(int tenths) {
 
 }  // namespace
 
-bool parseSecondaryMesh(const std::string& code, SecondaryMesh* mesh) {
-  if (code.size() != 6) return false;
-  for (char c : code)
-    if (c < '0' || c > '9') return false;
-  if (code[4] > '7' || code[5] > '7') return false;
-  const int p = (code[0] - '0') * 10 + (code[1] - '0');
-  const int q = (code[2] - '0') * 10 + (code[3] - '0');
-  const int r = code[4] - '0';
-  const int s = code[5] - '0';
-  mesh->code = code;
-  mesh->southSeconds = p * 2400 + r * 300;  // p / 1.5 degrees = p × 40 minutes
-  mesh->northSeconds = mesh->southSeconds + 300;
-  mesh->westSeconds = (q + 100) * 3600 + s * 450;
-  mesh->eastSeconds = mesh->westSeconds + 450;
-  return true;
-}
-
-std::string memFileText(const SecondaryMesh& mesh, int (*elevationTenths)(double, double)) {
+std::string memFileText(const Mesh& mesh, int (*elevationTenths)(double, double)) {
   std::string header = mesh.code + "25000" + "1995" + "1998" + "2001" + "200" + "200" +
                        dddmmss(mesh.southSeconds) + dddmmss(mesh.westSeconds) +
                        dddmmss(mesh.northSeconds) + dddmmss(mesh.eastSeconds) + " " +

@@ -9,20 +9,11 @@
 
 #include "mem_record.h"
 #include "terrain.h"
+#include "tool_failure.h"
 
 namespace {
 
-int fail(const std::string& reason) {
-  std::fprintf(stderr, "memgen: %s\n", reason.c_str());
-  return 1;
-}
-
-bool isDigits(const std::string& s, size_t count) {
-  if (s.size() != count) return false;
-  for (char c : s)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
+int fail(const std::string& reason) { return toolFailure("memgen", reason); }
 
 }  // namespace
 
@@ -30,23 +21,18 @@ int main(int argc, char** argv) {
   if (argc < 3)
     return fail("usage: memgen <data folder> <primary mesh number | secondary mesh code>...");
   const std::filesystem::path folder = argv[1];
-  std::vector<SecondaryMesh> meshes;
+  std::vector<Mesh> meshes;
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
-    SecondaryMesh mesh;
-    if (isDigits(arg, 4)) {
-      for (int r = 0; r < 8; ++r)
-        for (int s = 0; s < 8; ++s) {
-          parseSecondaryMesh(arg + std::to_string(r) + std::to_string(s), &mesh);
-          meshes.push_back(mesh);
-        }
-    } else if (parseSecondaryMesh(arg, &mesh)) {
+    for (const std::string& code :
+         isPrimaryMesh(arg) ? secondaryCodesOf(arg) : std::vector<std::string>{arg}) {
+      Mesh mesh;
+      if (!parseMesh(code, &mesh) || mesh.tertiary())
+        return fail("not a primary mesh number or secondary mesh code: " + arg);
       meshes.push_back(mesh);
-    } else {
-      return fail("not a primary mesh number or secondary mesh code: " + arg);
     }
   }
-  for (const SecondaryMesh& mesh : meshes) {
+  for (const Mesh& mesh : meshes) {
     const std::filesystem::path dir = folder / mesh.code.substr(0, 4);
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);

@@ -10,13 +10,11 @@
 #include "byte_file.h"
 #include "relief.h"
 #include "tmf_format.h"
+#include "tool_failure.h"
 
 namespace {
 
-int fail(const std::string& reason) {
-  std::fprintf(stderr, "tmfpreview: %s\n", reason.c_str());
-  return 1;
-}
+int fail(const std::string& reason) { return toolFailure("tmfpreview", reason); }
 
 }  // namespace
 

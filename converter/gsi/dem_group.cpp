@@ -49,11 +49,12 @@ PiecePlace placeOf(const DemPiece& piece) {
   place.columnsPerMesh = piece.columns;
   place.rowsPerMesh = piece.rows;
   if (isTertiary(piece.meshCode)) {
-    const int s = piece.meshCode[6] - '0', t = piece.meshCode[7] - '0';
+    const TertiaryPlace tertiary = tertiaryPlaceOf(piece.meshCode);
     place.columnsPerMesh *= kTertiaryPerSide;
     place.rowsPerMesh *= kTertiaryPerSide;
-    place.row0 = (kTertiaryPerSide - 1 - s) * piece.rows;
-    place.column0 = t * piece.columns;
+    // Grid rows run from the north, tertiary rows from the south.
+    place.row0 = (kTertiaryPerSide - 1 - tertiary.row) * piece.rows;
+    place.column0 = tertiary.column * piece.columns;
   }
   return place;
 }
@@ -85,13 +86,13 @@ bool DemGroupReader::readZipHead(std::FILE* file, const std::string& path, DemSo
   head->pieces.clear();
   const std::vector<ZipEntry>& entries = archive.entries();
   size_t xmlMembers = 0;
-  for (const ZipEntry& entry : entries) xmlMembers += isXmlMemberName(entry.name) ? 1 : 0;
+  for (const ZipEntry& entry : entries) xmlMembers += isDemMemberName(entry.name) ? 1 : 0;
   if (xmlMembers == 0) return invalidZip(path, msg::kZipNoXmlMember, message);
 
   ZipMemberRules rules(xmlMembers);
   for (size_t i = 0; i < entries.size(); ++i) {
     const ZipEntry& entry = entries[i];
-    if (!isXmlMemberName(entry.name)) continue;
+    if (!isDemMemberName(entry.name)) continue;
     if (!member_.open(archive, entry, &reason)) return invalidZip(path, reason, message);
     SmallReads small(member_);
     if (!reader_.readHead(small, &dem_, &reason)) {

@@ -3,12 +3,24 @@
 #include <vector>
 
 #include "byte_source.h"
+#include "console.h"
 #include "mesh_code.h"
 #include "dem_messages.h"
 
 namespace {
 
 constexpr size_t kMapNameSize = 20;
+
+bool endsWithAnyCase(std::string_view name, std::string_view lowerTail) {
+  if (name.size() < lowerTail.size()) return false;
+  name.remove_prefix(name.size() - lowerTail.size());
+  for (size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != lowerTail[i]) return false;
+  }
+  return true;
+}
 
 // Most files have a value in every cell: their kinds need no look.
 const uint8_t* kindsOf(const GmlDem& dem) {
@@ -27,16 +39,6 @@ void takeWhole(GmlDem* dem, DemTile* tile) {
 
 }  // namespace
 
-bool invalidDem(const std::string& path, const std::string& reason, std::string* message) {
-  *message = msg::kInvalidDemFile + path + " (" + reason + ")\n";
-  return false;
-}
-
-bool invalidZip(const std::string& path, const std::string& reason, std::string* message) {
-  *message = msg::kInvalidZipFile + path + " (" + reason + ")\n";
-  return false;
-}
-
 bool demMapName(std::string_view meshCode, std::string_view spacing, std::string* name) {
   *name = "FG-GML-" + dashedMeshCode(meshCode) + " ";
   name->append(spacing.data(), spacing.size());
@@ -45,11 +47,31 @@ bool demMapName(std::string_view meshCode, std::string_view spacing, std::string
   return true;
 }
 
-bool isXmlMemberName(std::string_view name) {
-  if (name.size() < 4) return false;
-  std::string_view tail = name.substr(name.size() - 4);
-  return tail[0] == '.' && (tail[1] == 'x' || tail[1] == 'X') &&
-         (tail[2] == 'm' || tail[2] == 'M') && (tail[3] == 'l' || tail[3] == 'L');
+bool hasXmlExtension(std::string_view name) { return endsWithAnyCase(name, ".xml"); }
+
+bool hasZipExtension(std::string_view name) { return endsWithAnyCase(name, ".zip"); }
+
+bool isDemMemberName(std::string_view name) {
+  const std::string_view kMacFolder = "__MACOSX/";
+  return hasXmlExtension(name) && name.substr(0, kMacFolder.size()) != kMacFolder;
+}
+
+std::string invalidDemMessage(const std::string& path, const std::string& reason) {
+  return msg::kInvalidDemFile + shownInMessage(path) + " (" + reason + ")\n";
+}
+
+std::string invalidZipMessage(const std::string& path, const std::string& reason) {
+  return msg::kInvalidZipFile + shownInMessage(path) + " (" + reason + ")\n";
+}
+
+bool invalidDem(const std::string& path, const std::string& reason, std::string* message) {
+  *message = invalidDemMessage(path, reason);
+  return false;
+}
+
+bool invalidZip(const std::string& path, const std::string& reason, std::string* message) {
+  *message = invalidZipMessage(path, reason);
+  return false;
 }
 
 bool ZipMemberRules::admit(const GmlDem& dem, std::string* reason) {
@@ -71,12 +93,13 @@ bool ZipMemberRules::admit(const GmlDem& dem, std::string* reason) {
     *reason = msg::kZipSeveralGridSizes;
     return false;
   }
-  const int s = code[6] - '0', t = code[7] - '0';
-  if (placed_[s * kTertiaryPerSide + t]) {
+  const TertiaryPlace place = tertiaryPlaceOf(code);
+  bool& taken = placed_[place.row * kTertiaryPerSide + place.column];
+  if (taken) {
     *reason = msg::kZipMeshTwice + dashedMeshCode(code);
     return false;
   }
-  placed_[s * kTertiaryPerSide + t] = true;
+  taken = true;
   return true;
 }
 
@@ -100,7 +123,7 @@ bool DemSourceReader::readZipFile(std::FILE* file, const std::string& path,
   if (!archive.open(file, &reason)) return invalidZip(path, reason, message);
   std::vector<const ZipEntry*> members;
   for (const ZipEntry& entry : archive.entries())
-    if (isXmlMemberName(entry.name)) members.push_back(&entry);
+    if (isDemMemberName(entry.name)) members.push_back(&entry);
   if (members.empty()) return invalidZip(path, msg::kZipNoXmlMember, message);
 
   ZipMemberRules rules(members.size());
@@ -134,8 +157,10 @@ bool DemSourceReader::readZipFile(std::FILE* file, const std::string& path,
       demMapName(secondary, dem_.spacing, &source->mapName);
       source->tile.reset(kTertiaryPerSide * dem_.columns, kTertiaryPerSide * dem_.rows);
     }
-    const int s = code[6] - '0', t = code[7] - '0';
-    placeWhole(dem_, (kTertiaryPerSide - 1 - s) * dem_.rows, t * dem_.columns, &source->tile);
+    const TertiaryPlace place = tertiaryPlaceOf(code);
+    // Tile rows run from the north, tertiary rows from the south.
+    placeWhole(dem_, (kTertiaryPerSide - 1 - place.row) * dem_.rows,
+               place.column * dem_.columns, &source->tile);
   }
   source->tile.fillInlandWater();
   return true;

@@ -3,7 +3,7 @@
 // one secondary-mesh file, or tertiary-mesh files of one secondary mesh,
 // each at its place in the secondary mesh (row s from the south, column t
 // from the west of mesh pppp-qr-st), the places of absent ones without value.
-// Only members whose names end in ".xml" are read.
+// Only members whose names end in ".xml" are read (isDemMemberName).
 #ifndef CONVERTER_GSI_DEM_SOURCE_H_
 #define CONVERTER_GSI_DEM_SOURCE_H_
 
@@ -27,14 +27,25 @@ struct DemSource {
 // 20 bytes. False when it does not fit.
 bool demMapName(std::string_view meshCode, std::string_view spacing, std::string* name);
 
-// False, with the whole message of a refused GML file (a zip member:
-// "ZIP:MEMBER") or of a refused zip: "invalid dem file : PATH (REASON)\n",
-// "invalid zip file : PATH (REASON)\n".
+// Whether a file or zip member name ends in ".xml" (".zip"), in any case.
+bool hasXmlExtension(std::string_view name);
+bool hasZipExtension(std::string_view name);
+
+// Whether a zip member is one to read: an ".xml" file, not under
+// "__MACOSX/", where a Mac that re-zips a download puts each file's
+// resource fork under the file's own name.
+bool isDemMemberName(std::string_view name);
+
+// "invalid dem file : PATH (REASON)\n" and "invalid zip file : PATH
+// (REASON)\n", the path shown as messages show names. A zip member's path is
+// "ZIPPATH:MEMBER".
+std::string invalidDemMessage(const std::string& path, const std::string& reason);
+std::string invalidZipMessage(const std::string& path, const std::string& reason);
+
+// False, with the whole message of a refused GML file or zip, as the two
+// above give it.
 bool invalidDem(const std::string& path, const std::string& reason, std::string* message);
 bool invalidZip(const std::string& path, const std::string& reason, std::string* message);
-
-// Whether a zip member's name ends in ".xml", in any case.
-bool isXmlMemberName(std::string_view name);
 
 // What a zip's .xml members keep together, each refusal the reason of an
 // "invalid zip file" message: one secondary-mesh member alone, or tertiary

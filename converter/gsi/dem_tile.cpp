@@ -120,18 +120,3 @@ void DemTile::fillInlandWater() {
     filled_.swap(nextFilled_);
   }
 }
-
-void layOutDemTile(const DemTile& tile, int thinout, std::vector<unsigned char>* bytes) {
-  const int perRow = tile.columns() / thinout, rows = tile.rows() / thinout;
-  bytes->resize(static_cast<size_t>(perRow) * static_cast<size_t>(rows) * 2);
-  unsigned char* out = bytes->data();
-  const int16_t* heights = tile.heights().data();
-  for (int i = 0; i < rows; ++i) {
-    const int16_t* row = heights + static_cast<size_t>(i) * thinout * tile.columns();
-    for (int j = 0; j < perRow; ++j) {
-      const uint16_t sample = static_cast<uint16_t>(row[j * thinout]);
-      *out++ = static_cast<unsigned char>(sample & 0xff);
-      *out++ = static_cast<unsigned char>(sample >> 8);
-    }
-  }
-}

@@ -9,13 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-// What one tuple of a GML tuple list says of its cell.
-enum CellKind : uint8_t {
-  kCellValue = 0,
-  kCellNoValue = 1,
-  kCellInlandNoValue = 2,  // inland water (lakes, wide rivers) without value
-  kCellSeaNoValue = 3,     // the sea without value: no value, and never filled
-};
+#include "cell_kind.h"
 
 class DemTile {
  public:
@@ -27,6 +21,7 @@ class DemTile {
   int rows() const { return rows_; }
   // Row 0 is the northern row, column 0 the western; no value is 0.
   const std::vector<int16_t>& heights() const { return heights_; }
+  // For the tests only: what the tile knows of a cell beyond its height.
   bool hasValue(int cell) const { return !test(noValue_, cell); }
 
   // Places `count` cells of a grid `columns` wide whose first cell is
@@ -78,10 +73,5 @@ class DemTile {
   std::vector<uint64_t> inlandWater_;  // inland water still waiting for a value
   std::vector<uint32_t> filled_, nextFilled_;
 };
-
-// The tile's bytes for a thinning step `thinout` >= 1: rows 0, t, 2t ... and
-// of each the columns 0, t, 2t ..., columns / t samples per row and
-// rows / t rows, signed 16-bit little-endian.
-void layOutDemTile(const DemTile& tile, int thinout, std::vector<unsigned char>* bytes);
 
 #endif  // CONVERTER_GSI_DEM_TILE_H_

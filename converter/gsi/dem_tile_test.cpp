@@ -59,6 +59,10 @@ TEST(FillInlandWater, LayerByLayerFromTheStartOfEachRound) {
   EXPECT_EQ(filled({{"s", "~"}})[1], 0);
   EXPECT_EQ(filled({{"5", "~", "."}, {"~", "~", "~"}, {".", "~", "9"}}),
             (std::vector<int16_t>{5, 5, 0, 5, 5, 9, 0, 9, 9}));
+  // A row's east end has no eastern neighbour: the next row's west cell is
+  // no neighbour of it, nor is the row's west end of the row above.
+  EXPECT_EQ(filled({{".", "~"}, {"5", "."}}), (std::vector<int16_t>{0, 0, 5, 0}));
+  EXPECT_EQ(filled({{".", "7"}, {"~", "."}}), (std::vector<int16_t>{0, 7, 0, 0}));
   // Unreached water stays 0; the fill runs over the whole tile.
   EXPECT_EQ(filled({{"~", ".", "~", "~"}}), (std::vector<int16_t>{0, 0, 0, 0}));
 }
@@ -91,7 +95,7 @@ TEST(DemTilePlace, MembersAtTheirPlacesFromTheirStart) {
 
 // A grid as large as the tile is taken whole instead: it must come out as
 // placed, whatever the memory held before, with and without a late start.
-// A grid whose every cell has a value goes without kinds either way.
+// A grid whose every cell has a value may go without kinds either way.
 TEST(DemTileTake, AsPlacedFromAnyStart) {
   const int columns = 9, rows = 10, cells = columns * rows;  // more than a word of bits
   for (bool allValues : {false, true}) {
@@ -104,51 +108,37 @@ TEST(DemTileTake, AsPlacedFromAnyStart) {
             kinds[i] = i % 11 == 4 ? kCellNoValue : i % 7 == 2 ? kCellInlandNoValue : kCellValue;
           heights[i] = kinds[i] == kCellValue ? static_cast<int16_t>(i - 30) : 0;
         }
-        const uint8_t* given = allValues ? nullptr : kinds.data();
-        DemTile placed, placedAsGiven, taken;
+        // What the tile must hold: the grid's cells from `first` on, every
+        // other cell 0 and without value.
+        std::vector<int16_t> expected(cells, 0);
+        std::vector<bool> expectedValue(cells, false);
+        for (int i = 0; i < count; ++i) {
+          expected[first + i] = heights[i];
+          expectedValue[first + i] = kinds[i] == kCellValue;
+        }
+        DemTile placed, placedWithoutKinds, taken;
         placed.reset(columns, rows);
         placed.place(0, 0, columns, first, count, heights.data(), kinds.data());
-        placedAsGiven.reset(columns, rows);
-        placedAsGiven.place(0, 0, columns, first, count, heights.data(), given);
         taken.reset(3, 3);
         taken.fillInlandWater();
         copy = heights;
-        taken.take(columns, rows, first, count, &copy, given);
-        for (DemTile* tile : {&placedAsGiven, &taken}) {
-          EXPECT_EQ(tile->heights(), placed.heights()) << first << " " << count;
+        taken.take(columns, rows, first, count, &copy, allValues ? nullptr : kinds.data());
+        std::vector<DemTile*> tiles = {&placed, &taken};
+        if (allValues) {
+          placedWithoutKinds.reset(columns, rows);
+          placedWithoutKinds.place(0, 0, columns, first, count, heights.data(), nullptr);
+          tiles.push_back(&placedWithoutKinds);
+        }
+        for (DemTile* tile : tiles) {
+          EXPECT_EQ(tile->heights(), expected) << first << " " << count;
           for (int cell = 0; cell < cells; ++cell)
-            EXPECT_EQ(tile->hasValue(cell), placed.hasValue(cell)) << first << " " << count;
+            EXPECT_EQ(tile->hasValue(cell), expectedValue[cell]) << first << " " << count;
         }
         placed.fillInlandWater();
         taken.fillInlandWater();
         EXPECT_EQ(taken.heights(), placed.heights()) << first << " " << count;
       }
     }
-  }
-}
-
-TEST(LayOutDemTile, EveryStepOfRowsAndColumns) {
-  DemTile tile;
-  std::vector<int16_t> heights;
-  for (int i = 0; i < 7 * 5; ++i) heights.push_back(static_cast<int16_t>(i - 1));
-  std::vector<uint8_t> kinds(heights.size(), kCellValue);
-  tile.reset(7, 5);
-  tile.place(0, 0, 7, 0, 35, heights.data(), kinds.data());
-  struct Case {
-    int step;
-    std::vector<int> cells;
-  };
-  const Case cases[] = {{2, {0, 2, 4, 14, 16, 18}}, {3, {0, 3}}, {5, {0}}};
-  for (const Case& c : cases) {
-    std::vector<unsigned char> bytes;
-    layOutDemTile(tile, c.step, &bytes);
-    std::vector<unsigned char> expected;
-    for (int cell : c.cells) {
-      const uint16_t sample = static_cast<uint16_t>(heights[static_cast<size_t>(cell)]);
-      expected.push_back(static_cast<unsigned char>(sample & 0xff));
-      expected.push_back(static_cast<unsigned char>(sample >> 8));
-    }
-    EXPECT_EQ(bytes, expected) << c.step;
   }
 }
 

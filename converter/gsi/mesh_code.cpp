@@ -21,8 +21,9 @@ bool meshExtentOf(std::string_view code, SourceExtent* extent) {
   // 45" steps of longitude: a primary mesh is 80, a secondary 10, a tertiary 1.
   int west = 80 * (100 + digitsValue(code.substr(2, 2))) + 10 * (code[5] - '0');
   if (tertiary) {
-    south += code[6] - '0';
-    west += code[7] - '0';
+    const TertiaryPlace place = tertiaryPlaceOf(code);
+    south += place.row;
+    west += place.column;
   }
   const int span = tertiary ? 1 : 10;
   extent->south = south / 120.0;
@@ -30,6 +31,10 @@ bool meshExtentOf(std::string_view code, SourceExtent* extent) {
   extent->west = west / 80.0;
   extent->east = (west + span) / 80.0;
   return true;
+}
+
+TertiaryPlace tertiaryPlaceOf(std::string_view code) {
+  return TertiaryPlace{code[6] - '0', code[7] - '0'};
 }
 
 std::string dashedMeshCode(std::string_view code) {

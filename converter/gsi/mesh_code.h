@@ -1,6 +1,6 @@
 // The mesh codes of the GSI's standard grid square system, which name the
 // area of every DEM file:
-//   primary    pppp      80' of latitude by 1 degree of longitude: south
+//   primary    pppp      40' of latitude by 1 degree of longitude: south
 //                        edge pp / 1.5 degrees, west edge 100 + last two
 //                        digits degrees
 //   secondary  pppp qr   an 8 x 8 division, 5' by 7'30": row q from the
@@ -25,6 +25,13 @@ inline constexpr int kTertiaryPerSide = 10;  // tertiary meshes a secondary one 
 // edge, the same for the two meshes that share it. False when the code is
 // no such mesh (not 6 or 8 digits, a secondary digit above 7).
 bool meshExtentOf(std::string_view code, SourceExtent* extent);
+
+// Where a tertiary mesh lies in its secondary mesh: "52387409" is row 0
+// (from the south) and column 9 (from the west). The code must be 8 digits.
+struct TertiaryPlace {
+  int row, column;
+};
+TertiaryPlace tertiaryPlaceOf(std::string_view code);
 
 // "52387400" -> "5238-74-00", "392676" -> "3926-76", as GSI file names
 // write them.

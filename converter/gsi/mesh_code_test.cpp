@@ -53,6 +53,36 @@ TEST(MeshExtentOf, NeighboursShareEdgesExactly) {
   EXPECT_EQ(secondary.east, last.east);
 }
 
+// Pairs whose shared edge, computed as the one's edge plus a mesh's extent,
+// is not the double of the other's edge: only counting whole steps gives both
+// the same value.
+TEST(MeshExtentOf, SharedEdgesWhereAddingTheExtentWouldMissThem) {
+  const char* northOf[][2] = {{"534003", "534013"}, {"53401320", "53401330"}};
+  for (auto& pair : northOf) {
+    SourceExtent south, north;
+    ASSERT_TRUE(meshExtentOf(pair[0], &south) && meshExtentOf(pair[1], &north));
+    EXPECT_EQ(south.north, north.south) << pair[0];
+  }
+  const char* eastOf[][2] = {{"53390001", "53390002"}, {"53390101", "53390102"}};
+  for (auto& pair : eastOf) {
+    SourceExtent west, east;
+    ASSERT_TRUE(meshExtentOf(pair[0], &west) && meshExtentOf(pair[1], &east));
+    EXPECT_EQ(west.east, east.west) << pair[0];
+  }
+}
+
+TEST(TertiaryPlaceOf, RowFromTheSouthColumnFromTheWest) {
+  struct Case {
+    const char* code;
+    int row, column;
+  };
+  for (const Case& c : {Case{"52387409", 0, 9}, Case{"52387490", 9, 0}, Case{"53394537", 3, 7}}) {
+    const TertiaryPlace place = tertiaryPlaceOf(c.code);
+    EXPECT_EQ(place.row, c.row) << c.code;
+    EXPECT_EQ(place.column, c.column) << c.code;
+  }
+}
+
 TEST(MeshExtentOf, RefusesWhatIsNoMesh) {
   SourceExtent e;
   for (const char* code : {"", "5238", "5238740", "523874000", "52388400", "52387800",

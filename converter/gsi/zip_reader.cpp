@@ -21,7 +21,8 @@
 //     42 local header offset
 //   local header, 30 bytes + name + extra, then the member's data:
 //     0 signature 50 4B 03 04, 6 flags, 8 method, 26 name length,
-//     28 extra length
+//     28 extra length (an extra field, such as Info-ZIP's "UT" time stamp,
+//     may differ from the central directory's)
 // Flag bit 0 marks an encrypted member; bit 3 a data descriptor after the
 // data, in which case the local header's CRC and sizes may be 0: they are
 // taken from the central directory alone.
@@ -146,6 +147,7 @@ struct ZipMemberSource::State {
   bool ended = false;
   const char* failure = nullptr;
   std::string failureText;  // when the reason carries a number
+  std::string localName;
 };
 
 ZipMemberSource::ZipMemberSource() : state_(new State) {}
@@ -187,8 +189,16 @@ bool ZipMemberSource::open(const ZipArchive& archive, const ZipEntry& entry,
     return refuse(msg::kZipReadError);
   if (le32(header) != kLocalSignature) return refuse(msg::kZipBadLocalHeader);
   if ((le16(header + 6) & 1) != 0) return refuse(msg::kZipEncryptedMember);
+  // The name is in both headers; two names for one member mean that one of
+  // them is damaged, and the member might be taken for another (or skipped).
+  const uint16_t nameLength = le16(header + 26);
+  if (nameLength != entry.name.size()) return refuse(msg::kZipBadCentralDirectory);
+  s.localName.resize(nameLength);
+  if (nameLength > 0 && std::fread(&s.localName[0], 1, nameLength, s.file) != nameLength)
+    return refuse(msg::kZipTruncated);
+  if (s.localName != entry.name) return refuse(msg::kZipBadCentralDirectory);
   uint64_t dataOffset =
-      entry.localHeaderOffset + kLocalHeaderSize + le16(header + 26) + le16(header + 28);
+      entry.localHeaderOffset + kLocalHeaderSize + nameLength + le16(header + 28);
   if (dataOffset > archive.length() || entry.compressedSize > archive.length() - dataOffset)
     return refuse(msg::kZipTruncated);
   if (!s.deflated && entry.compressedSize != entry.uncompressedSize)

@@ -7,19 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "zip_test_builder.h"
+#include "temp_file.h"
+#include "zip_writer.h"
 
 namespace {
-
-// A file holding `bytes`, closed when the test ends.
-struct TempFile {
-  explicit TempFile(const std::string& bytes) : file(std::tmpfile()) {
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::rewind(file);
-  }
-  ~TempFile() { std::fclose(file); }
-  std::FILE* file;
-};
 
 // Every byte of the member, read `chunk` bytes at a time, then the check of the
 // whole: "" when it passed, else its reason.
@@ -45,16 +36,22 @@ std::string landscapeText(size_t bytes) {
 TEST(ZipReader, ReadsStoredDeflatedAndDescribedMembersInAnyChunks) {
   // More than one input block of compressed data, and a member whose text is
   // hard to compress (level 0: stored blocks inside deflate).
-  std::vector<TestZipMember> members = {
-      {"FG-GML-5339-45-00-DEM5A-20161001.xml", landscapeText(3 << 20), 8, false, 9},
-      {"stored.xml", landscapeText(70000), 0, false},
-      {"descriptor.xml", landscapeText(300000), 8, true},
-      {"stored-descriptor.txt", "readme", 0, true},
-      {"empty.xml", "", 8, false},
-      {"level0.xml", landscapeText(500000), 8, true, 0},
+  std::vector<ZipMember> members = {
+      {"FG-GML-5339-45-00-DEM5A-20161001.xml", landscapeText(3 << 20), true, false, 9},
+      {"stored.xml", landscapeText(70000), false, false},
+      {"descriptor.xml", landscapeText(300000), true, true},
+      {"stored-descriptor.txt", "readme", false, true},
+      {"empty.xml", "", true, false},
+      {"level0.xml", landscapeText(500000), true, true, 0},
+      // Info-ZIP's "UT" time stamp (flags 1: the modification time) in both
+      // headers: the data begins after it.
+      {"extra.xml", landscapeText(9000), true, false, 6,
+       std::string("UT\x05\x00\x01\x80\x3c\xef\x57", 9)},
+      {"stored-extra.xml", landscapeText(9000), false, true, 6,
+       std::string("UT\x05\x00\x01\x80\x3c\xef\x57", 9)},
   };
   // A comment that holds an end-of-directory signature of its own.
-  TempFile zip(buildTestZip(members, nullptr, std::string("PK\x05\x06 fake", 9)));
+  TempFile zip(zipArchiveOf(members, nullptr, std::string("PK\x05\x06 fake", 9)));
   ZipArchive archive;
   std::string reason;
   ASSERT_TRUE(archive.open(zip.file, &reason)) << reason;
@@ -63,7 +60,7 @@ TEST(ZipReader, ReadsStoredDeflatedAndDescribedMembersInAnyChunks) {
     for (size_t i = 0; i < members.size(); ++i) {
       const ZipEntry& entry = archive.entries()[i];
       EXPECT_EQ(entry.name, members[i].name);
-      EXPECT_EQ(entry.method, members[i].method);
+      EXPECT_EQ(entry.method, members[i].deflated ? 8 : 0);
       EXPECT_EQ(entry.uncompressedSize, members[i].data.size());
       std::string data;
       EXPECT_EQ(readMember(archive, entry, chunk, &data), "") << entry.name;
@@ -105,8 +102,8 @@ TEST(ZipReader, ReadsAnArchiveOfAnotherWriter) {
 
 TEST(ZipReader, FinishChecksWhatWasNotRead) {
   std::string text = landscapeText(200000);
-  std::vector<TestZipLayout> layout;
-  std::string bytes = buildTestZip({{"a.xml", text}}, &layout);
+  std::vector<ZipMemberPlace> layout;
+  std::string bytes = zipArchiveOf({{"a.xml", text}}, &layout);
   for (bool damaged : {false, true}) {
     if (damaged) bytes[layout[0].directoryOffset + 16] ^= 0x10;
     TempFile zip(bytes);
@@ -129,7 +126,7 @@ TEST(ZipReader, FinishChecksWhatWasNotRead) {
 // Damage done to a good archive of one member, and what the reader says.
 struct Damage {
   const char* what;
-  void (*apply)(std::string& zip, const TestZipLayout& at);
+  void (*apply)(std::string& zip, const ZipMemberPlace& at);
   bool archiveOpens;
   const char* reason;
 };
@@ -140,54 +137,58 @@ void put32(std::string& zip, size_t at, uint32_t v) {
 
 TEST(ZipReader, RefusesDamagedArchivesWithTheirReason) {
   const Damage damages[] = {
-      {"CRC", [](std::string& z, const TestZipLayout& a) { z[a.directoryOffset + 16] ^= 1; },
+      {"CRC", [](std::string& z, const ZipMemberPlace& a) { z[a.directoryOffset + 16] ^= 1; },
        true, "bad CRC"},
       {"size too large",
-       [](std::string& z, const TestZipLayout& a) { z[a.directoryOffset + 24] += 1; }, true,
+       [](std::string& z, const ZipMemberPlace& a) { z[a.directoryOffset + 24] += 1; }, true,
        "bad size"},
       {"size too small",
-       [](std::string& z, const TestZipLayout& a) { z[a.directoryOffset + 24] -= 1; }, true,
+       [](std::string& z, const ZipMemberPlace& a) { z[a.directoryOffset + 24] -= 1; }, true,
        "bad size"},
       // A block of the reserved type 3.
-      {"deflate data", [](std::string& z, const TestZipLayout& a) { z[a.dataOffset] = 0x07; },
+      {"deflate data", [](std::string& z, const ZipMemberPlace& a) { z[a.dataOffset] = 0x07; },
        true, "bad deflate data"},
       {"stream cut short",
-       [](std::string& z, const TestZipLayout& a) { put32(z, a.directoryOffset + 20, 10); },
+       [](std::string& z, const ZipMemberPlace& a) { put32(z, a.directoryOffset + 20, 10); },
        true, "bad deflate data"},
       {"data beyond the file",
-       [](std::string& z, const TestZipLayout& a) {
+       [](std::string& z, const ZipMemberPlace& a) {
          put32(z, a.directoryOffset + 20, 0x7fffffff);
        },
        true, "truncated"},
-      {"encrypted", [](std::string& z, const TestZipLayout& a) { z[a.directoryOffset + 8] |= 1; },
+      {"encrypted", [](std::string& z, const ZipMemberPlace& a) { z[a.directoryOffset + 8] |= 1; },
        true, "encrypted member"},
-      {"method", [](std::string& z, const TestZipLayout& a) { z[a.directoryOffset + 10] = 12; },
+      {"method", [](std::string& z, const ZipMemberPlace& a) { z[a.directoryOffset + 10] = 12; },
        true, "unsupported method (12)"},
       {"local header",
-       [](std::string& z, const TestZipLayout& a) { z[a.localHeaderOffset + 2] = 'x'; }, true,
+       [](std::string& z, const ZipMemberPlace& a) { z[a.localHeaderOffset + 2] = 'x'; }, true,
        "bad local header"},
+      // One flipped bit turned ".xml" into ".xmn" in one of the two names.
+      {"local name",
+       [](std::string& z, const ZipMemberPlace& a) { z[a.dataOffset - 1] ^= 2; }, true,
+       "bad central directory"},
       {"local header offset",
-       [](std::string& z, const TestZipLayout& a) { put32(z, a.directoryOffset + 42, 0x7ffffff0); },
+       [](std::string& z, const ZipMemberPlace& a) { put32(z, a.directoryOffset + 42, 0x7ffffff0); },
        true, "bad local header"},
-      {"end record cut off", [](std::string& z, const TestZipLayout&) { z.resize(z.size() - 1); },
+      {"end record cut off", [](std::string& z, const ZipMemberPlace&) { z.resize(z.size() - 1); },
        false, "no central directory"},
-      {"not a zip", [](std::string& z, const TestZipLayout&) { z = "<?xml version=\"1.0\"?>"; },
+      {"not a zip", [](std::string& z, const ZipMemberPlace&) { z = "<?xml version=\"1.0\"?>"; },
        false, "no central directory"},
       {"directory beyond its end",
-       [](std::string& z, const TestZipLayout&) { z[z.size() - 6] += 1; }, false,
+       [](std::string& z, const ZipMemberPlace&) { z[z.size() - 6] += 1; }, false,
        "bad central directory"},
       {"more entries than the directory holds",
-       [](std::string& z, const TestZipLayout&) {
+       [](std::string& z, const ZipMemberPlace&) {
          z[z.size() - 14] = 2;
          z[z.size() - 12] = 2;
        },
        false, "bad central directory"},
       {"ZIP64",
-       [](std::string& z, const TestZipLayout&) { put32(z, z.size() - 10, 0xffffffff); }, false,
+       [](std::string& z, const ZipMemberPlace&) { put32(z, z.size() - 10, 0xffffffff); }, false,
        "ZIP64 archive"},
   };
-  std::vector<TestZipLayout> layout;
-  const std::string good = buildTestZip({{"a.xml", landscapeText(5000)}}, &layout);
+  std::vector<ZipMemberPlace> layout;
+  const std::string good = zipArchiveOf({{"a.xml", landscapeText(5000)}}, &layout);
   for (const Damage& d : damages) {
     std::string bytes = good;
     d.apply(bytes, layout[0]);

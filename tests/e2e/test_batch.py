@@ -229,109 +229,22 @@ def write_downloads(ws, folder, files):
         ws.write(f"{folder}/{name}", data)
 
 
-# The list of 5440 in the folder "gsi": its own files, the three columns or
-# rows of its edge neighbours next to it, the 3 x 3 secondary meshes of its
-# corner neighbours next to it; each for the extracted files, then the zips.
-LIST_5440 = r"""
-gsi\FG-GML-5440-*.xml
-gsi\FG-GML-5440-*.zip
-gsi\FG-GML-5439-?7*.xml
-gsi\FG-GML-5439-?7*.zip
-gsi\FG-GML-5439-?6*.xml
-gsi\FG-GML-5439-?6*.zip
-gsi\FG-GML-5439-?5*.xml
-gsi\FG-GML-5439-?5*.zip
-gsi\FG-GML-5540-0?*.xml
-gsi\FG-GML-5540-0?*.zip
-gsi\FG-GML-5540-1?*.xml
-gsi\FG-GML-5540-1?*.zip
-gsi\FG-GML-5540-2?*.xml
-gsi\FG-GML-5540-2?*.zip
-gsi\FG-GML-5441-?0*.xml
-gsi\FG-GML-5441-?0*.zip
-gsi\FG-GML-5441-?1*.xml
-gsi\FG-GML-5441-?1*.zip
-gsi\FG-GML-5441-?2*.xml
-gsi\FG-GML-5441-?2*.zip
-gsi\FG-GML-5340-7?*.xml
-gsi\FG-GML-5340-7?*.zip
-gsi\FG-GML-5340-6?*.xml
-gsi\FG-GML-5340-6?*.zip
-gsi\FG-GML-5340-5?*.xml
-gsi\FG-GML-5340-5?*.zip
-gsi\FG-GML-5539-07*.xml
-gsi\FG-GML-5539-07*.zip
-gsi\FG-GML-5539-06*.xml
-gsi\FG-GML-5539-06*.zip
-gsi\FG-GML-5539-05*.xml
-gsi\FG-GML-5539-05*.zip
-gsi\FG-GML-5539-17*.xml
-gsi\FG-GML-5539-17*.zip
-gsi\FG-GML-5539-16*.xml
-gsi\FG-GML-5539-16*.zip
-gsi\FG-GML-5539-15*.xml
-gsi\FG-GML-5539-15*.zip
-gsi\FG-GML-5539-27*.xml
-gsi\FG-GML-5539-27*.zip
-gsi\FG-GML-5539-26*.xml
-gsi\FG-GML-5539-26*.zip
-gsi\FG-GML-5539-25*.xml
-gsi\FG-GML-5539-25*.zip
-gsi\FG-GML-5541-00*.xml
-gsi\FG-GML-5541-00*.zip
-gsi\FG-GML-5541-01*.xml
-gsi\FG-GML-5541-01*.zip
-gsi\FG-GML-5541-02*.xml
-gsi\FG-GML-5541-02*.zip
-gsi\FG-GML-5541-10*.xml
-gsi\FG-GML-5541-10*.zip
-gsi\FG-GML-5541-11*.xml
-gsi\FG-GML-5541-11*.zip
-gsi\FG-GML-5541-12*.xml
-gsi\FG-GML-5541-12*.zip
-gsi\FG-GML-5541-20*.xml
-gsi\FG-GML-5541-20*.zip
-gsi\FG-GML-5541-21*.xml
-gsi\FG-GML-5541-21*.zip
-gsi\FG-GML-5541-22*.xml
-gsi\FG-GML-5541-22*.zip
-gsi\FG-GML-5341-70*.xml
-gsi\FG-GML-5341-70*.zip
-gsi\FG-GML-5341-71*.xml
-gsi\FG-GML-5341-71*.zip
-gsi\FG-GML-5341-72*.xml
-gsi\FG-GML-5341-72*.zip
-gsi\FG-GML-5341-60*.xml
-gsi\FG-GML-5341-60*.zip
-gsi\FG-GML-5341-61*.xml
-gsi\FG-GML-5341-61*.zip
-gsi\FG-GML-5341-62*.xml
-gsi\FG-GML-5341-62*.zip
-gsi\FG-GML-5341-50*.xml
-gsi\FG-GML-5341-50*.zip
-gsi\FG-GML-5341-51*.xml
-gsi\FG-GML-5341-51*.zip
-gsi\FG-GML-5341-52*.xml
-gsi\FG-GML-5341-52*.zip
-gsi\FG-GML-5339-77*.xml
-gsi\FG-GML-5339-77*.zip
-gsi\FG-GML-5339-76*.xml
-gsi\FG-GML-5339-76*.zip
-gsi\FG-GML-5339-75*.xml
-gsi\FG-GML-5339-75*.zip
-gsi\FG-GML-5339-67*.xml
-gsi\FG-GML-5339-67*.zip
-gsi\FG-GML-5339-66*.xml
-gsi\FG-GML-5339-66*.zip
-gsi\FG-GML-5339-65*.xml
-gsi\FG-GML-5339-65*.zip
-gsi\FG-GML-5339-57*.xml
-gsi\FG-GML-5339-57*.zip
-gsi\FG-GML-5339-56*.xml
-gsi\FG-GML-5339-56*.zip
-gsi\FG-GML-5339-55*.xml
-gsi\FG-GML-5339-55*.zip
-""".split()
+# Lines of the list of 5440 in the folder "gsi", 1-based: its own files, the
+# three columns or rows of its edge neighbours next to it, the 3 x 3
+# secondary meshes of its corner neighbours next to it; each for the
+# extracted files, then the zips. The whole table is batch/'s unit tests'.
+LIST_5440_LINES = {
+    1: r"gsi\FG-GML-5440-*.xml",
+    2: r"gsi\FG-GML-5440-*.zip",
+    3: r"gsi\FG-GML-5439-?7*.xml",
+    10: r"gsi\FG-GML-5540-0?*.zip",
+    15: r"gsi\FG-GML-5441-?0*.xml",
+    25: r"gsi\FG-GML-5340-5?*.xml",
+    27: r"gsi\FG-GML-5539-07*.xml",
+    46: r"gsi\FG-GML-5541-00*.zip",
+    63: r"gsi\FG-GML-5341-70*.xml",
+    98: r"gsi\FG-GML-5339-55*.zip",
+}
 
 
 def test_download_folder_meshes_in_ascending_order_with_their_margins(ws):
@@ -366,7 +279,10 @@ def test_download_folder_meshes_in_ascending_order_with_their_margins(ws):
     assert r.stderr.startswith(lod_message(8) + ASK)
     assert r.stderr.endswith(b"\ndone.\n" + FINISHED)
     assert MESH_FAILED not in r.stderr
-    assert list_lines(ws) == LIST_5440
+    lines = list_lines(ws)
+    assert len(lines) == 98
+    assert {n: lines[n - 1] for n in LIST_5440_LINES} == LIST_5440_LINES
+    assert [line[:-4] for line in lines[0::2]] == [line[:-4] for line in lines[1::2]]
 
 
 def test_download_folder_with_10m_and_5m_data_of_one_mesh(ws):

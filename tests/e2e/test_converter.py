@@ -168,7 +168,9 @@ def test_output_name_reaches_the_packager_as_one_argument(ws, name):
 def test_names_the_interpreter_cannot_carry(ws, name):
     r = ws.kavrolt("-keep", name)
     if ON_WINDOWS_BUILD:
-        assert (r.status, r.stderr) == (1, b"invalid bgl file name : " + name.encode() + b"\r\n")
+        # A control character of the name is shown as "?".
+        shown = name.replace("\t", "?").encode()
+        assert (r.status, r.stderr) == (1, b"invalid bgl file name : " + shown + b"\r\n")
         assert ws.listing() == []
     else:
         assert r.status == 0 and r.tools[2][1] == [b"dm50c.tmf", name.encode()]

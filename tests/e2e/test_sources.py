@@ -21,15 +21,28 @@ def test_patterns_number_sources_across_patterns(ws):
         ws.write(f"a/{code}.mem", mem_bytes(code))
     for code in (EAST, NORTH, "533956"):
         ws.write(f"c/{code}.MEM", mem_bytes(code))  # upper case, as copied from a CD-ROM
-    ws.path("c/folder.mem").mkdir()  # matches, is no file: skipped without a number
+    ws.path("c/m-folder.mem").mkdir()  # matches, is no file: skipped without a number
+    # A match that is skipped must not end its pattern: files must come after
+    # the folder in the listing, whatever order the file system lists in (by
+    # name, as wine does, or in its own order, which more files change).
+    extra = []
+    while True:
+        listed = os.listdir(ws.path("c"))
+        if listed[-1] != "m-folder.mem" and sorted(listed)[-1] != "m-folder.mem":
+            break
+        code = f"5339{56 + len(extra) + 1}"
+        ws.write(f"c/z{code}.MEM", mem_bytes(code))
+        extra.append(f"z{code}.raw")
     r = ws.kavrolt("-keep", "out.bgl", "a\\*.mem", "b\\*.mem", "c/*.mem")
     assert r.status == 0, r.stderr
     found = numbered_files(inf(ws))
-    assert [n for n, _ in found] == [1, 2, 3, 4, 5]
+    total = 5 + len(extra)
+    assert [n for n, _ in found] == list(range(1, total + 1))
     assert sorted(f for _, f in found[:2]) == [f"{WEST}.raw", f"{MIDDLE}.raw"]
-    assert sorted(f for _, f in found[2:]) == [f"{EAST}.raw", f"{NORTH}.raw", "533956.raw"]
-    assert b"NumberOfSources = 5\n" in inf(ws)
-    assert r.stderr.count(b"[") == 5 + 1  # five progress lines and the BGL line
+    assert sorted(f for _, f in found[2:]) == sorted(
+        [f"{EAST}.raw", f"{NORTH}.raw", "533956.raw"] + extra)
+    assert b"NumberOfSources = %d\n" % total in inf(ws)
+    assert r.stderr.count(b"[") == total + 1  # a progress line each and the BGL line
 
 
 @pytest.mark.parametrize("found, tile", [

@@ -8,7 +8,8 @@ from memfile import mem_bytes
 
 @pytest.mark.skipif(ON_WINDOWS_BUILD, reason="Windows file names hold no CR, line feed or quote")
 @pytest.mark.parametrize("name, tile", [
-    ("a\nb.mem", "a\nb.raw"), ("c\r.mem", "c\r.raw"), ('q"x.mem', 'q"x.raw')])
+    # The message shows a control byte of a name as "?".
+    ("a\nb.mem", "a?b.raw"), ("c\r.mem", "c?.raw"), ('q"x.mem', 'q"x.raw')])
 def test_line_break_in_a_tile_name_stops_the_run(ws, name, tile):
     ws.write(name, mem_bytes())
     r = ws.kavrolt("out.bgl", "*.mem")

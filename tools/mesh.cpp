@@ -1,23 +1,23 @@
-#include "gsi_mesh.h"
+#include "mesh.h"
 
 namespace {
 
-bool digits(const std::string& s) {
+bool allDigits(const std::string& s) {
   for (char c : s)
     if (c < '0' || c > '9') return false;
-  return !s.empty();
+  return true;
 }
 
 }  // namespace
 
-bool parseGsiMesh(const std::string& code, GsiMesh* mesh) {
-  if ((code.size() != 6 && code.size() != 8) || !digits(code)) return false;
+bool parseMesh(const std::string& code, Mesh* mesh) {
+  if ((code.size() != 6 && code.size() != 8) || !allDigits(code)) return false;
   int pp = (code[0] - '0') * 10 + (code[1] - '0');
   int uu = (code[2] - '0') * 10 + (code[3] - '0');
   int q = code[4] - '0', r = code[5] - '0';
   if (q > 7 || r > 7) return false;
   mesh->code = code;
-  mesh->southSeconds = pp * 2400 + q * 300;
+  mesh->southSeconds = pp * 2400 + q * 300;  // pp / 1.5 degrees = pp x 40'
   mesh->westSeconds = (100 + uu) * 3600 + r * 450;
   if (code.size() == 6) {
     mesh->northSeconds = mesh->southSeconds + 300;
@@ -29,6 +29,15 @@ bool parseGsiMesh(const std::string& code, GsiMesh* mesh) {
     mesh->eastSeconds = mesh->westSeconds + 45;
   }
   return true;
+}
+
+bool isPrimaryMesh(const std::string& text) { return text.size() == 4 && allDigits(text); }
+
+std::vector<std::string> secondaryCodesOf(const std::string& primary) {
+  std::vector<std::string> codes;
+  for (char row = '0'; row < '8'; ++row)
+    for (char column = '0'; column < '8'; ++column) codes.push_back(primary + row + column);
+  return codes;
 }
 
 std::string dashedMeshCode(const std::string& code) {

@@ -1,0 +1,144 @@
+#include "dem_source.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "gsi_dem_file.h"
+#include "temp_file.h"
+#include "terrain.h"
+#include "zip_writer.h"
+
+namespace {
+
+// The file gsigen writes for a mesh: its name and its text. A 10 m file's
+// tuple list ends after its first rows, as a coastal one may, to keep the
+// tests quick.
+ZipMember demFile(const std::string& code, const char* product) {
+  Mesh mesh;
+  EXPECT_TRUE(parseMesh(code, &mesh)) << code;
+  GsiDemCounts counts;
+  const GsiProduct& p = *findGsiProduct(product);
+  GsiDemLayout layout;
+  if (!p.tertiary) layout.endX = 10, layout.endY = 3;
+  return ZipMember{gsiDemFileName(mesh, p), gsiDemText(mesh, p, layout, syntheticElevationMetres,
+                                                       inSyntheticCraterLake, &counts)};
+}
+
+bool readGml(DemSourceReader& reader, const std::string& text, DemSource* source) {
+  TempFile file(text);
+  std::string message;
+  const bool read = reader.readGmlFile(file.file, "a.xml", source, &message);
+  EXPECT_EQ(message, "");
+  return read;
+}
+
+// "" when the zip was read, else the message.
+std::string readZip(DemSourceReader& reader, const std::vector<ZipMember>& members,
+                    DemSource* source) {
+  TempFile file(zipArchiveOf(members));
+  std::string message;
+  return reader.readZipFile(file.file, "z.zip", source, &message) ? "" : message;
+}
+
+void expectSameTile(const DemSource& a, const DemSource& b) {
+  EXPECT_EQ(a.mapName, b.mapName);
+  EXPECT_EQ(a.extent.north, b.extent.north);
+  EXPECT_EQ(a.extent.south, b.extent.south);
+  EXPECT_EQ(a.extent.west, b.extent.west);
+  EXPECT_EQ(a.extent.east, b.extent.east);
+  EXPECT_EQ(a.tile.columns(), b.tile.columns());
+  EXPECT_EQ(a.tile.rows(), b.tile.rows());
+  EXPECT_TRUE(a.tile.heights() == b.tile.heights());
+}
+
+TEST(DemSourceReader, AZipReadsLikeItsOneXmlFileWhateverElseItHolds) {
+  const ZipMember dem = demFile("533945", "DEM10B");
+  DemSourceReader reader;
+  DemSource alone, zipped;
+  ASSERT_TRUE(readGml(reader, dem.data, &alone));
+  EXPECT_EQ(alone.mapName, "FG-GML-5339-45 10m  ");
+  const std::vector<std::vector<ZipMember>> zips = {
+      {dem},
+      {ZipMember{"readme.txt", "GSI"}, dem},
+      {dem, ZipMember{"__MACOSX/._" + dem.name, std::string("\0\5\26\7\0\2\0\0Mac OS X", 16)}},
+  };
+  for (const auto& members : zips) {
+    ASSERT_EQ(readZip(reader, members, &zipped), "") << members.size();
+    expectSameTile(zipped, alone);
+  }
+}
+
+TEST(DemSourceReader, TertiaryMembersAtTheirPlacesInTheSecondaryMesh) {
+  // In no particular order; row s counts from the south, the tile's rows
+  // from the north.
+  const char* codes[] = {"52387455", "52387400", "52387499", "52387409", "52387490"};
+  std::vector<ZipMember> members;
+  for (const char* code : codes) members.push_back(demFile(code, "DEM5A"));
+  DemSourceReader reader;
+  DemSource source, member;
+  ASSERT_EQ(readZip(reader, members, &source), "");
+  EXPECT_EQ(source.mapName, "FG-GML-5238-74 5m   ");
+  EXPECT_EQ(source.extent.south, 35.25);
+  EXPECT_EQ(source.extent.west, 138.5);
+  EXPECT_EQ(source.extent.north, 35 + 1 / 3.0);
+  EXPECT_EQ(source.extent.east, 138.625);
+  const int columns = 225, rows = 150;
+  ASSERT_EQ(source.tile.columns(), 10 * columns);
+  ASSERT_EQ(source.tile.rows(), 10 * rows);
+  for (size_t i = 0; i < members.size(); ++i) {
+    ASSERT_TRUE(readGml(reader, members[i].data, &member));
+    const int s = codes[i][6] - '0', t = codes[i][7] - '0';
+    const int top = (9 - s) * rows, left = t * columns;
+    int land = 0;
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < columns; ++c) {
+        const int cell = (top + r) * source.tile.columns() + left + c;
+        const int16_t height = member.tile.heights()[static_cast<size_t>(r * columns + c)];
+        ASSERT_EQ(source.tile.heights()[static_cast<size_t>(cell)], height) << codes[i];
+        ASSERT_EQ(source.tile.hasValue(cell), member.tile.hasValue(r * columns + c)) << codes[i];
+        land += height != 0;
+      }
+    EXPECT_GT(land, 0) << codes[i];
+  }
+  // The place of an absent member: no value, 0 m.
+  const int absent = (9 - 0) * rows * source.tile.columns() + 1 * columns;  // 52387401
+  EXPECT_FALSE(source.tile.hasValue(absent));
+  EXPECT_EQ(source.tile.heights()[static_cast<size_t>(absent)], 0);
+}
+
+TEST(DemSourceReader, RefusesZipsThatMakeNoOneTile) {
+  const ZipMember a = demFile("52387400", "DEM5A"), b = demFile("52387455", "DEM5A");
+  ZipMember again = a;
+  again.name = "copy-" + a.name;
+  struct Case {
+    const char* what;
+    std::vector<ZipMember> members;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"no .xml", {ZipMember{"readme.txt", "GSI"}}, "invalid zip file : z.zip (no .xml member)\n"},
+      {"only a resource fork",
+       {ZipMember{"__MACOSX/._" + a.name, "fork"}},
+       "invalid zip file : z.zip (no .xml member)\n"},
+      {"a mesh twice",
+       {a, b, again},
+       "invalid zip file : z.zip (two members of mesh 5238-74-00)\n"},
+      {"two secondary meshes",
+       {a, demFile("52387500", "DEM5A")},
+       "invalid zip file : z.zip (members of several secondary meshes)\n"},
+      {"a secondary mesh among others",
+       {a, demFile("523874", "DEM10B")},
+       "invalid zip file : z.zip (a secondary mesh among other members)\n"},
+      {"a member that is no GML",
+       {a, ZipMember{"b\x1b[2J.xml", "PK"}},
+       "invalid dem file : z.zip:b?[2J.xml (not XML)\n"},
+  };
+  DemSourceReader reader;
+  DemSource source;
+  for (const Case& c : cases) EXPECT_EQ(readZip(reader, c.members, &source), c.message) << c.what;
+}
+
+}  // namespace
