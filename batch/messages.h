@@ -43,6 +43,35 @@ inline const char kCantWriteList[] =
     "flist.txt \x83\x74\x83\x40\x83\x43\x83\x8b\x82\xf0\x8f\x91\x82\xab\x8d\x9e\x82\xdf"
     "\x82\xdc\x82\xb9\x82\xf1\n";
 
+// "-j には 1 から 64 までの数を指定してください : " + the argument + "\n"
+inline const char kBadJobs[] =
+    "-j \x82\xc9\x82\xcd 1 \x82\xa9\x82\xe7 64 \x82\xdc\x82\xc5\x82\xcc\x90\x94\x82\xf0"
+    "\x8e\x77\x92\xe8\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2 : ";
+// A mesh's own folder with -j: the mesh number + kMeshFolderSuffix.
+inline const char kMeshFolderSuffix[] = ".sildowe";
+// "%d.sildowe は既にあります\n": the mesh's folder + this
+inline const char kMeshFolderTaken[] =
+    " \x82\xcd\x8a\xf9\x82\xc9\x82\xa0\x82\xe8\x82\xdc\x82\xb7\n";
+// "%d.sildowe フォルダを作れません\n": the mesh's folder + this
+inline const char kCantCreateMeshFolder[] =
+    " \x83\x74\x83\x48\x83\x8b\x83\x5f\x82\xf0\x8d\xec\x82\xea\x82\xdc\x82\xb9"
+    "\x82\xf1\n";
+// "kavrolt を起動できません\n"
+inline const char kCantStartConverter[] =
+    "kavrolt \x82\xf0\x8b\x4e\x93\xae\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1\n";
+// "%d.bgl を作業フォルダに移せません\n": the .bgl file's (or preview's) name + this
+inline const char kCantMoveOut[] =
+    " \x82\xf0\x8d\xec\x8b\xc6\x83\x74\x83\x48\x83\x8b\x83\x5f\x82\xc9\x88\xda\x82\xb9"
+    "\x82\xdc\x82\xb9\x82\xf1\n";
+// After each mesh converted side by side: the mesh, how many meshes have
+// ended and how many there are, such as "5339 (3/25)\n".
+inline const char kCountOpen[] = " (";
+inline const char kCountOf[] = "/";
+inline const char kCountClose[] = ")\n";
+// The file in a mesh's folder that receives the conversion's output, the
+// converter's and its tools'.
+inline const char kConversionLog[] = "kavrolt.log";
+
 }  // namespace msg
 
 #endif  // BATCH_MESSAGES_H_

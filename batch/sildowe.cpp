@@ -4,25 +4,42 @@
 #include <string>
 #include <vector>
 
+#include "batch_arguments.h"
+#include "child_processes.h"
 #include "console.h"
 #include "convert_mesh.h"
 #include "data_folder.h"
-#include "decimal.h"
 #include "file_search.h"
 #include "line_reader.h"
 #include "messages.h"
 #include "neighbourhood_list.h"
+#include "side_by_side.h"
 
 namespace {
 
-const int kDefaultLod = 8;
+// One at a time, the working folder's own flist.txt and kavrolt run there
+// through the command interpreter; side by side, a folder for each mesh.
+void convertMeshes(const std::string& folderText, const std::vector<int>& meshes,
+                   ListLinesFor listLinesFor, const BatchArguments& arguments) {
+  if (arguments.jobs > 1) {
+    convertMeshesSideBySide(folderText, meshes, listLinesFor, arguments.lod, arguments.jobs,
+                            arguments.preview);
+    return;
+  }
+  for (int mesh : meshes)
+    if (convertMesh(listLinesFor(folderText, mesh), mesh, arguments.lod, arguments.preview) != 0)
+      writeMessage(msg::kMeshFailed);
+}
 
 }  // namespace
 
 int runBatch(int argc, char** argv) {
   setUpConsole();
-  const int lod = argc > 1 ? readIntegerLikeAtoi(argv[1]) : kDefaultLod;
-  writeMessage(msg::kLodBefore + std::to_string(lod) + msg::kLodAfter);
+  BatchArguments arguments;
+  std::string refused;
+  if (!parseBatchArguments(argc, argv, processorCount(), &arguments, &refused))
+    failWith(msg::kBadJobs + refused + "\n");
+  writeMessage(msg::kLodBefore + std::to_string(arguments.lod) + msg::kLodAfter);
   writeMessage(msg::kAskFolder);
   writeMessage(msg::kFolderExample);
 
@@ -36,14 +53,10 @@ int runBatch(int argc, char** argv) {
   // folder of GSI downloads, whose files name their meshes.
   const std::vector<int> meshes = meshFolders(entries);
   if (!meshes.empty()) {
-    for (int mesh : meshes)
-      if (convertMesh(fileListLines(folderText, mesh), mesh, lod) != 0)
-        writeMessage(msg::kMeshFailed);
+    convertMeshes(folderText, meshes, fileListLines, arguments);
   } else {
     findEntries(folderText + "\\*", &entries);
-    for (int mesh : downloadMeshes(entries))
-      if (convertMesh(downloadListLines(folderText, mesh), mesh, lod) != 0)
-        writeMessage(msg::kMeshFailed);
+    convertMeshes(folderText, downloadMeshes(entries), downloadListLines, arguments);
   }
 
   writeMessage(msg::kFinished);

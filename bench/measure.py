@@ -81,11 +81,16 @@ def print_table(rows):
     return medians
 
 
-def timed(command, cwd, env):
-    """(wall seconds, CPU seconds) of one run."""
+def timed(command, cwd, env, stdin=None):
+    """(wall seconds, CPU seconds) of one run; `stdin`, when given, is what
+    the program reads."""
     start = time.perf_counter()
     child = subprocess.Popen(command, cwd=cwd, env=env, stdout=subprocess.DEVNULL,
-                             stderr=subprocess.DEVNULL)
+                             stderr=subprocess.DEVNULL,
+                             stdin=subprocess.PIPE if stdin is not None else None)
+    if stdin is not None:
+        child.stdin.write(stdin)
+        child.stdin.close()
     _, status, usage = os.wait4(child.pid, 0)
     wall = time.perf_counter() - start
     if os.waitstatus_to_exitcode(status) != 0:

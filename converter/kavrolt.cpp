@@ -10,6 +10,7 @@
 #include "line_reader.h"
 #include "messages.h"
 #include "options.h"
+#include "preview_file.h"
 #include "process.h"
 #include "source_conversion.h"
 #include "source_pattern.h"
@@ -51,6 +52,8 @@ int runConverter(int argc, char** argv) {
       failWith(msg::kArgumentError);
     case CommandLineStatus::kInvalidThinout:
       failWith(msg::kInvalidThinout + commandLine.offending + "\n");
+    case CommandLineStatus::kInvalidPreviewName:
+      failWith(msg::kInvalidPreviewName + commandLine.offending + "\n");
   }
   const std::string& outputName = commandLine.outputName;
   const std::vector<std::string> packaging = {"tmf2bgl.exe", "dm50c.tmf", outputName};
@@ -59,6 +62,7 @@ int runConverter(int argc, char** argv) {
   ConversionRun run;
   run.options = commandLine.options;
   run.bounds = commandLine.bounds;
+  run.writtenTiles.kept = run.options.hasPreview;
   const std::string cantWriteControlFile =
       std::string(msg::kCantWriteFile) + kControlFileName + "\n";
 
@@ -95,6 +99,8 @@ int runConverter(int argc, char** argv) {
     ++sourceCount;
   }
 
+  if (run.options.hasPreview)
+    writePreview(run.options.previewFile, run.writtenTiles.sections, run.bounds);
   if (!controlFile.writeClosingSections(sourceCount, run.options.lodText, run.bounds) ||
       !controlFile.close())
     failWith(cantWriteControlFile);

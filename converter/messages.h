@@ -26,6 +26,7 @@ inline const char kCantOpenFile[] = "can't open file : ";      // + name + "\n"
 inline const char kCantWriteFile[] = "can't write file : ";    // + name + "\n"
 inline const char kInvalidThinout[] = "invalid thinout : ";    // + value as typed + "\n"
 inline const char kInvalidBglName[] = "invalid bgl file name : ";  // + name + "\n"
+inline const char kInvalidPreviewName[] = "invalid preview file name : ";  // + name + "\n"
 inline const char kInvalidMemFile[] = "invalid mem file : ";  // + path + " (line N)\n"
 
 inline const char kResampling[] = "\nResampling.....\n";

@@ -2,10 +2,21 @@
 
 #include <cstdlib>
 
+#include "ansi_text.h"
 #include "decimal.h"
 
 double readRealLikeAtof(const std::string& text) {
   return std::strtod(text.c_str(), nullptr);
+}
+
+bool isPreviewFileName(const std::string& name) {
+  // The "." found by a scan of whole characters, so that a double-byte
+  // character whose second byte looks like ASCII never passes for it.
+  const size_t dot = findLastCharacter(name, ".");
+  if (dot == std::string::npos || dot + 4 != name.size()) return false;
+  for (size_t i = 1; i < 4; ++i)
+    if ((name[dot + i] | 0x20) != "png"[i - 1]) return false;
+  return true;
 }
 
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
@@ -20,7 +31,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
   for (; i < args.size() && !args[i].empty() && args[i][0] == '-'; ++i) {
     const std::string& name = args[i];
     size_t count;
-    if (name == "-lod" || name == "-f" || name == "-thinout") {
+    if (name == "-lod" || name == "-f" || name == "-thinout" || name == "-preview") {
       count = 1;
     } else if (name == "-range") {
       count = 4;
@@ -43,6 +54,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     } else if (name == "-thinout") {
       options.thinoutText = args[i + 1];
       options.thinout = readIntegerLikeAtoi(args[i + 1].c_str());
+    } else if (name == "-preview") {
+      options.hasPreview = true;
+      options.previewFile = args[i + 1];
     } else if (name == "-range") {
       result.bounds.north = readRealLikeAtof(args[i + 1]);
       result.bounds.south = readRealLikeAtof(args[i + 2]);
@@ -65,6 +79,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
   if (options.thinout < 1 || options.thinout > 200) {
     result.status = CommandLineStatus::kInvalidThinout;
     result.offending = options.thinoutText;
+  } else if (options.hasPreview && !isPreviewFileName(options.previewFile)) {
+    result.status = CommandLineStatus::kInvalidPreviewName;
+    result.offending = options.previewFile;
   }
   return result;
 }

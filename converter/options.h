@@ -15,6 +15,8 @@ struct ConverterOptions {
   std::string thinoutText = "1";  // the value as typed, for the error message
   bool keepRaw = false;
   bool fixedBounds = false;
+  bool hasPreview = false;
+  std::string previewFile;  // "-preview": the PNG drawn from the tiles before the tools run
 };
 
 enum class CommandLineStatus {
@@ -23,6 +25,7 @@ enum class CommandLineStatus {
   kUnknownOption,  // `offending` holds the argument
   kArgumentError,  // no output name, or an option's values run past the end
   kInvalidThinout, // `offending` holds the value as typed
+  kInvalidPreviewName,  // `offending` holds the "-preview" name, which must end in ".png"
 };
 
 struct CommandLine {
@@ -43,5 +46,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& args);
 // A number read as the C library's atof reads it: leading white space
 // skipped, the longest numeric prefix, 0 when there is none.
 double readRealLikeAtof(const std::string& text);
+
+// Whether a "-preview" name ends in ".png", letter case aside. Anything else
+// is refused before a file is written: the clean-up would take "x.raw", and
+// the run writes "dm50.inf" and the output name itself.
+bool isPreviewFileName(const std::string& name);
 
 #endif  // CONVERTER_OPTIONS_H_

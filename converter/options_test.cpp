@@ -67,6 +67,16 @@ TEST(ParseCommandLine, Errors) {
       {{"-thinout", "-3", "o"}, CommandLineStatus::kInvalidThinout, "-3"},
       {{"-thinout", "99999999999", "o"}, CommandLineStatus::kInvalidThinout, "99999999999"},
       {{"-thinout", "0", "-thinout", " 200x", "o"}, CommandLineStatus::kOk, ""},
+      {{"-preview", "o"}, CommandLineStatus::kArgumentError, ""},
+      {{"-preview", "a/p.PnG", "o"}, CommandLineStatus::kOk, ""},
+      {{"-preview", ".png", "o"}, CommandLineStatus::kOk, ""},
+      {{"-preview", "p.png.bak", "o"}, CommandLineStatus::kInvalidPreviewName, "p.png.bak"},
+      {{"-preview", "p.png ", "o"}, CommandLineStatus::kInvalidPreviewName, "p.png "},
+      {{"-preview", "p_png", "o"}, CommandLineStatus::kInvalidPreviewName, "p_png"},
+      {{"-preview", "png", "o"}, CommandLineStatus::kInvalidPreviewName, "png"},
+      {{"-preview", "", "o"}, CommandLineStatus::kInvalidPreviewName, ""},
+      {{"-preview", "x.raw", "-preview", "x.png", "o"}, CommandLineStatus::kOk, ""},
+      {{"-thinout", "0", "-preview", "x", "o"}, CommandLineStatus::kInvalidThinout, "0"},
   };
   for (const Case& c : cases) {
     CommandLine result = parse(c.args);

@@ -104,12 +104,13 @@ void convertMemSource(ConversionRun& run, int number, ResampleControlFile& contr
   SourceExtent extent = extentOf(header);
   if (!fixedBounds) widenBounds(run.bounds, extent);
   writeMessage("[" + header.mapName + "]\n");
-  if (!controlFile.writeSourceSection(
-          sectionFor(number, header, extent, tileName, run.options.thinout)))
+  const SourceSection section = sectionFor(number, header, extent, tileName, run.options.thinout);
+  if (!controlFile.writeSourceSection(section))
     failWith(std::string(msg::kCantWriteFile) + kControlFileName + "\n");
   if (int line = readMemGrid(stream, run.grid.get())) invalid(line);
   writeTileFile(tileName, layOutTile(&run.grid->samples[0][0], kGridSize, kGridSize,
                                      run.options.thinout, &run.tile));
+  run.writtenTiles.record(section);
 }
 
 void convertDemSource(ConversionRun& run, int number, ResampleControlFile& controlFile,
@@ -123,10 +124,12 @@ void convertDemSource(ConversionRun& run, int number, ResampleControlFile& contr
     failWith(invalidDemMessage(sourcePath, msg::kDemGridBelowThinout));
   if (!fixedBounds) widenBounds(run.bounds, source.extent);
   writeMessage("[" + source.mapName + "]\n");
-  if (!controlFile.writeSourceSection(sectionFor(number, source.mapName, source.extent,
-                                                 tileName, tile.columns(), tile.rows(),
-                                                 thinout)))
+  const SourceSection section =
+      sectionFor(number, source.mapName, source.extent, tileName, tile.columns(), tile.rows(),
+                 thinout);
+  if (!controlFile.writeSourceSection(section))
     failWith(std::string(msg::kCantWriteFile) + kControlFileName + "\n");
   writeTileFile(tileName, layOutTile(tile.heights().data(), tile.columns(), tile.rows(),
                                      thinout, &run.tile));
+  run.writtenTiles.record(section);
 }

@@ -16,6 +16,7 @@
 #include "destination_bounds.h"
 #include "mem_reader.h"
 #include "options.h"
+#include "preview_file.h"
 #include "source_extent.h"
 #include "tile_layout.h"
 
@@ -66,6 +67,7 @@ struct ConversionRun {
   std::unique_ptr<DemSourceReader> demReader = std::make_unique<DemSourceReader>();
   std::unique_ptr<DemGroupReader> groupReader = std::make_unique<DemGroupReader>();
   std::unique_ptr<DemSource> demSource = std::make_unique<DemSource>();
+  WrittenTiles writtenTiles;  // for "-preview"
 };
 
 // Converts an open .mem source into its section and then, once its grid is

@@ -6,10 +6,17 @@
 // water filled, must match a plain model of the fill: full rounds over the
 // grid, each seeing only the values the round began with. Taking the grid
 // whole into a tile, without its kinds when all have values, must give the
-// tile that placing it gives. Its head, read alone, must agree with it, and a
-// head that is refused must be refused for the reason the whole read gives.
-// Laid into a merged grid as a group's only piece, and again as a group of
-// the same piece twice, it must give the same tile.
+// tile that placing it gives. The tuple list's fast paths are checked
+// against the plain height parser twice: the single height read, tried on
+// the bytes after each of the document's first commas (where a VALUE stands
+// in a tuple), must take only what parseHeight reads as a value, with its
+// metres; and the document's bytes, taken as the body of a tuple list in a
+// valid DEM (in the same pieces), must read exactly as a plain split of it
+// into tuples and parseHeight of each VALUE.
+// Its head, read alone, must agree with it, and a head that is refused must
+// be refused for the reason the whole read gives. Laid into a merged grid as
+// a group's only piece, and again as a group of the same piece twice, it must
+// give the same tile.
 //
 // Input: one byte, the piece size less one, then the document.
 #include <algorithm>
@@ -23,6 +30,7 @@
 #include "dem_tile.h"
 #include "gml_dem_reader.h"
 #include "mesh_code.h"
+#include "tuple_list.h"
 
 namespace {
 
@@ -76,11 +84,92 @@ std::vector<int16_t> modelFill(const GmlDem& dem) {
   return height;
 }
 
+// readUsualHeight on `text` followed by zeros, as the window's slack has them.
+void checkUsualHeight(const uint8_t* text, size_t size) {
+  char bytes[2 * kUsualHeightBytes] = {};
+  size = std::min(size, kUsualHeightBytes);
+  std::memcpy(bytes, text, size);
+  int16_t fast = 0;
+  const char* next = readUsualHeight(bytes, &fast);
+  if (!next) return;
+  size_t length = 0;
+  while (length < size && !isXmlSpace(bytes[length])) ++length;
+  FUZZ_CHECK(length < size);  // white space ends it within the word
+  int16_t plain = 0;
+  FUZZ_CHECK(parseHeight(std::string_view(bytes, length), &plain) == HeightParse::kValue);
+  FUZZ_CHECK(fast == plain);
+  const bool crlf = bytes[length] == '\r' && bytes[length + 1] == '\n';
+  FUZZ_CHECK(next == bytes + length + (crlf ? 2 : 1));
+}
+
+// The TYPEs whose tuples without value are told apart, in both encodings.
+uint8_t kindWithoutValue(std::string_view type) {
+  if (type == "海水面" || type == "\x8a\x43\x90\x85\x96\xca") return kCellSeaNoValue;
+  if (type == "内水面" || type == "\x93\xe0\x90\x85\x96\xca") return kCellInlandNoValue;
+  return kCellNoValue;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// `body` as the tuple list of a 1125 x 750 DEM, read in pieces, against a
+// plain reading: tuples split at white space, each TYPE,VALUE at its first
+// comma, the VALUE read by parseHeight.
+void checkTupleList(std::string_view body, size_t piece) {
+  if (body.find('<') != std::string_view::npos || body.find('\0') != std::string_view::npos)
+    return;
+  std::vector<int16_t> heights;
+  std::vector<uint8_t> kinds;
+  bool valid = true;
+  for (size_t i = 0; i < body.size() && valid;) {
+    if (isBlank(body[i])) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < body.size() && !isBlank(body[end])) ++end;
+    const std::string_view tuple = body.substr(i, end - i);
+    const size_t comma = tuple.find(',');
+    int16_t metres = 0;
+    const HeightParse parse = comma == std::string_view::npos
+                                  ? HeightParse::kNotANumber
+                                  : parseHeight(tuple.substr(comma + 1), &metres);
+    valid = parse == HeightParse::kValue || parse == HeightParse::kNoValue;
+    heights.push_back(metres);
+    kinds.push_back(parse == HeightParse::kValue ? kCellValue
+                                                 : kindWithoutValue(tuple.substr(0, comma)));
+    i = end;
+  }
+  if (heights.size() > static_cast<size_t>(kMaxGmlColumns) * kMaxGmlRows) return;
+  const std::string document =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Dataset><DEM><type>10m</type>"
+      "<mesh>523874</mesh><coverage><gml:boundedBy><gml:Envelope srsName=\"fguuid:jgd2011.bl\">"
+      "<gml:lowerCorner>35.25 138.5</gml:lowerCorner>"
+      "<gml:upperCorner>35.333333333 138.625</gml:upperCorner></gml:Envelope></gml:boundedBy>"
+      "<gml:low>0 0</gml:low><gml:high>1124 749</gml:high><gml:tupleList>" +
+      std::string(body) +
+      "</gml:tupleList><gml:sequenceRule order=\"+x-y\">Linear</gml:sequenceRule>"
+      "<gml:startPoint>0 0</gml:startPoint></coverage></DEM></Dataset>";
+  static GmlDemReader reader;
+  static GmlDem dem;
+  std::string reason;
+  PieceSource pieces(reinterpret_cast<const uint8_t*>(document.data()), document.size(), piece);
+  const bool ok = reader.read(pieces, &dem, &reason);
+  FUZZ_CHECK(ok == valid);
+  if (!ok) return;
+  FUZZ_CHECK(dem.count == static_cast<int>(heights.size()));
+  FUZZ_CHECK(std::equal(heights.begin(), heights.end(), dem.heights.begin()));
+  FUZZ_CHECK(std::equal(kinds.begin(), kinds.end(), dem.kinds.begin()));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
+  int commas = 0;
+  for (size_t i = 1; i < size && commas < 64; ++i)
+    if (data[i] == ',') checkUsualHeight(data + i + 1, size - i - 1), ++commas;
   const size_t piece = static_cast<size_t>(data[0]) + 1;
+  checkTupleList(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1), piece);
   static GmlDemReader reader;
   static GmlDem dem, whole;
   std::string reason, wholeReason;

@@ -35,7 +35,8 @@ bool followsOption(const std::vector<std::string>& args, const std::string& opti
 }
 
 bool isKnownOption(const std::string& arg) {
-  return arg == "-lod" || arg == "-f" || arg == "-thinout" || arg == "-range" || arg == "-keep";
+  return arg == "-lod" || arg == "-f" || arg == "-thinout" || arg == "-range" || arg == "-keep" ||
+         arg == "-preview";
 }
 
 bool hasArgument(const std::vector<std::string>& args, const std::string& arg) {
@@ -91,9 +92,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(got.bounds.north == initial.north && got.bounds.south == initial.south &&
                got.bounds.west == initial.west && got.bounds.east == initial.east);
   }
+  if (o.hasPreview) FUZZ_CHECK(followsOption(options, "-preview", o.previewFile));
   const bool goodStep = o.thinout >= 1 && o.thinout <= 200;
-  FUZZ_CHECK(got.status ==
-             (goodStep ? CommandLineStatus::kOk : CommandLineStatus::kInvalidThinout));
+  const bool goodPreview = !o.hasPreview || isPreviewFileName(o.previewFile);
+  FUZZ_CHECK(got.status == (!goodStep      ? CommandLineStatus::kInvalidThinout
+                            : !goodPreview ? CommandLineStatus::kInvalidPreviewName
+                                           : CommandLineStatus::kOk));
   if (!goodStep) FUZZ_CHECK(got.offending == o.thinoutText);
+  if (goodStep && !goodPreview) FUZZ_CHECK(got.offending == o.previewFile);
   return 0;
 }

@@ -31,6 +31,19 @@ bool fileLength(std::FILE* file, uint64_t* length);
 // writes outside the working folder.
 std::FILE* createOutputFile(const std::string& name, bool text);
 
+// Creates `path` for writing in binary mode only where nothing of that name
+// exists (never through a link, never over a file); `taken` tells whether
+// something of that name was in the way.
+std::FILE* createNewFile(const std::string& path, bool* taken);
+
+// Gives the file `from` the name `to` in one step, replacing a file of that
+// name (on POSIX a link of that name itself, never what it points to). False
+// when `to` cannot take it: a folder of that name, say.
+bool replaceFile(const std::string& from, const std::string& to);
+
+// Removes one file; a failure is ignored.
+void removeFile(const std::string& path);
+
 // Whether `path` names the very file that `open` reads (the same file under
 // another name included).
 bool isSameFile(const std::string& path, std::FILE* open);

@@ -1,6 +1,7 @@
 #include "files.h"
 
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,6 +53,24 @@ std::FILE* createOutputFile(const std::string& name, bool text) {
   if (!file) close(fd);
   return file;
 }
+
+std::FILE* createNewFile(const std::string& path, bool* taken) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  *taken = fd < 0 && errno == EEXIST;
+  if (fd < 0) return nullptr;
+  std::FILE* file = fdopen(fd, "wb");
+  if (!file) {
+    close(fd);
+    unlink(path.c_str());
+  }
+  return file;
+}
+
+bool replaceFile(const std::string& from, const std::string& to) {
+  return rename(from.c_str(), to.c_str()) == 0;
+}
+
+void removeFile(const std::string& path) { unlink(path.c_str()); }
 
 bool isSameFile(const std::string& path, std::FILE* open) {
   struct stat named, opened;

@@ -1,5 +1,6 @@
 #include "files.h"
 
+#include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
@@ -40,6 +41,37 @@ bool fileLength(std::FILE* file, uint64_t* length) {
 std::FILE* createOutputFile(const std::string& name, bool text) {
   return _wfopen(fileSystemPath(name).c_str(), text ? L"w" : L"wb");
 }
+
+std::FILE* createNewFile(const std::string& path, bool* taken) {
+  const std::wstring wide = fileSystemPath(path);
+  HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    *taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+    return nullptr;
+  }
+  *taken = false;
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+  if (fd == -1) {
+    CloseHandle(handle);
+    DeleteFileW(wide.c_str());
+    return nullptr;
+  }
+  std::FILE* file = _fdopen(fd, "wb");
+  if (!file) {
+    _close(fd);
+    DeleteFileW(wide.c_str());
+  }
+  return file;
+}
+
+bool replaceFile(const std::string& from, const std::string& to) {
+  return MoveFileExW(fileSystemPath(from).c_str(), fileSystemPath(to).c_str(),
+                     MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+void removeFile(const std::string& path) { DeleteFileW(fileSystemPath(path).c_str()); }
 
 namespace {
 

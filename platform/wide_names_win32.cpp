@@ -10,6 +10,12 @@ namespace {
 // and more, and other paths of MAX_PATH (260) and more, need the "\\?\" form.
 const size_t kLongPath = MAX_PATH - 12;
 
+bool startsWith(const std::wstring& text, const wchar_t* prefix) {
+  return text.rfind(prefix, 0) == 0;
+}
+
+}  // namespace
+
 std::wstring fullPathOf(const std::wstring& path) {
   DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
   if (size == 0) return std::wstring();
@@ -18,12 +24,6 @@ std::wstring fullPathOf(const std::wstring& path) {
   if (length == 0 || length >= size) return std::wstring();
   return std::wstring(full.data(), length);
 }
-
-bool startsWith(const std::wstring& text, const wchar_t* prefix) {
-  return text.rfind(prefix, 0) == 0;
-}
-
-}  // namespace
 
 std::wstring widened(const std::string& ansi) {
   if (ansi.empty()) return std::wstring();

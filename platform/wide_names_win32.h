@@ -23,4 +23,8 @@ bool narrowed(const wchar_t* wide, std::string* ansi);
 // (a search pattern's wildcards, a name's trailing dots).
 std::wstring fileSystemPath(const std::string& ansiPath);
 
+// The full path of `path` taken from the current folder (GetFullPathNameW);
+// empty when there is none.
+std::wstring fullPathOf(const std::wstring& path);
+
 #endif  // PLATFORM_WIDE_NAMES_WIN32_H_

@@ -71,7 +71,7 @@ bool DemGroupReader::readGmlHead(std::FILE* file, const std::string& path, DemSo
   std::string reason, name;
   if (!reader_.readHead(small, &dem_, &reason)) return invalidDem(path, reason, message);
   if (!demMapName(dem_.meshCode, dem_.spacing, &name))
-    return invalidDem(path, msg::kDemUnknownType, message);
+    return invalidDem(path, gridOffMesh(dem_), message);
   head->secondaryMesh = dem_.meshCode.substr(0, kSecondaryMeshDigits);
   head->pieces.assign(1, pieceOf(dem_, -1));
   return true;
@@ -103,7 +103,7 @@ bool DemGroupReader::readZipHead(std::FILE* file, const std::string& path, DemSo
     }
     std::string name;
     if (!demMapName(dem_.meshCode, dem_.spacing, &name))
-      return invalidDem(path + ":" + entry.name, msg::kDemUnknownType, message);
+      return invalidDem(path + ":" + entry.name, gridOffMesh(dem_), message);
     if (!rules.admit(dem_, &reason)) return invalidZip(path, reason, message);
     const DemPiece piece = pieceOf(dem_, static_cast<int>(i));
     if (head->pieces.empty()) head->secondaryMesh = piece.meshCode.substr(0, kSecondaryMeshDigits);

@@ -11,6 +11,8 @@ inline const char kInvalidZipFile[] = "invalid zip file : ";  // + path + " (" +
 
 // Why a GML DEM file cannot be read, as the reason of its message.
 inline const char kDemNotXml[] = "not XML";
+inline const char kDemUtf16[] = "UTF-16 is not read";
+inline const char kDemDoctype[] = "a DOCTYPE";
 inline const char kDemNoDem[] = "no DEM";  // it ends before any DEM element
 inline const char kDemEndsEarly[] = "ends before startPoint";
 inline const char kDemBadMarkup[] = "bad markup";
@@ -19,12 +21,18 @@ inline const char kDemUnknownEncoding[] = "unknown encoding";
 inline const char kDemBadMeshCode[] = "bad mesh code";
 inline const char kDemBadSurveyDate[] = "bad devDate";
 inline const char kDemUnknownType[] = "unknown DEM type";
+// A spacing of two digits or more ("10m") on a tertiary mesh, whose grids are
+// 5 m or 1 m: their map name would not fit.
+inline const char kDemGridOnTertiaryMesh[] = " grid on a tertiary mesh";  // spacing + this
 inline const char kDemUnknownSrs[] = "unknown srsName";
 inline const char kDemBadEnvelope[] = "bad envelope";
 inline const char kDemBadGridSize[] = "bad grid size";
 inline const char kDemGridTooLarge[] = "grid above 1125 x 750";
 inline const char kDemNoGridBeforeTuples[] = "no grid size before the tuple list";
 inline const char kDemBadTupleList[] = "bad tuple list";
+inline const char kDemEmptyTupleList[] = "an empty-element tupleList";
+inline const char kDemSecondTupleList[] = "a second tupleList";
+inline const char kDemGridFunctionFirst[] = "sequenceRule or startPoint before the tuple list";
 inline const char kDemBadTuple[] = "bad tuple ";                         // + tuple number
 inline const char kDemBadValue[] = "bad value in tuple ";                // + tuple number
 inline const char kDemBeyond16Bits[] = "value beyond 16 bits in tuple ";  // + tuple number

@@ -5,21 +5,16 @@
 #include "byte_source.h"
 #include "console.h"
 #include "mesh_code.h"
+#include "xml_scan.h"
 #include "dem_messages.h"
 
 namespace {
 
 constexpr size_t kMapNameSize = 20;
 
-bool endsWithAnyCase(std::string_view name, std::string_view lowerTail) {
-  if (name.size() < lowerTail.size()) return false;
-  name.remove_prefix(name.size() - lowerTail.size());
-  for (size_t i = 0; i < name.size(); ++i) {
-    char c = name[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != lowerTail[i]) return false;
-  }
-  return true;
+bool endsWithAnyCase(std::string_view name, std::string_view tail) {
+  return name.size() >= tail.size() &&
+         equalsIgnoringAsciiCase(name.substr(name.size() - tail.size()), tail);
 }
 
 // Most files have a value in every cell: their kinds need no look.
@@ -74,6 +69,8 @@ bool invalidZip(const std::string& path, const std::string& reason, std::string*
   return false;
 }
 
+std::string gridOffMesh(const GmlDem& dem) { return dem.spacing + msg::kDemGridOnTertiaryMesh; }
+
 bool ZipMemberRules::admit(const GmlDem& dem, std::string* reason) {
   const std::string_view code = dem.meshCode;
   if (code.size() == kSecondaryMeshDigits) {
@@ -109,7 +106,7 @@ bool DemSourceReader::readGmlFile(std::FILE* file, const std::string& path,
   std::string reason;
   if (!reader_.read(bytes, &dem_, &reason)) return invalidDem(path, reason, message);
   if (!demMapName(dem_.meshCode, dem_.spacing, &source->mapName))
-    return invalidDem(path, msg::kDemUnknownType, message);
+    return invalidDem(path, gridOffMesh(dem_), message);
   source->extent = dem_.extent;
   takeWhole(&dem_, &source->tile);
   source->tile.fillInlandWater();
@@ -139,7 +136,7 @@ bool DemSourceReader::readZipFile(std::FILE* file, const std::string& path,
     if (!member_.finish(&reason)) return invalidZip(path, reason, message);
     std::string name;
     if (!demMapName(dem_.meshCode, dem_.spacing, &name))
-      return invalidDem(path + ":" + entry->name, msg::kDemUnknownType, message);
+      return invalidDem(path + ":" + entry->name, gridOffMesh(dem_), message);
     if (!rules.admit(dem_, &reason)) return invalidZip(path, reason, message);
 
     if (dem_.meshCode.size() == kSecondaryMeshDigits) {

@@ -47,6 +47,10 @@ std::string invalidZipMessage(const std::string& path, const std::string& reason
 bool invalidDem(const std::string& path, const std::string& reason, std::string* message);
 bool invalidZip(const std::string& path, const std::string& reason, std::string* message);
 
+// The reason for a DEM whose map name does not fit: the type gives at most
+// four digits of spacing, which always fit a secondary mesh's name.
+std::string gridOffMesh(const GmlDem& dem);
+
 // What a zip's .xml members keep together, each refusal the reason of an
 // "invalid zip file" message: one secondary-mesh member alone, or tertiary
 // meshes of one secondary mesh, of one grid size and spacing, each once.

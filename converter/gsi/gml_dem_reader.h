@@ -28,14 +28,14 @@
 #define CONVERTER_GSI_GML_DEM_READER_H_
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "byte_source.h"
-#include "dem_tile.h"
+#include "cell_kind.h"
 #include "source_extent.h"
+#include "xml_scan.h"
 
 inline constexpr int kMaxGmlColumns = 1125;
 inline constexpr int kMaxGmlRows = 750;
@@ -63,8 +63,10 @@ class GmlDemReader {
   GmlDemReader();
   ~GmlDemReader();
   // Reads a document from its first byte (after an optional UTF-8 byte-order
-  // mark) up to its startPoint, keeping `dem`'s memory for the next. False,
-  // with a reason of a few words, for anything that is no DEM as above.
+  // mark and white space) up to its startPoint, keeping `dem`'s memory for
+  // the next. False, with a reason of a few words, for anything that is no
+  // DEM as above: UTF-16, a DOCTYPE, a tuple list other than one with its
+  // tuples, a sequenceRule or startPoint before it among them.
   bool read(ByteSource& source, GmlDem* dem, std::string* reason);
   // Reads a document only up to its tuple list, for what it is: its mesh
   // code, spacing, survey date, extent and grid size (no tuples: count 0).
@@ -75,19 +77,12 @@ class GmlDemReader {
 
  private:
   bool headOnly_ = false;
-  std::unique_ptr<char[]> buffer_;
+  XmlScanner scan_;
   std::string text_;
 };
 
-enum class HeightParse { kValue, kNoValue, kNotANumber, kBeyond16Bits };
-
-// A tuple's VALUE: an optional "-", digits, an optional "." and digits, at
-// least one digit in all. Whole metres, halves away from zero (145.50 -> 146,
-// -0.5 -> -1); -9999 or below is no value.
-HeightParse parseHeight(std::string_view text, int16_t* metres);
-
-// "leading digits and m" of a <type> text ("5mメッシュ（標高）" -> "5m"); empty
-// when it does not begin so.
+// "leading digits and m" of a <type> text ("5mメッシュ（標高）" -> "5m"), one
+// to four digits; empty when it does not begin so.
 std::string spacingOfType(std::string_view type);
 
 // Whether an envelope's corners (lat lon each) lie within 1e-6 degree of the

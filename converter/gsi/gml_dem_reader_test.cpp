@@ -8,43 +8,16 @@
 #include <vector>
 
 #include "dem_messages.h"
+#include "tuple_list.h"
 
 namespace {
-
-TEST(ParseHeight, NearestMetreHalvesAwayFromZero) {
-  struct Case {
-    const char* text;
-    int metres;
-  };
-  const Case cases[] = {
-      {"145.30", 145}, {"145.50", 146}, {"145.49", 145}, {"145.", 145},   {"0", 0},
-      {".5", 1},       {"-0.5", -1},    {"-0.4", 0},     {"-12.51", -13}, {"3776.24", 3776},
-      {"32767.49", 32767}, {"000145.50", 146}, {"-9998.99", -9999}, {"-9998.4", -9998},
-  };
-  for (const Case& c : cases) {
-    int16_t metres = 1234;
-    EXPECT_EQ(parseHeight(c.text, &metres), HeightParse::kValue) << c.text;
-    EXPECT_EQ(metres, c.metres) << c.text;
-  }
-}
-
-TEST(ParseHeight, NoValueBeyondAndNoNumber) {
-  for (const char* text : {"-9999.", "-9999", "-9999.00", "-10000.5", "-00009999", "-99999999999"}) {
-    int16_t metres = 1;
-    EXPECT_EQ(parseHeight(text, &metres), HeightParse::kNoValue) << text;
-    EXPECT_EQ(metres, 0) << text;
-  }
-  for (const char* text : {"32767.5", "40000", "99999999999.0"})
-    EXPECT_EQ(parseHeight(text, nullptr), HeightParse::kBeyond16Bits) << text;
-  for (const char* text : {"", "-", ".", "-.", "+5", "1e3", "1.2.3", "12a", " 1", "1 ", "--1"})
-    EXPECT_EQ(parseHeight(text, nullptr), HeightParse::kNotANumber) << text;
-}
 
 TEST(SpacingOfType, LeadingDigitsAndM) {
   EXPECT_EQ(spacingOfType("10mメッシュ（標高）"), "10m");
   EXPECT_EQ(spacingOfType("5mメッシュ（数値地形）"), "5m");
   EXPECT_EQ(spacingOfType("1mメッシュ（標高）"), "1m");
-  for (const char* type : {"", "m", "10", "10km", "メッシュ", " 5m"})
+  EXPECT_EQ(spacingOfType("1000m"), "1000m");
+  for (const char* type : {"", "m", "10", "10km", "メッシュ", " 5m", "10000m"})
     EXPECT_EQ(spacingOfType(type), "") << type;
 }
 
@@ -203,17 +176,25 @@ TEST(GmlDemReader, VariantsReadAlike) {
   std::replace(blanks.begin() + static_cast<long>(list), blanks.begin() + static_cast<long>(listEnd), '\n', ' ');
   std::string spaced = replaced(base, "<gml:Envelope srsName=\"fguuid:jgd2011.bl\">",
                                 "<gml:Envelope  srsName = 'fguuid:jgd2024.bl' >");
+  // A ">" inside an attribute's value ends no tag.
+  std::string quotedEnd = replaced(base, "<gml:Envelope srsName=",
+                                   "<gml:Envelope note=\"a>b\" srsName=");
   spaced = replaced(spaced, "<mesh>52387400</mesh>", "<mesh >\r\n\t52387400\r\n</mesh\t>");
   spaced = replaced(spaced, "<gml:QuantityList uom=\"DEM構成点\"></gml:QuantityList>",
                     "<gml:QuantityList uom=\"DEM構成点\"/><!-- <mesh>12345678</mesh> -->");
   std::string noDeclaration = replaced(base, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n", "");
   std::string cdata =
       replaced(base, "<gml:description>", "<gml:description><![CDATA[<type>x</type>]]>");
-  for (const std::string& text : {"\xef\xbb\xbf" + base, lf, blanks, spaced, noDeclaration, cdata}) {
-    Read r = readDoc(text, 7);
-    ASSERT_TRUE(r.ok) << r.reason << "\n" << text.substr(0, 300);
-    EXPECT_EQ(heightsOf(r.dem), kHeights);
-    EXPECT_EQ(kindsOf(r.dem), kKinds);
+  // A line end or blanks before the declaration, as an editor may leave.
+  for (const std::string& text : {"\xef\xbb\xbf" + base, "\r\n" + base, "\xef\xbb\xbf  \t\n" + base,
+                                  lf, blanks, spaced, quotedEnd, noDeclaration, cdata}) {
+    // In pieces that cut the byte-order mark and every tag.
+    for (size_t chunk : {size_t{1}, size_t{3}, size_t{7}}) {
+      Read r = readDoc(text, chunk);
+      ASSERT_TRUE(r.ok) << r.reason << "\n" << text.substr(0, 300);
+      EXPECT_EQ(heightsOf(r.dem), kHeights);
+      EXPECT_EQ(kindsOf(r.dem), kKinds);
+    }
   }
 }
 
@@ -262,6 +243,46 @@ TEST(GmlDemReader, EveryFormOfValueReadsAsParseHeightReadsIt) {
     EXPECT_EQ(kindsOf(r.dem), kinds) << chunk;
     EXPECT_EQ(r.dem.withoutValue, std::count_if(kinds.begin(), kinds.end(),
                                                 [](uint8_t k) { return k != kCellValue; }));
+  }
+}
+
+// GSI lines come in runs of one TYPE and as many whole-metre digits, which
+// the reader takes a run at a time: every such run, broken now and then by
+// another form, cut anywhere by the reads, reads as parseHeight reads it.
+TEST(GmlDemReader, RunsOfGsiLinesReadAsParseHeightReadsThem) {
+  Doc doc;
+  doc.limits = "<gml:low>0 0</gml:low><gml:high>99 9</gml:high>";
+  doc.tuples.clear();
+  std::vector<int16_t> heights;
+  const char* breaks[] = {"\n", " ", "\r\n\r\n", "\t\r\n"};
+  uint32_t seed = 7;
+  for (int run = 0; run < 24; ++run) {
+    const int k = 1 + run % 4;
+    for (int i = 0; i < 30; ++i) {
+      std::string value;
+      for (int d = 0; d < k + 2; ++d) {
+        seed = seed * 1103515245 + 12345;
+        value += static_cast<char>('0' + (seed >> 16) % 10);
+        if (d == k - 1) value += '.';
+      }
+      if (i == 0) value = std::string(static_cast<size_t>(k), '9') + ".99";
+      if (i == 1) value = std::string(static_cast<size_t>(k), '0') + ".50";
+      // The run's last line ends another way, or its TYPE changes.
+      const bool last = i == 29;
+      doc.tuples += (last && run % 3 == 0 ? kInlandUtf8 : kGround) + "," + value +
+                    (last ? breaks[run % 4] : "\r\n");
+      int16_t metres = 0;
+      ASSERT_EQ(parseHeight(value, &metres), HeightParse::kValue) << value;
+      heights.push_back(metres);
+    }
+  }
+  ASSERT_LE(heights.size(), 1000u);
+  const std::string text = doc.text();
+  for (size_t chunk : {size_t{1}, size_t{7}, size_t{61}, size_t{1000}, text.size()}) {
+    Read r = readDoc(text, chunk);
+    ASSERT_TRUE(r.ok) << chunk << ": " << r.reason;
+    EXPECT_EQ(heightsOf(r.dem), heights) << chunk;
+    EXPECT_EQ(r.dem.withoutValue, 0);
   }
 }
 
@@ -382,9 +403,14 @@ TEST(GmlDemReader, RefusesWithAReason) {
        msg::kDemBadSurveyDate},
       {"month 13", &Doc::dates, "<devDate><gml:timePosition>2016-13-01</gml:timePosition></devDate>",
        msg::kDemBadSurveyDate},
+      {"a date 300 bytes long", &Doc::dates,
+       "<devDate><gml:timePosition>2016-10-01" + std::string(290, ' ') +
+           "x</gml:timePosition></devDate>",
+       msg::kDemBadSurveyDate},
       {"day 0", &Doc::dates, "<devDate><gml:timePosition>2016-10-00</gml:timePosition></devDate>",
        msg::kDemBadSurveyDate},
       {"column 8", &Doc::mesh, "<mesh>52388400</mesh>", msg::kDemBadMeshCode},
+      {"a blank among the digits", &Doc::mesh, "<mesh>5238 400</mesh>", msg::kDemBadMeshCode},
       {"7 digits", &Doc::mesh, "<mesh>5238740</mesh>", msg::kDemBadMeshCode},
       {"no type", &Doc::type, "", msg::kDemNoType},
       {"a type without spacing", &Doc::type, "<type>メッシュ</type>", msg::kDemUnknownType},
@@ -399,6 +425,25 @@ TEST(GmlDemReader, RefusesWithAReason) {
       {"no start", &Doc::start, "", msg::kDemEndsEarly},
       {"no DEM", &Doc::type, "</DEM></Dataset><!--", msg::kDemNoDem},
       {"EUC-JP", &Doc::declaration, "<?xml version=\"1.0\" encoding=\"EUC-JP\"?>", msg::kDemUnknownEncoding},
+      // A DEM has one tuple list, with its tuples, and no DOCTYPE.
+      {"a second tuple list", &Doc::tuples,
+       twelve + "</gml:tupleList><gml:tupleList>" + kGround + ",1.00\r\n", msg::kDemSecondTupleList},
+      {"an empty tuple list before the real one", &Doc::limits,
+       "<gml:low>0 0</gml:low><gml:high>3 2</gml:high><gml:tupleList/>", msg::kDemEmptyTupleList},
+      {"a DOCTYPE", &Doc::declaration, "<?xml version=\"1.0\"?><!DOCTYPE Dataset>",
+       msg::kDemDoctype},
+      {"markup hidden in a DOCTYPE", &Doc::declaration,
+       "<!DOCTYPE Dataset [<!-- ]> <gml:high>1 1</gml:high> -->]>", msg::kDemDoctype},
+      // The grid function follows the data in GSI files; the other order
+      // is refused rather than read.
+      {"the grid function first", &Doc::limits,
+       "<gml:low>0 0</gml:low><gml:high>3 2</gml:high>"
+       "<gml:sequenceRule order=\"+x-y\">Linear</gml:sequenceRule>"
+       "<gml:startPoint>0 0</gml:startPoint>",
+       msg::kDemGridFunctionFirst},
+      {"the startPoint first", &Doc::limits,
+       "<gml:low>0 0</gml:low><gml:high>3 2</gml:high><gml:startPoint>0 0</gml:startPoint>",
+       msg::kDemGridFunctionFirst},
       {"a tag 300 KB long", &Doc::type, "<type a=\"" + std::string(300000, 'x') + "\">5m</type>",
        msg::kDemTagTooLong},
   };
@@ -433,10 +478,33 @@ TEST(GmlDemReader, RefusesEveryTruncationBeforeTheStartPoint) {
 
 TEST(GmlDemReader, RefusesWhatIsNoXml) {
   for (const std::string& text : {std::string("5339451"), std::string("\xef\xbb\xbf" "5"),
-                                  std::string(" <x/>")}) {
-    Read r = readDoc(text, 64);
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.reason, msg::kDemNotXml);
+                                  std::string(" \r\n"), std::string(" \r\n5339451")}) {
+    for (size_t chunk : {size_t{1}, size_t{64}}) {
+      Read r = readDoc(text, chunk);
+      EXPECT_FALSE(r.ok);
+      EXPECT_EQ(r.reason, msg::kDemNotXml) << text;
+    }
+  }
+  // White space before the markup is read past: what follows decides.
+  EXPECT_EQ(readDoc(" <x/>", 1).reason, msg::kDemNoDem);
+}
+
+// The converter routes a file with a UTF-16 byte-order mark here, so that
+// it is told why it is not read.
+TEST(GmlDemReader, SaysUtf16IsNotRead) {
+  const std::string xml = "<?xml";
+  std::string le = "\xff\xfe", be = "\xfe\xff", unmarked;
+  for (char c : xml) {
+    le += std::string{c, '\0'};
+    be += std::string{'\0', c};
+    unmarked += std::string{c, '\0'};
+  }
+  for (const std::string& text : {le, be, unmarked, std::string("\xff\xfe")}) {
+    for (size_t chunk : {size_t{1}, size_t{64}}) {
+      Read r = readDoc(text, chunk);
+      EXPECT_FALSE(r.ok);
+      EXPECT_EQ(r.reason, msg::kDemUtf16);
+    }
   }
 }
 

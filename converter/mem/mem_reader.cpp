@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "words.h"
+
 int32_t readFixedField(std::string_view line, int first, int last) {
   uint32_t value = 0;  // unsigned, so that a wide field of junk wraps instead of overflowing
   bool negative = false;
@@ -53,26 +55,6 @@ bool decodeMemHeader(std::string_view line, MemHeader* header) {
 
 namespace {
 
-// Loads that put the first byte lowest whatever the host's byte order;
-// compilers make one load of each.
-uint64_t load64(const char* p) {
-  const unsigned char* b = reinterpret_cast<const unsigned char*>(p);
-  return uint64_t{b[0]} | uint64_t{b[1]} << 8 | uint64_t{b[2]} << 16 | uint64_t{b[3]} << 24 |
-         uint64_t{b[4]} << 32 | uint64_t{b[5]} << 40 | uint64_t{b[6]} << 48 |
-         uint64_t{b[7]} << 56;
-}
-
-uint64_t load32(const char* p) {
-  const unsigned char* b = reinterpret_cast<const unsigned char*>(p);
-  return uint64_t{b[0]} | uint64_t{b[1]} << 8 | uint64_t{b[2]} << 16 | uint64_t{b[3]} << 24;
-}
-
-uint64_t load16(const char* p) {
-  const unsigned char* b = reinterpret_cast<const unsigned char*>(p);
-  return uint64_t{b[0]} | uint64_t{b[1]} << 8;
-}
-
-constexpr uint64_t eachByte(uint64_t value) { return 0x0101010101010101u * value; }
 constexpr uint64_t eachLane(uint64_t value) { return 0x0001000100010001u * value; }
 
 // Lane k of a word (bits 16 k to 16 k + 15) belongs to field k of four.
@@ -119,13 +101,10 @@ FourFields loadFourFields(const char* f) {
 }
 
 // The numbers of columns 1-4 of the two fields in `fronts`, in lanes 1 and
-// 3: the low nibbles paired to 10 a + b in the even bytes, the pairs joined
-// to 100 ab + cd. A byte from "*" to "/" counts as a digit 10 to 15, which
-// keeps every lane below 2^16.
+// 3, from their low nibbles. A byte from "*" to "/" counts as a digit 10 to
+// 15, which keeps every lane below 2^16.
 uint64_t frontNumbers(uint64_t fronts) {
-  uint64_t digits = fronts & eachByte(0x0F);
-  uint64_t pairs = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FFu;
-  return pairs * ((100 << 16) + 1);
+  return foldPairsOfPairs(foldDigitPairs(fronts & eachByte(0x0F)));
 }
 
 // Columns 1-4 of A, B, C, D as numbers, one lane each.

@@ -9,12 +9,23 @@
 //              with 0x1e.
 //   TOOL_FAIL  the tool name (e.g. "tmfcompress.exe") that exits with 3
 //              instead of succeeding.
+//   TOOL_COPY_INPUT  when set, each output is a copy of the tool's input
+//              ("dm50.inf" for resample.exe, the first argument for the
+//              others), so that the .bgl file holds dm50.inf byte for byte.
+//   TOOL_RUNNING_DIR, TOOL_HOLD_MS  when set, the tool marks itself running
+//              with a file in that folder named after its working folder,
+//              logs "running:N" (the marks there, its own included), stays
+//              that many milliseconds, and takes its mark away: conversions
+//              side by side show as several marks at once.
 // On success it leaves the file the real tool would leave: resample.exe
 // "dm50.tmf", the others their last argument.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "file_search.h"
@@ -40,12 +51,38 @@ long sizeOf(const std::string& path) {
   return size;
 }
 
+std::string contentsOf(const std::string& path) {
+  std::string bytes;
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, got);
+    std::fclose(f);
+  }
+  return bytes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string name = toolName(argv[0]);
+  namespace fs = std::filesystem;
+  std::error_code ignored;
+  const char* runningDir = std::getenv("TOOL_RUNNING_DIR");
+  fs::path mark;
+  if (runningDir) {
+    mark = fs::path(runningDir) / fs::current_path().filename();
+    if (std::FILE* f = std::fopen(mark.string().c_str(), "wb")) std::fclose(f);
+  }
   if (const char* log = std::getenv("TOOL_LOG")) {
     std::string record = name + "\x1f";
+    if (runningDir) {
+      int marks = 0;
+      for (auto it = fs::directory_iterator(runningDir, ignored); it != fs::directory_iterator();
+           it.increment(ignored))
+        ++marks;
+      record += "running:" + std::to_string(marks) + "\x1f";
+    }
     for (int i = 1; i < argc; ++i) record += std::string(argv[i]) + "\x1f";
     std::vector<FoundEntry> tiles;
     findEntries("*.raw", &tiles);
@@ -57,12 +94,20 @@ int main(int argc, char** argv) {
       std::fclose(f);
     }
   }
+  if (runningDir) {
+    const char* hold = std::getenv("TOOL_HOLD_MS");
+    std::this_thread::sleep_for(std::chrono::milliseconds(hold ? std::atoi(hold) : 0));
+    fs::remove(mark, ignored);
+  }
   const char* failing = std::getenv("TOOL_FAIL");
   if (failing && name == failing) return 3;
   std::string output = name == "resample.exe" ? "dm50.tmf" : (argc > 1 ? argv[argc - 1] : "");
+  std::string contents = name;
+  if (std::getenv("TOOL_COPY_INPUT"))
+    contents = contentsOf(name == "resample.exe" ? "dm50.inf" : (argc > 1 ? argv[1] : ""));
   if (!output.empty()) {
     if (std::FILE* f = std::fopen(output.c_str(), "wb")) {
-      std::fputs(name.c_str(), f);
+      std::fwrite(contents.data(), 1, contents.size(), f);
       std::fclose(f);
     }
   }

@@ -47,7 +47,7 @@ class Result:
         for record in self._log_path.read_bytes().split(b"\x1e"):
             if not record:
                 continue
-            fields = record.split(b"\x1f")[:-1]
+            fields = [f for f in record.split(b"\x1f")[:-1] if not f.startswith(b"running:")]
             args = [f for f in fields[1:] if not f.startswith(b"raw:")]
             raws = dict(
                 f[4:].rsplit(b"=", 1) for f in fields[1:] if f.startswith(b"raw:"))
@@ -57,6 +57,15 @@ class Result:
             runs.append((fields[0].decode(), args,
                          {k.decode(errors="surrogateescape"): int(v) for k, v in raws.items()}))
         return runs
+
+    @property
+    def running(self):
+        """For each tool run that marked itself (TOOL_RUNNING_DIR), the
+        conversions running at its start."""
+        if not self._log_path.exists():
+            return []
+        return [int(f[8:]) for f in self._log_path.read_bytes().split(b"\x1f")
+                if f.startswith(b"running:")]
 
     @property
     def tool_names(self):
@@ -81,9 +90,7 @@ class Workspace:
         p.write_bytes(data)
         return p
 
-    def run(self, executable, *args, stdin=b"", fail_tool=None, path_first=(), preexec_fn=None):
-        """preexec_fn, when given, runs in the child before the program starts
-        (POSIX only), e.g. to set a resource limit."""
+    def environment(self, fail_tool=None, path_first=(), extra_env=None):
         env = dict(os.environ)
         doubles = os.environ.get("TOOL_DOUBLES_DIR", "")
         env["PATH"] = os.pathsep.join([*map(str, path_first), doubles, env.get("PATH", "")])
@@ -92,6 +99,15 @@ class Workspace:
         env.pop("TOOL_FAIL", None)
         if fail_tool:
             env["TOOL_FAIL"] = fail_tool
+        env.update(extra_env or {})
+        return env
+
+    def run(self, executable, *args, stdin=b"", fail_tool=None, path_first=(), preexec_fn=None,
+            extra_env=None):
+        """preexec_fn, when given, runs in the child before the program starts
+        (POSIX only), e.g. to set a resource limit; extra_env adds to the
+        environment (the tool doubles' settings)."""
+        env = self.environment(fail_tool, path_first, extra_env)
         if self.log.exists():
             self.log.unlink()
         completed = subprocess.run(

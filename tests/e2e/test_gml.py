@@ -213,7 +213,7 @@ REFUSED_FILES = [
      "startPoint outside the grid", False),
     ("grid too large", D.xml(high="1125 749"), "grid above 1125 x 750", True),
     ("10 m type on a tertiary mesh", D.xml(type="<type>10mメッシュ（標高）</type>"),
-     "unknown DEM type", True),
+     "10m grid on a tertiary mesh", True),
 ]
 OTHER_MESH = Dem("52387500")  # of another secondary mesh than D
 

@@ -194,3 +194,36 @@ def test_folder_the_code_page_cannot_name_is_skipped(ws, page, folder):
     r = ws.kavrolt("out.bgl", "*.mem")
     assert r.status == 0, r.stderr
     assert number_of_sources(ws) == 1
+
+
+@pytest.mark.parametrize("folder", [pytest.param("地図表\\ソ", marks=cp932),
+                                    "\\".join(long_folder("d"))], ids=["0x5c", "long"])
+@pytest.mark.parametrize("layout", LAYOUTS)
+def test_side_by_side_over_such_data_folders(ws, folder, layout):
+    files, tiles = LAYOUTS[layout]
+    for name, data in files.items():
+        ws.write(folder.replace("\\", "/") + "/" + name, data)
+    kavrolt_dir = Path(program("kavrolt")).parent
+    r = ws.sildowe("8", "-j", "2", stdin=ansi(folder) + b"\r\n\r\n", path_first=[kavrolt_dir],
+                   fail_tool="tmf2bgl.exe")
+    assert r.status == 0
+    # Each mesh's folder is kept after the packager's failure, with its list
+    # naming the data folder from the root.
+    assert [set(raws) for name, _, raws in r.tools if name == "resample.exe"] == [tiles, tiles]
+    full = ansi("Z:" + str(ws.path(folder.replace("\\", "/"))).replace("/", "\\"))
+    first = {"cd": b"\\5339\\5339*.mem\r\n", "gsi": b"\\FG-GML-5339-*.xml\r\n"}[layout]
+    assert ws.path("5339.sildowe", "flist.txt").read_bytes().startswith(full + first)
+
+
+@pytest.mark.parametrize("part, name", [("a", "p.png"), pytest.param("表", "表ソ.PNG", marks=cp932)])
+def test_preview_in_a_folder_longer_than_300_characters(ws, part, name):
+    folders = long_folder(part)
+    ws.path(*folders).mkdir(parents=True)
+    ws.write("533945.mem", mem_bytes())
+    preview = "\\".join(folders + [name])
+    assert len(preview) > 300
+    r = ws.kavrolt("-preview", preview, "out.bgl", "533945.mem")
+    assert r.status == 0, r.stderr
+    made = ws.path(*folders, name).read_bytes()
+    assert made.startswith(b"\x89PNG\r\n\x1a\n") and len(made) > 10000
+    assert sorted(p.name for p in ws.path(*folders).iterdir()) == [name]

@@ -1,0 +1,135 @@
+#include "side_by_side.h"
+
+#include <cstdio>
+
+#include "batch_arguments.h"
+#include "child_processes.h"
+#include "convert_mesh.h"
+#include "console.h"
+#include "files.h"
+#include "folders.h"
+#include "messages.h"
+#include "neighbourhood_list.h"
+
+namespace {
+
+static_assert(kMostJobs <= kMostChildProcesses, "more conversions than children at once");
+
+struct Conversion {
+  int mesh;
+  std::string folder;  // "5339.sildowe"
+  ChildProcess converter;
+};
+
+std::string inFolder(const std::string& folder, const std::string& name) {
+  return folder + "/" + name;
+}
+
+std::string bglName(int mesh) { return std::to_string(mesh) + ".bgl"; }
+
+bool isRegularFile(const std::string& path) {
+  std::FILE* file = openRegularFileForReading(path);
+  if (file) std::fclose(file);
+  return file != nullptr;
+}
+
+bool writeList(const std::string& folder, const std::vector<std::string>& lines) {
+  // Text mode, as the one-at-a-time list: CR LF line ends on Windows.
+  std::FILE* list = createOutputFile(inFolder(folder, "flist.txt"), true);
+  if (!list) {
+    writeMessage(msg::kCantOpenList);
+    return false;
+  }
+  const bool written = writeFileList(list, lines);
+  if (std::fclose(list) != 0 || !written) {
+    writeMessage(msg::kCantWriteList);
+    return false;
+  }
+  return true;
+}
+
+// The mesh's folder, its list and its converter. False, with the reason
+// written, when the mesh has failed already; a folder of that name that was
+// there before is never touched.
+bool startConversion(Conversion* conversion, const std::string& converter,
+                     const std::vector<std::string>& lines, int lod, bool preview) {
+  switch (createNewFolder(conversion->folder)) {
+    case NewFolder::created:
+      break;
+    case NewFolder::taken:
+      writeMessage(conversion->folder + msg::kMeshFolderTaken);
+      return false;
+    case NewFolder::failed:
+      writeMessage(conversion->folder + msg::kCantCreateMeshFolder);
+      return false;
+  }
+  if (!writeList(conversion->folder, lines)) return false;
+  std::vector<std::string> command = {converter};
+  for (std::string& argument : converterArguments(conversion->mesh, lod, preview))
+    command.push_back(std::move(argument));
+  if (converter.empty() ||
+      !startChildProcess(command, conversion->folder, msg::kConversionLog,
+                         &conversion->converter)) {
+    writeMessage(msg::kCantStartConverter);
+    return false;
+  }
+  return true;
+}
+
+// Success is status 0 and the .bgl file (and the preview, when asked for),
+// which then replace the working folder's own, as a run there would have.
+bool finishConversion(const Conversion& conversion, bool succeeded, bool preview) {
+  writeFileToStandardError(inFolder(conversion.folder, msg::kConversionLog));
+  std::vector<std::string> made = {bglName(conversion.mesh)};
+  if (preview) made.push_back(previewName(conversion.mesh));
+  if (!succeeded) return false;
+  for (const std::string& name : made)
+    if (!isRegularFile(inFolder(conversion.folder, name))) return false;
+  for (const std::string& name : made) {
+    if (!moveFileReplacing(inFolder(conversion.folder, name), name)) {
+      writeMessage(name + msg::kCantMoveOut);
+      return false;
+    }
+  }
+  removeFolderTree(conversion.folder);
+  return true;
+}
+
+void reportEnd(int mesh, bool succeeded, int ended, size_t total) {
+  if (!succeeded) writeMessage(msg::kMeshFailed);
+  writeMessage(std::to_string(mesh) + msg::kCountOpen + std::to_string(ended) + msg::kCountOf +
+               std::to_string(total) + msg::kCountClose);
+}
+
+}  // namespace
+
+void convertMeshesSideBySide(const std::string& folderText, const std::vector<int>& meshes,
+                             ListLinesFor listLinesFor, int lod, int jobs, bool preview) {
+  stopChildrenOnInterruption();
+  const std::string dataFolder = absoluteFolderText(folderText);
+  const std::string converter = programPathByUsualSearch("kavrolt");
+  std::vector<Conversion> running;
+  std::vector<ChildProcess> children;  // running[i].converter, as the wait takes them
+  size_t next = 0;
+  int ended = 0;
+  while (next < meshes.size() || !running.empty()) {
+    if (next < meshes.size() && running.size() < static_cast<size_t>(jobs)) {
+      Conversion conversion{meshes[next], std::to_string(meshes[next]) + msg::kMeshFolderSuffix, {}};
+      ++next;
+      if (startConversion(&conversion, converter, listLinesFor(dataFolder, conversion.mesh), lod,
+                          preview)) {
+        running.push_back(conversion);
+        children.push_back(conversion.converter);
+      } else {
+        reportEnd(conversion.mesh, false, ++ended, meshes.size());
+      }
+      continue;
+    }
+    bool succeeded;
+    const size_t i = waitForAnyChild(children, &succeeded);
+    const Conversion conversion = running[i];
+    running.erase(running.begin() + static_cast<long>(i));
+    children.erase(children.begin() + static_cast<long>(i));
+    reportEnd(conversion.mesh, finishConversion(conversion, succeeded, preview), ++ended, meshes.size());
+  }
+}

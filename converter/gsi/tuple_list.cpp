@@ -1,0 +1,410 @@
+#include "tuple_list.h"
+
+#include <cstring>
+
+#include "cell_kind.h"
+#include "dem_messages.h"
+#include "words.h"
+
+namespace {
+
+// Heights at or below this many metres are no value ("-9999." in GSI files).
+constexpr int kNoValueAtOrBelow = -9999;
+
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// The TYPEs whose tuples without value the tile tells apart, in UTF-8 and in
+// Shift_JIS. Both are known in every file: an editor that re-saves a
+// Shift_JIS file as UTF-8 seldom changes its declaration.
+constexpr std::string_view kSeaUtf8 = "\xe6\xb5\xb7\xe6\xb0\xb4\xe9\x9d\xa2";          // 海水面
+constexpr std::string_view kSeaShiftJis = "\x8a\x43\x90\x85\x96\xca";                  // 海水面
+constexpr std::string_view kInlandWaterUtf8 = "\xe5\x86\x85\xe6\xb0\xb4\xe9\x9d\xa2";  // 内水面
+constexpr std::string_view kInlandWaterShiftJis = "\x93\xe0\x90\x85\x96\xca";          // 内水面
+
+// The CellKind of a tuple of this TYPE without value.
+uint8_t kindWithoutValue(std::string_view type) {
+  if (type == kSeaUtf8 || type == kSeaShiftJis) return kCellSeaNoValue;
+  if (type == kInlandWaterUtf8 || type == kInlandWaterShiftJis) return kCellInlandNoValue;
+  return kCellNoValue;
+}
+
+// The bytes that end a TYPE that has no comma: white space, the list's end
+// tag and the NUL after the window. No byte of a Shift_JIS or UTF-8
+// character is one.
+struct TypeEnds {
+  bool table[256] = {};
+  constexpr TypeEnds() {
+    for (unsigned char c : {' ', '\n', '\r', '\t', '<', ',', '\0'}) table[c] = true;
+  }
+};
+constexpr TypeEnds kTypeEnds;
+
+// Of a VALUE's first 8 bytes, a bit for each that is no digit (bit i for
+// byte i): the number of whole-metre digits k when the bits are those of
+// the usual form, k = 1 to 4 digits, a byte that is no digit (the point),
+// two digits and one more (the white space); 0 for any other pattern.
+struct UsualForms {
+  uint8_t wholeDigits[256] = {};
+  constexpr UsualForms() {
+    for (int k = 1; k <= 4; ++k)
+      for (int after = 0; after < (256 >> (k + 4)); ++after)
+        wholeDigits[1 << k | 1 << (k + 3) | after << (k + 4)] = static_cast<uint8_t>(k);
+  }
+};
+constexpr UsualForms kUsualForms;
+
+// The usual VALUE below with its k whole-metre digits known (see there).
+template <unsigned k>
+inline const char* usualValueOf(const char* p, uint64_t digits, int16_t* metres) {
+  // A GSI line: the point, two decimals, CR LF. One look at the word tells
+  // the point, the CR and (for k < 4; beyond the word for k = 4) the LF.
+  constexpr bool kLfInWord = k < 4;
+  constexpr uint64_t kMask = uint64_t{0xFF} << 8 * k | uint64_t{0xFF} << 8 * (k + 3) |
+                             (kLfInWord ? uint64_t{0xFF} << 8 * (k + 4) : 0);
+  constexpr uint64_t kLine = uint64_t{'.' ^ '0'} << 8 * k | uint64_t{'\r' ^ '0'} << 8 * (k + 3) |
+                             (kLfInWord ? uint64_t{'\n' ^ '0'} << 8 * (k + 4) : 0);
+  const char* next;
+  if ((digits & kMask) == kLine && (kLfInWord || p[k + 4] == '\n')) {
+    next = p + k + 5;
+  } else {
+    if (p[k] != '.' || !isXmlSpace(p[k + 3])) return nullptr;
+    // The byte after a CR is at most the NUL after the window.
+    next = p[k + 3] == '\r' && p[k + 4] == '\n' ? p + k + 5 : p + k + 4;
+  }
+  // The whole metres' digits shifted to end at byte 3 of a 32-bit word,
+  // thousands first, zeros before them; folded, lane 1 holds their number.
+  const uint32_t whole = static_cast<uint32_t>(digits) << (32 - 8 * k);
+  const uint32_t metresDown = foldPairsOfPairs(foldDigitPairs(whole)) >> 16;
+  // The first decimal alone decides the rounding; at most 10000 m.
+  *metres = static_cast<int16_t>(metresDown + (p[k + 1] >= '5'));
+  return next;
+}
+
+// The number of whole-metre digits of a VALUE of the usual form (see
+// below), from its first 8 bytes xor '0' in each; 0 for other forms.
+inline unsigned wholeDigitsOf(uint64_t digits) {
+  const uint64_t notDigit =
+      (((digits & eachByte(0x7f)) + eachByte(0x76)) | digits) & eachByte(0x80);
+  return kUsualForms.wholeDigits[(notDigit * 0x0002040810204081) >> 56];
+}
+
+inline unsigned wholeDigitsOf(const char* value) {
+  return wholeDigitsOf(load64(value) ^ eachByte('0'));
+}
+
+// readUsualHeight, inlined where the tuples are read.
+//
+// The 8 bytes are taken as one word, byte i of the text in bits 8i..8i+7.
+// Xor with '0' makes digits 0..9; a byte is no digit when its high bit is set
+// or when adding 0x76 to its low 7 bits sets it (no carry crosses a byte).
+// Multiplying the high bits by 0x0002040810204081 gathers them, bit i from
+// bit 8i + 7, into the top byte (no two products meet, so none carries),
+// whose pattern tells the form. Each form has a branch of its own:
+// neighbouring heights mostly have as many digits, the branch is foreseen,
+// and where the next tuple begins is then known before this one's bytes are
+// looked at. A NUL is no digit, no point and no white space, so a VALUE cut
+// by the window's end is never taken.
+inline const char* usualHeight(const char* p, int16_t* metres) {
+  const uint64_t digits = load64(p) ^ eachByte('0');
+  switch (wholeDigitsOf(digits)) {
+    case 1:
+      return usualValueOf<1>(p, digits, metres);
+    case 2:
+      return usualValueOf<2>(p, digits, metres);
+    case 3:
+      return usualValueOf<3>(p, digits, metres);
+    case 4:
+      return usualValueOf<4>(p, digits, metres);
+    default:
+      return nullptr;
+  }
+}
+
+// A VALUE from `p` on: the pointer after it. The caller looks at the byte
+// there, which must end the tuple.
+inline const char* scanValue(const char* p, HeightParse* parse, int16_t* metres) {
+  const bool negative = *p == '-';
+  p += negative;
+  const char* digits = p;
+  // Wraps on long runs of digits, which are counted again below.
+  uint32_t whole = 0;
+  for (uint32_t d; (d = static_cast<uint32_t>(*p - '0')) <= 9; ++p) whole = whole * 10 + d;
+  if (p - digits > 5) {
+    // Saturated: anything above 99999 is beyond 16 bits or no value alike.
+    whole = 0;
+    for (const char* d = digits; d < p; ++d) {
+      whole = whole * 10 + static_cast<uint32_t>(*d - '0');
+      if (whole > 99999) whole = 99999;
+    }
+  }
+  bool any = p != digits, up = false;
+  if (*p == '.') {
+    ++p;
+    if (isDigit(*p)) {
+      // The first decimal alone decides a rounding half away from zero.
+      up = *p >= '5';
+      any = true;
+      for (++p; isDigit(*p);) ++p;
+    }
+  }
+  if (!any) {
+    *parse = HeightParse::kNotANumber;
+  } else if (negative && whole >= static_cast<uint32_t>(-kNoValueAtOrBelow)) {
+    *parse = HeightParse::kNoValue;
+    *metres = 0;
+  } else {
+    const uint32_t rounded = whole + up;
+    if (!negative && rounded > 32767) {
+      *parse = HeightParse::kBeyond16Bits;
+    } else {
+      *parse = HeightParse::kValue;
+      *metres = static_cast<int16_t>(negative ? -static_cast<int32_t>(rounded)
+                                              : static_cast<int32_t>(rounded));
+    }
+  }
+  return p;
+}
+
+enum class TupleResult { kOk, kMore, kBadTuple, kBadValue, kBeyond16Bits };
+
+// The TYPE of the tuple before, with its comma, as two words and the masks
+// of its bytes: every TYPE of a GSI file fits.
+struct LastType {
+  static constexpr size_t kBytes = 16;
+  uint64_t words[2] = {0, 0};
+  uint64_t masks[2] = {0, 0};
+  size_t length = 0;                    // 0 when there is none to compare with
+  uint8_t withoutValue = kCellNoValue;  // the kind of its tuples without value
+
+  void remember(const char* type, size_t lengthWithComma, uint8_t kindWithoutValue) {
+    if (lengthWithComma > kBytes) {
+      *this = LastType();
+      return;
+    }
+    char bytes[kBytes] = {}, mask[kBytes] = {};
+    std::memcpy(bytes, type, lengthWithComma);
+    std::memset(mask, 0xff, lengthWithComma);
+    words[0] = load64(bytes);
+    words[1] = load64(bytes + 8);
+    masks[0] = load64(mask);
+    masks[1] = load64(mask + 8);
+    length = lengthWithComma;
+    withoutValue = kindWithoutValue;
+  }
+  bool matches(const char* p) const { return length != 0 && sameBytes(p); }
+  // Matches without asking whether there is a TYPE: with none, anything
+  // is the same. Reads kBytes from `p`. A TYPE holds no NUL: where its
+  // bytes would cross the window's end, the NUL there tells them apart.
+  bool sameBytes(const char* p) const {
+    return (((load64(p) ^ words[0]) & masks[0]) | ((load64(p + 8) ^ words[1]) & masks[1])) == 0;
+  }
+};
+
+// The fast path reads whole words from places up to the window's end, never
+// beyond it: a TYPE compared from there (LastType::kBytes), a height read
+// from there (kUsualHeightBytes). Both must lie within the scanner's zeroed
+// slack.
+static_assert(XmlScanner::kSlack >= LastType::kBytes && XmlScanner::kSlack >= kUsualHeightBytes,
+              "the tuple list's word reads past the data must stay within the slack");
+
+// One tuple from `p`, which stands on its first byte; `p` ends after it.
+inline TupleResult scanTuple(const char*& p, const char* end, LastType& last, int16_t* metres,
+                             uint8_t* kind) {
+  uint8_t withoutValue;
+  // Real lists hold long runs of one TYPE: compare it whole, its comma
+  // included.
+  if (last.matches(p)) {
+    p += last.length;
+    withoutValue = last.withoutValue;
+  } else {
+    const char* type = p;
+    while (!kTypeEnds.table[static_cast<unsigned char>(*p)]) ++p;
+    if (*p != ',') return p == end ? TupleResult::kMore : TupleResult::kBadTuple;
+    const size_t length = static_cast<size_t>(p - type);
+    withoutValue = kindWithoutValue(std::string_view(type, length));
+    ++p;
+    last.remember(type, length + 1, withoutValue);
+  }
+  if (const char* next = usualHeight(p, metres)) {
+    p = next;
+    *kind = kCellValue;
+    return TupleResult::kOk;
+  }
+  HeightParse parse;
+  p = scanValue(p, &parse, metres);
+  if (!isXmlSpace(*p) && *p != '<') return p == end ? TupleResult::kMore : TupleResult::kBadValue;
+  switch (parse) {
+    case HeightParse::kValue:
+      *kind = kCellValue;
+      return TupleResult::kOk;
+    case HeightParse::kNoValue:
+      *kind = withoutValue;
+      return TupleResult::kOk;
+    case HeightParse::kNotANumber:
+      return TupleResult::kBadValue;
+    case HeightParse::kBeyond16Bits:
+      return TupleResult::kBeyond16Bits;
+  }
+  return TupleResult::kBadValue;
+}
+
+// `value` in byte i of a word; nothing beyond the word.
+constexpr uint64_t byteAt(unsigned i, uint64_t value) {
+  return i < 8 ? value << 8 * i : 0;
+}
+
+// Whole lines of the usual form with k whole-metre digits, from `p` (a
+// TYPE of `type` there) on: "地表面,145.30" CR LF. Their heights go to
+// heights[*count] on, at most up to `cells`; the pointer after the last line
+// taken. Heights of a place mostly have as many digits as their neighbours,
+// so lines of one k come in long runs, each taken by a handful of word
+// operations: the VALUE's bytes xor its line's pattern (digits 0, the point,
+// CR and LF) are 0 to 9 where the digits stand and 0 elsewhere. A NUL, as
+// after the window's end, fits neither, so a line cut by it is never taken.
+template <unsigned k>
+const char* readUsualLines(const char* p, const LastType& type, int16_t* heights, int cells,
+                           int* count) {
+  static_assert(k >= 1 && k <= 4, "one to four whole-metre digits");
+  // The line's bytes within the word from its VALUE (k = 4: all but the LF).
+  constexpr uint64_t kInWord = k < 3 ? ~uint64_t{0} >> 8 * (3 - k) : ~uint64_t{0};
+  constexpr uint64_t kFixed = byteAt(k, 0xFF) | byteAt(k + 3, 0xFF) | byteAt(k + 4, 0xFF);
+  constexpr uint64_t kLine =
+      ((eachByte('0') & ~kFixed) | byteAt(k, '.') | byteAt(k + 3, '\r') | byteAt(k + 4, '\n')) &
+      kInWord;
+  const size_t length = type.length;
+  int n = *count;
+  for (; n < cells && type.sameBytes(p); p += length + k + 5) {
+    const char* value = p + length;
+    const uint64_t x = (load64(value) ^ kLine) & kInWord;
+    const uint64_t odd =
+        ((((x & eachByte(0x7f)) + eachByte(0x76)) | x) & eachByte(0x80)) | (x & kFixed);
+    // The LF of k = 4 lies after the CR just checked, so within the data.
+    if (odd != 0 || (k == 4 && value[8] != '\n')) break;
+    const uint32_t whole = static_cast<uint32_t>(x) << (32 - 8 * k);
+    const uint32_t metresDown = foldPairsOfPairs(foldDigitPairs(whole)) >> 16;
+    // The first decimal alone decides the rounding.
+    heights[n++] = static_cast<int16_t>(metresDown + ((x >> 8 * (k + 1) & 0xFF) >= 5));
+  }
+  *count = n;
+  return p;
+}
+
+// The run of usual tuples from `p` on, nearly all of a GSI file: the TYPE of
+// the tuple before and a usual VALUE. Their heights go to heights[*count]
+// on, at most up to `cells`. The pointer to the first tuple (or white space,
+// or the end) that readTupleList reads the long way.
+const char* readUsualTuples(const char* p, const LastType& last, int16_t* heights, int cells,
+                            int* count) {
+  const LastType type = last;
+  if (type.length == 0) return p;
+  while (*count < cells) {
+    if (!type.sameBytes(p)) {
+      // The usual line took its line end: white space here is rare.
+      if (!isXmlSpace(*p)) break;
+      ++p;
+      continue;
+    }
+    const char* value = p + type.length;
+    const char* next = p;
+    switch (wholeDigitsOf(value)) {
+      case 1:
+        next = readUsualLines<1>(p, type, heights, cells, count);
+        break;
+      case 2:
+        next = readUsualLines<2>(p, type, heights, cells, count);
+        break;
+      case 3:
+        next = readUsualLines<3>(p, type, heights, cells, count);
+        break;
+      case 4:
+        next = readUsualLines<4>(p, type, heights, cells, count);
+        break;
+      default:
+        return p;
+    }
+    if (next == p) {
+      // Another line end than CR LF, or white space before it.
+      int16_t metres;
+      if (!(next = usualHeight(value, &metres))) break;
+      heights[(*count)++] = metres;
+    }
+    p = next;
+  }
+  return p;
+}
+
+}  // namespace
+
+const char* readUsualHeight(const char* p, int16_t* metres) {
+  return usualHeight(p, metres);
+}
+
+HeightParse parseHeight(std::string_view text, int16_t* metres) {
+  // A NUL after the text, as the window has one, stops the scan.
+  const std::string copy(text);
+  HeightParse parse;
+  int16_t value = 0;
+  const char* end = scanValue(copy.c_str(), &parse, &value);
+  if (end != copy.c_str() + text.size()) return HeightParse::kNotANumber;
+  if (parse == HeightParse::kValue || parse == HeightParse::kNoValue) *metres = value;
+  return parse;
+}
+
+bool readTupleList(XmlScanner& s, int cells, int16_t* heights, uint8_t* kinds, TupleCounts* counts,
+                   std::string* reason) {
+  // Most tuples have a value: only the others write their kind.
+  std::memset(kinds, kCellValue, static_cast<size_t>(cells));
+  int count = 0, withoutValue = 0;
+  LastType last;
+  const char* p = s.pos;
+  // A copy of s.end the stores into kinds cannot change, so it stays in a register.
+  const char* end = s.end;
+  for (;;) {
+    p = readUsualTuples(p, last, heights, cells, &count);
+    while (isXmlSpace(*p)) ++p;
+    if (p == end) {
+      if (s.more(p) != XmlScanner::kMore) return *reason = msg::kDemEndsEarly, false;
+      p = s.pos;
+      end = s.end;
+      continue;
+    }
+    if (*p == '<') break;
+    const char* tuple = p;
+    int16_t metres = 0;
+    uint8_t kind = kCellNoValue;
+    TupleResult result = scanTuple(p, end, last, &metres, &kind);
+    if (result == TupleResult::kOk) {
+      if (count == cells) return *reason = msg::kDemMoreTuplesThanCells, false;
+      heights[count] = metres;
+      if (kind != kCellValue) {
+        kinds[count] = kind;
+        ++withoutValue;
+      }
+      ++count;
+      continue;
+    }
+    const std::string number = std::to_string(count + 1);
+    switch (result) {
+      case TupleResult::kMore: {
+        XmlScanner::More more = s.more(tuple);
+        if (more == XmlScanner::kEnd) return *reason = msg::kDemEndsEarly, false;
+        if (more == XmlScanner::kFull) return *reason = msg::kDemBadTuple + number, false;
+        p = s.pos;
+        end = s.end;
+        break;
+      }
+      case TupleResult::kBadTuple:
+        return *reason = msg::kDemBadTuple + number, false;
+      case TupleResult::kBeyond16Bits:
+        return *reason = msg::kDemBeyond16Bits + number, false;
+      default:
+        return *reason = msg::kDemBadValue + number, false;
+    }
+  }
+  counts->count = count;
+  counts->withoutValue = withoutValue;
+  s.pos = p;
+  return true;
+}

@@ -1,0 +1,176 @@
+#include "xml_scan.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "dem_messages.h"
+
+namespace {
+
+// "<" and then these open a comment or character data.
+constexpr std::string_view kCommentOpen = "!--";
+constexpr std::string_view kCdataOpen = "![CDATA[";
+// Enough after "<" to tell a comment or character data from a tag.
+constexpr size_t kLongestOpen = std::max(kCommentOpen.size(), kCdataOpen.size());
+
+bool startsWith(std::string_view text, std::string_view head) {
+  return text.substr(0, head.size()) == head;
+}
+
+}  // namespace
+
+std::string_view trimXmlSpace(std::string_view text) {
+  while (!text.empty() && isXmlSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isXmlSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool findAttribute(std::string_view attributes, std::string_view name, std::string_view* value) {
+  size_t i = 0;
+  while (i < attributes.size()) {
+    while (i < attributes.size() && isXmlSpace(attributes[i])) ++i;
+    size_t nameStart = i;
+    while (i < attributes.size() && attributes[i] != '=' && !isXmlSpace(attributes[i])) ++i;
+    std::string_view attribute = attributes.substr(nameStart, i - nameStart);
+    while (i < attributes.size() && isXmlSpace(attributes[i])) ++i;
+    if (i >= attributes.size() || attributes[i] != '=') return false;
+    ++i;
+    while (i < attributes.size() && isXmlSpace(attributes[i])) ++i;
+    if (i >= attributes.size() || (attributes[i] != '"' && attributes[i] != '\'')) return false;
+    const char quote = attributes[i++];
+    size_t close = attributes.find(quote, i);
+    if (close == std::string_view::npos) return false;
+    size_t colon = attribute.rfind(':');
+    if (colon != std::string_view::npos) attribute.remove_prefix(colon + 1);
+    if (attribute == name) {
+      *value = attributes.substr(i, close - i);
+      return true;
+    }
+    i = close + 1;
+  }
+  return false;
+}
+
+XmlScanner::XmlScanner() : buffer_(new char[kBufferSize + kSlack]()) {}
+
+void XmlScanner::start(ByteSource& source) {
+  source_ = &source;
+  pos = end = buffer_.get();
+  atEnd = false;
+  buffer_[0] = '\0';
+}
+
+XmlScanner::More XmlScanner::more(const char* from) {
+  char* buffer = buffer_.get();
+  const size_t kept = static_cast<size_t>(end - from);
+  std::memmove(buffer, from, kept);
+  pos = buffer;
+  end = buffer + kept;
+  More result = kMore;
+  if (kept == kBufferSize) {
+    result = kFull;
+  } else if (atEnd) {
+    result = kEnd;
+  } else {
+    size_t n = source_->read(buffer + kept, kBufferSize - kept);
+    if (n == 0) {
+      atEnd = true;
+      result = kEnd;
+    }
+    end += n;
+  }
+  buffer[end - buffer] = '\0';
+  return result;
+}
+
+const char* XmlScanner::readMarkup(Markup* m, const char** after) {
+  for (;;) {
+    if (static_cast<size_t>(end - pos) <= kLongestOpen && !atEnd) {
+      more(pos);
+      continue;
+    }
+    const char* p = pos + 1;
+    const std::string_view head(p, static_cast<size_t>(end - p));
+    std::string_view terminator;
+    size_t open = 0;
+    if (startsWith(head, kCommentOpen)) {
+      terminator = "-->";
+      open = kCommentOpen.size();
+    } else if (startsWith(head, kCdataOpen)) {
+      terminator = "]]>";
+      open = kCdataOpen.size();
+    }
+    if (!terminator.empty()) {
+      // They may be long: skip them, keeping only what could be the start of
+      // the terminator.
+      const char* from = p + open;
+      for (;;) {
+        std::string_view rest(from, static_cast<size_t>(end - from));
+        size_t found = rest.find(terminator);
+        if (found != std::string_view::npos) {
+          *after = from + found + terminator.size();
+          return nullptr;
+        }
+        size_t keep = std::min(rest.size(), terminator.size() - 1);
+        if (more(end - keep) != kMore) return msg::kDemEndsEarly;
+        from = pos;
+      }
+    }
+    char quote = 0;
+    for (; p < end; ++p) {
+      if (quote) {
+        if (*p == quote) quote = 0;
+      } else if (*p == '"' || *p == '\'') {
+        quote = *p;
+      } else if (*p == '>') {
+        break;
+      }
+    }
+    if (p == end) {
+      More result = more(pos);
+      if (result == kFull) return msg::kDemTagTooLong;
+      if (result == kEnd) return msg::kDemEndsEarly;
+      continue;
+    }
+    *after = p + 1;
+    std::string_view inner(pos + 1, static_cast<size_t>(p - pos - 1));
+    if (!inner.empty() && inner[0] == '?') {
+      inner.remove_prefix(1);
+      if (!inner.empty() && inner.back() == '?') inner.remove_suffix(1);
+      m->declaration = inner.size() >= 3 && inner.substr(0, 3) == "xml" &&
+                       (inner.size() == 3 || isXmlSpace(inner[3]));
+      if (m->declaration) m->attributes = inner.substr(3);
+      return nullptr;
+    }
+    if (!inner.empty() && inner[0] == '!') {
+      m->doctype = true;
+      return nullptr;
+    }
+    m->kind = Markup::kStart;
+    if (!inner.empty() && inner[0] == '/') {
+      m->kind = Markup::kEnd;
+      inner.remove_prefix(1);
+    } else if (!inner.empty() && inner.back() == '/') {
+      m->kind = Markup::kEmpty;
+      inner.remove_suffix(1);
+    }
+    size_t nameEnd = 0;
+    while (nameEnd < inner.size() && !isXmlSpace(inner[nameEnd])) ++nameEnd;
+    m->name = inner.substr(0, nameEnd);
+    m->attributes = inner.substr(nameEnd);
+    size_t colon = m->name.rfind(':');
+    if (colon != std::string_view::npos) m->name.remove_prefix(colon + 1);
+    return m->name.empty() ? msg::kDemBadMarkup : nullptr;
+  }
+}

@@ -1,0 +1,126 @@
+#include "xml_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dem_messages.h"
+
+namespace {
+
+class StringSource : public ByteSource {
+ public:
+  StringSource(std::string data, size_t piece) : data_(std::move(data)), piece_(piece) {}
+  size_t read(char* buffer, size_t size) override {
+    const size_t n = data_.copy(buffer, std::min(size, piece_), pos_);
+    pos_ += n;
+    return n;
+  }
+
+ private:
+  std::string data_;
+  size_t piece_;
+  size_t pos_ = 0;
+};
+
+struct Found {
+  Markup::Kind kind;
+  std::string name;
+  std::string attributes;
+  bool declaration;
+  bool doctype;
+};
+
+// Every piece of markup of `text`, read in pieces of `piece` bytes, and the
+// reason where the scan stopped ("" at the end).
+std::vector<Found> markupOf(const std::string& text, size_t piece, std::string* reason) {
+  XmlScanner scan;
+  StringSource source(text, piece);
+  scan.start(source);
+  std::vector<Found> found;
+  reason->clear();
+  for (;;) {
+    while (scan.pos == scan.end || *scan.pos != '<') {
+      if (scan.pos == scan.end) {
+        if (scan.more(scan.end) != XmlScanner::kMore) return found;
+      } else {
+        ++scan.pos;
+      }
+    }
+    Markup m;
+    const char* after = nullptr;
+    if (const char* why = scan.readMarkup(&m, &after)) {
+      *reason = why;
+      return found;
+    }
+    found.push_back(
+        {m.kind, std::string(m.name), std::string(m.attributes), m.declaration, m.doctype});
+    scan.pos = after;
+  }
+}
+
+TEST(XmlScanner, TellsMarkupApartInPiecesOfAnySize) {
+  const std::string text =
+      "<?xml version=\"1.0\"?><a:b x=\"1>2\" y='<'>t<!-- <c/> --><![CDATA[<d/>]]></a:b><e/>"
+      "<!DOCTYPE f>";
+  for (size_t piece : {size_t{1}, size_t{2}, size_t{3}, size_t{7}, text.size()}) {
+    std::string reason;
+    std::vector<Found> found = markupOf(text, piece, &reason);
+    EXPECT_EQ(reason, "") << piece;
+    ASSERT_EQ(found.size(), 7u) << piece;
+    EXPECT_TRUE(found[0].declaration);
+    EXPECT_EQ(found[1].kind, Markup::kStart);
+    EXPECT_EQ(found[1].name, "b");  // the local name
+    EXPECT_EQ(found[1].attributes, " x=\"1>2\" y='<'");
+    EXPECT_EQ(found[2].kind, Markup::kOther);  // the comment, whole
+    EXPECT_EQ(found[3].kind, Markup::kOther);  // the character data, whole
+    EXPECT_EQ(found[4].kind, Markup::kEnd);
+    EXPECT_EQ(found[5].kind, Markup::kEmpty);
+    EXPECT_EQ(found[5].name, "e");
+    EXPECT_TRUE(found[6].doctype);
+  }
+}
+
+TEST(XmlScanner, StopsWithAReason) {
+  struct Case {
+    std::string text;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"<a b=\"c>", msg::kDemEndsEarly},
+      {"<!-- -- >", msg::kDemEndsEarly},
+      {"<![CDATA[ ]]", msg::kDemEndsEarly},
+      {"< b>", msg::kDemBadMarkup},
+      {"</>", msg::kDemBadMarkup},
+      {"<a" + std::string(XmlScanner::kBufferSize, ' ') + ">", msg::kDemTagTooLong},
+  };
+  for (const Case& c : cases) {
+    std::string reason;
+    markupOf(c.text, 5, &reason);
+    EXPECT_EQ(reason, c.reason) << c.text.substr(0, 20);
+  }
+}
+
+TEST(FindAttribute, ByLocalNameWhateverItsQuotesHold) {
+  std::string_view value;
+  const std::string_view tag = " note=\"a>b\" gml:srsName = 'fguuid:jgd2011.bl' order=\"+x-y\"";
+  ASSERT_TRUE(findAttribute(tag, "srsName", &value));
+  EXPECT_EQ(value, "fguuid:jgd2011.bl");
+  ASSERT_TRUE(findAttribute(tag, "order", &value));
+  EXPECT_EQ(value, "+x-y");
+  EXPECT_FALSE(findAttribute(tag, "gml", &value));
+  EXPECT_FALSE(findAttribute(" a=b srsName=\"x\"", "srsName", &value));  // unquoted: no more
+}
+
+TEST(EqualsIgnoringAsciiCase, LettersOnly) {
+  EXPECT_TRUE(equalsIgnoringAsciiCase("shift_jis", "Shift_JIS"));
+  EXPECT_TRUE(equalsIgnoringAsciiCase(".XmL", ".xml"));
+  EXPECT_FALSE(equalsIgnoringAsciiCase("utf-8", "utf_8"));
+  EXPECT_FALSE(equalsIgnoringAsciiCase("@", "`"));  // 0x40 and 0x60 differ by the case bit
+  EXPECT_FALSE(equalsIgnoringAsciiCase("[", "{"));
+  EXPECT_FALSE(equalsIgnoringAsciiCase("xml", "xm"));
+  EXPECT_FALSE(equalsIgnoringAsciiCase("\xc1", "\xe1"));  // no letters beyond ASCII
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+// Folders of the working folder that a run makes, fills and takes away again:
+// sildowe's folder for each mesh it converts side by side. Paths are the
+// bytes the programs hold, ANSI code page bytes on Windows.
+#ifndef PLATFORM_FOLDERS_H_
+#define PLATFORM_FOLDERS_H_
+
+#include <string>
+
+enum class NewFolder { created, taken, failed };
+
+// Creates the folder `path`. `taken` when anything at all already has that
+// name (a file, a folder, a link, a link to nothing), which is then left as
+// it is.
+NewFolder createNewFolder(const std::string& path);
+
+// Moves the file `from` to `to`, replacing a file of that name (on POSIX a
+// link of that name is replaced, never written through). False when it
+// cannot, a folder named `to` among the reasons.
+bool moveFileReplacing(const std::string& from, const std::string& to);
+
+// Removes the folder `path` with everything in it, as far as it can. Links
+// (and on Windows junctions) inside are removed, never followed.
+void removeFolderTree(const std::string& path);
+
+// The full path of the working folder; empty when it cannot be told (or, on
+// Windows, spelled in the ANSI code page).
+std::string workingFolder();
+
+// A folder text that names the same folder from any current folder: a
+// relative one is taken from the working folder (on Windows by the system's
+// full-path rules, so "data", "..\data" and "C:data" all work); one that
+// already starts at a root stays as it is, the empty text (the root of the
+// current drive) among them. A trailing separator stays.
+std::string absoluteFolderText(const std::string& folderText);
+
+#endif  // PLATFORM_FOLDERS_H_
