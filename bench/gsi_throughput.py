@@ -1,7 +1,9 @@
 """Throughput of kavrolt on today's GSI data, 16 full DEM10B files (about
 16 MB of XML each), against the I/O floor: reading every file and writing one
-1,687,500-byte tile (1125 x 750 samples) for each. Started by bench/run, which
-builds the programs first.
+1,687,500-byte tile (1125 x 750 samples) for each; then a group (a 10 m file
+and a full 5 m zip of its mesh) merged, against the two converted apart, and
+the peak memory of a 5 m and a 1 m group. Started by bench/run, which builds
+the programs first.
 
     gsi_throughput.py BUILD_DIR [--runs N] [--sets NAME...] [--instructions]
 
@@ -99,6 +101,63 @@ def main():
                                       dirs["kavrolt"], env, "GmlDemReader::read")
         print(f"instructions of one kavrolt run (callgrind): {total / 1e6:.1f} M in all,"
               f" {reading / 1e6:.1f} M in GmlDemReader::read")
+
+    group_figures(build, env, args.runs)
+
+
+# A group: the 10 m file of one secondary mesh and a full 5 m zip of it (100
+# members), against the two converted apart; and for memory a 1 m group,
+# whose merged grid is 11250 x 7500 whatever the number of its members.
+GROUP_MESH = "543907"
+ONE_M_MEMBERS = ["54390700", "54390745", "54390799"]
+
+
+def make_group_data(build, folder):
+    gsigen = str(build / "tools" / "gsigen")
+    subprocess.run([gsigen, "-product", "DEM10B", str(folder), GROUP_MESH], check=True)
+    subprocess.run([gsigen, "-product", "DEM5A", "-zip", str(folder), GROUP_MESH], check=True)
+    subprocess.run([gsigen, "-product", "DEM1A", "-zip", str(folder), *ONE_M_MEMBERS], check=True)
+
+
+def group_figures(build, env, runs):
+    kavrolt = str(build / "bin" / "kavrolt")
+    data = build / "bench-gsi-group"
+    make_once(data, "GSI group data", lambda folder: make_group_data(build, folder))
+    ten = str(next(data.glob("FG-GML-*-DEM10B-*.xml")))
+    five, one = (str(data / f"FG-GML-5439-07-{p}.zip") for p in ("DEM5A", "DEM1A"))
+    work = build / "bench-gsi-work" / "group"
+    work.mkdir(parents=True, exist_ok=True)
+
+    def run(*sources):
+        clean(work, ["*.raw", "dm50.inf"])
+        os.sync()
+        return timed([kavrolt, "-keep", "out.bgl", *sources], work, env)
+
+    def run_once(key):
+        if key == "merged":
+            return run(ten, five)
+        return tuple(map(sum, zip(run(ten), run(five))))  # the two apart, added
+
+    run_once("merged")  # warm the page cache and check the tile once
+    (tile,) = work.glob("*.raw")
+    assert tile.stat().st_size == 2250 * 1500 * 2, tile
+    times = alternate(["merged", "apart"], runs, run_once)
+    memory = {}
+    for label, sources in (("5 m group (10 m file + 100-member 5 m zip)", (ten, five)),
+                           (f"1 m group (10 m file + {len(ONE_M_MEMBERS)}-member 1 m zip)",
+                            (ten, one))):
+        clean(work, ["*.raw"])
+        memory[label] = peak_kib([kavrolt, "-keep", "out.bgl", *sources], work, env)
+
+    print(f"GSI group of {GROUP_MESH}: 10 m file + 100-member 5 m zip; {runs} alternating runs")
+    labels = {"merged": "merged into one 2250 x 1500 tile", "apart": "the two converted apart"}
+    medians = print_table([(labels[key], times[key]) for key in labels])
+    merged, apart = medians[labels["merged"]], medians[labels["apart"]]
+    print(f"merged / apart: {merged[0] / apart[0]:5.2f}x wall, {merged[1] / apart[1]:5.2f}x CPU"
+          "   (target: at most 1.5, aim 1.2)")
+    print("kavrolt peak memory of a group (target: 3 bytes a merged cell + 32 MiB):")
+    for label, kib in memory.items():
+        print(f"  {label}: {kib / 1024:7.1f} MiB")
 
 
 if __name__ == "__main__":

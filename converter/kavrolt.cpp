@@ -15,6 +15,7 @@
 #include "process.h"
 #include "source_conversion.h"
 #include "source_pattern.h"
+#include "source_plan.h"
 
 namespace {
 
@@ -63,33 +64,43 @@ int runConverter(int argc, char** argv) {
   ConversionRun run;
   run.options = commandLine.options;
   run.bounds = commandLine.bounds;
-  run.outputName = outputName;
   run.writtenTiles.kept = run.options.hasPreview;
   const std::string cantWriteControlFile =
       std::string(msg::kCantWriteFile) + kControlFileName + "\n";
 
   ResampleControlFile controlFile;
   if (!controlFile.open()) failWith(std::string(msg::kCantOpenFile) + kControlFileName + "\n");
-  int sourceCount = 0;
 
+  // Every source is known before the first tile is written.
+  std::vector<SourceMatch> matches;
+  FileIdentity fileList;
+  bool hasFileList = false;
   if (run.options.hasFileList) {
     std::FILE* list = openTextFileForReading(run.options.fileList);
     if (!list) failWith(msg::kCantOpenFileList);
-    refuseOutputOver(outputName, list);
-    run.fileList = list;
+    hasFileList = identifyFile(list, &fileList);
+    if (hasFileList) refuseOutputOver(outputName, fileList);
     std::string line;
-    while (readLine(list, &line)) expandSourcePattern(controlFile, line, sourceCount, run);
+    while (readLine(list, &line)) expandSourcePattern(line, false, *run.groupReader, &matches);
     // A list that opens but cannot be read (a folder, on POSIX) is no list:
     // going on would report an empty run as a success.
     if (std::ferror(list)) failWith(msg::kCantOpenFileList);
     std::fclose(list);
-    run.fileList = nullptr;
   }
+  bool fixedBounds = run.options.fixedBounds;
   for (const std::string& argument : commandLine.sourceArguments) {
     if (argument == "--")
-      run.options.fixedBounds = true;
+      fixedBounds = true;
     else
-      expandSourcePattern(controlFile, argument, sourceCount, run);
+      expandSourcePattern(argument, fixedBounds, *run.groupReader, &matches);
+  }
+  for (const SourceMatch& match : matches) refuseOutputOver(outputName, match.identity);
+  const std::vector<PlannedTile> tiles = planTiles(matches, hasFileList ? &fileList : nullptr);
+
+  int sourceCount = 0;
+  for (const PlannedTile& tile : tiles) {
+    convertPlannedTile(run, sourceCount + 1, controlFile, matches, tile);
+    ++sourceCount;
   }
 
   if (run.options.hasPreview)

@@ -1,7 +1,6 @@
 #include "output_name.h"
 
 #include "console.h"
-#include "files.h"
 #include "messages.h"
 #include "wildcard.h"
 
@@ -11,7 +10,8 @@ bool hasSourceOrTileExtension(std::string_view name) {
   return false;
 }
 
-void refuseOutputOver(const std::string& outputName, std::FILE* open) {
-  if (isSameFile(outputName, open))
+void refuseOutputOver(const std::string& outputName, const FileIdentity& input) {
+  FileIdentity output;
+  if (identifyPath(outputName, &output) && output == input)
     failWith(msg::kInvalidBglName + shownInMessage(outputName) + "\n");
 }

@@ -6,17 +6,18 @@
 #ifndef CONVERTER_OUTPUT_NAME_H_
 #define CONVERTER_OUTPUT_NAME_H_
 
-#include <cstdio>
 #include <string>
 #include <string_view>
+
+#include "files.h"
 
 // Whether the name ends in ".raw", ".mem", ".xml" or ".zip", letter case
 // aside: a tile's name or a source's as the data comes, never a .bgl file's.
 bool hasSourceOrTileExtension(std::string_view name);
 
-// Ends the run with "invalid bgl file name : NAME" when the output name names
-// the file that `open` reads (a source, or the "-f" list), by its own name or
-// by another one (a link), before the packager can write over it.
-void refuseOutputOver(const std::string& outputName, std::FILE* open);
+// Ends the run with "invalid bgl file name : NAME" when the output name
+// reaches the file of this identity (a source, or the "-f" list), by its own
+// name or by another one (a link), before the packager can write over it.
+void refuseOutputOver(const std::string& outputName, const FileIdentity& input);
 
 #endif  // CONVERTER_OUTPUT_NAME_H_

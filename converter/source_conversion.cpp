@@ -67,17 +67,32 @@ SourceSection sectionFor(int number, const MemHeader& header, const SourceExtent
   return sectionFor(number, header.mapName, extent, tileName, kGridSize, kGridSize, thinout);
 }
 
-namespace {
+SourceKind sourceKindOfFile(std::FILE* source, const std::string& path) {
+  char head[kSourceHeadSize], tail[kSourceTailSize];
+  const size_t headSize = std::fread(head, 1, sizeof head, source);
+  size_t tailSize = 0;
+  uint64_t length;
+  if (fileLength(source, &length) && length >= sizeof tail &&
+      seekFile(source, length - sizeof tail))
+    tailSize = std::fread(tail, 1, sizeof tail, source);
+  std::rewind(source);
+  return sourceKindOf(std::string_view(head, headSize), std::string_view(tail, tailSize), path);
+}
 
-void writeTile(TileBytes tile, std::FILE* tileStream, const std::string& tileName) {
-  if (std::fwrite(tile.data, 1, tile.size, tileStream) != tile.size ||
-      std::fflush(tileStream) != 0)
+void writeTileFile(const std::string& tileName, TileBytes tile) {
+  std::FILE* file = createOutputFile(tileName, false);
+  if (!file) failWith(msg::kCantOpenFile + shownInMessage(tileName) + "\n");
+  // One write from the converter's own block: a stream buffer would only
+  // cost an allocation and split the write in two.
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  const bool written = std::fwrite(tile.data, 1, tile.size, file) == tile.size;
+  if (std::fclose(file) != 0 || !written)
     failWith(msg::kCantWriteFile + shownInMessage(tileName) + "\n");
 }
 
 void convertMemSource(ConversionRun& run, int number, ResampleControlFile& controlFile,
-                      std::FILE* memStream, std::FILE* tileStream, const std::string& tileName,
-                      const std::string& sourcePath) {
+                      std::FILE* memStream, const std::string& sourcePath,
+                      const std::string& tileName, bool fixedBounds) {
   MemStream& stream = run.stream;
   stream.restart(memStream);
   auto invalid = [&](int line) {
@@ -87,64 +102,34 @@ void convertMemSource(ConversionRun& run, int number, ResampleControlFile& contr
   MemHeader header;
   if (int line = readMemHeader(stream, &header)) invalid(line);
   SourceExtent extent = extentOf(header);
-  if (!run.options.fixedBounds) widenBounds(run.bounds, extent);
+  if (!fixedBounds) widenBounds(run.bounds, extent);
   writeMessage("[" + header.mapName + "]\n");
   const SourceSection section = sectionFor(number, header, extent, tileName, run.options.thinout);
   if (!controlFile.writeSourceSection(section))
     failWith(std::string(msg::kCantWriteFile) + kControlFileName + "\n");
   if (int line = readMemGrid(stream, run.grid.get())) invalid(line);
-  writeTile(layOutTile(&run.grid->samples[0][0], kGridSize, kGridSize, run.options.thinout,
-                       &run.tile),
-            tileStream, tileName);
+  writeTileFile(tileName, layOutTile(&run.grid->samples[0][0], kGridSize, kGridSize,
+                                     run.options.thinout, &run.tile));
   run.writtenTiles.record(section);
 }
 
-void convertDemSource(ConversionRun& run, SourceKind kind, int number,
-                      ResampleControlFile& controlFile, std::FILE* sourceStream,
-                      std::FILE* tileStream, const std::string& tileName,
-                      const std::string& sourcePath) {
-  DemSource& source = *run.demSource;
-  std::string message;
-  const bool read =
-      kind == SourceKind::kZip
-          ? run.demReader->readZipFile(sourceStream, sourcePath, &source, &message)
-          : run.demReader->readGmlFile(sourceStream, sourcePath, &source, &message);
-  if (!read) failWith(message);
+void convertDemSource(ConversionRun& run, int number, ResampleControlFile& controlFile,
+                      const std::string& sourcePath, const std::string& tileName,
+                      bool fixedBounds) {
+  const DemSource& source = *run.demSource;
   const DemTile& tile = source.tile;
   const int thinout = run.options.thinout;
   // A step beyond the grid would leave a tile without a sample.
   if (tile.columns() < thinout || tile.rows() < thinout)
     failWith(invalidDemMessage(sourcePath, msg::kDemGridBelowThinout));
-  if (!run.options.fixedBounds) widenBounds(run.bounds, source.extent);
+  if (!fixedBounds) widenBounds(run.bounds, source.extent);
   writeMessage("[" + source.mapName + "]\n");
   const SourceSection section =
       sectionFor(number, source.mapName, source.extent, tileName, tile.columns(), tile.rows(),
                  thinout);
   if (!controlFile.writeSourceSection(section))
     failWith(std::string(msg::kCantWriteFile) + kControlFileName + "\n");
-  writeTile(layOutTile(tile.heights().data(), tile.columns(), tile.rows(), thinout, &run.tile),
-            tileStream, tileName);
+  writeTileFile(tileName, layOutTile(tile.heights().data(), tile.columns(), tile.rows(),
+                                     thinout, &run.tile));
   run.writtenTiles.record(section);
-}
-
-}  // namespace
-
-void convertSource(ConversionRun& run, int number, ResampleControlFile& controlFile,
-                  std::FILE* sourceStream, std::FILE* tileStream, const std::string& tileName,
-                  const std::string& sourcePath) {
-  char head[kSourceHeadSize], tail[kSourceTailSize];
-  const size_t headSize = std::fread(head, 1, sizeof head, sourceStream);
-  size_t tailSize = 0;
-  uint64_t length;
-  if (fileLength(sourceStream, &length) && length >= sizeof tail &&
-      seekFile(sourceStream, length - sizeof tail))
-    tailSize = std::fread(tail, 1, sizeof tail, sourceStream);
-  std::rewind(sourceStream);
-  const SourceKind kind = sourceKindOf(std::string_view(head, headSize),
-                                       std::string_view(tail, tailSize), sourcePath);
-  if (kind == SourceKind::kMem)
-    convertMemSource(run, number, controlFile, sourceStream, tileStream, tileName, sourcePath);
-  else
-    convertDemSource(run, kind, number, controlFile, sourceStream, tileStream, tileName,
-                     sourcePath);
 }

@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "control_file.h"
+#include "dem_group.h"
 #include "dem_source.h"
 #include "destination_bounds.h"
 #include "mem_reader.h"
 #include "options.h"
 #include "preview_file.h"
 #include "source_extent.h"
+#include "tile_layout.h"
 
 enum class SourceKind { kMem, kGml, kZip };
 
@@ -51,26 +53,42 @@ SourceSection sectionFor(int number, const std::string& mapName, const SourceExt
 SourceSection sectionFor(int number, const MemHeader& header, const SourceExtent& extent,
                          const std::string& tileName, int thinout);
 
+// What the first and last bytes of an open source say it is; the file is at
+// its start again after it. `path` is the source's, for an empty file.
+SourceKind sourceKindOfFile(std::FILE* source, const std::string& path);
+
 // What a converter run carries from one source to the next.
 struct ConversionRun {
   ConverterOptions options;
   DestinationBounds bounds;
-  std::string outputName;
-  std::FILE* fileList = nullptr;  // the "-f" list while it is read
   MemStream stream{nullptr};
   std::unique_ptr<ElevationGrid> grid = std::make_unique<ElevationGrid>();
   std::vector<unsigned char> tile;
   std::unique_ptr<DemSourceReader> demReader = std::make_unique<DemSourceReader>();
+  std::unique_ptr<DemGroupReader> groupReader = std::make_unique<DemGroupReader>();
   std::unique_ptr<DemSource> demSource = std::make_unique<DemSource>();
   WrittenTiles writtenTiles;  // for "-preview"
 };
 
-// Converts the open source into the open, empty tile. Prints the progress line
-// "[map name]". Ends the process with status 1 on a malformed source or on a
-// failed write to the control file or the tile. A GML or zip source is read
-// whole before anything is written, so a bad one leaves no section.
-void convertSource(ConversionRun& run, int number, ResampleControlFile& controlFile,
-                  std::FILE* sourceStream, std::FILE* tileStream, const std::string& tileName,
-                  const std::string& sourcePath);
+// Converts an open .mem source into its section and then, once its grid is
+// read whole, its tile. Prints the progress line "[map name]". Ends the
+// process with status 1 on a malformed source or on a failed write.
+// `fixedBounds`: the source does not widen the destination.
+void convertMemSource(ConversionRun& run, int number, ResampleControlFile& controlFile,
+                      std::FILE* memStream, const std::string& sourcePath,
+                      const std::string& tileName, bool fixedBounds);
+
+// Writes the section and the tile of a GSI source or group read whole into
+// run.demSource. `sourcePath` names it in the refusal of a grid smaller than
+// the thinning step.
+void convertDemSource(ConversionRun& run, int number, ResampleControlFile& controlFile,
+                      const std::string& sourcePath, const std::string& tileName,
+                      bool fixedBounds);
+
+// Creates the tile file and writes its bytes; ends the process with status 1
+// when it cannot. A tile file is created only once its source has been read
+// whole and found good, so that a bad source never truncates a file of its
+// tile's name.
+void writeTileFile(const std::string& tileName, TileBytes tile);
 
 #endif  // CONVERTER_SOURCE_CONVERSION_H_

@@ -13,6 +13,10 @@
 // metres; and the document's bytes, taken as the body of a tuple list in a
 // valid DEM (in the same pieces), must read exactly as a plain split of it
 // into tuples and parseHeight of each VALUE.
+// Its head, read alone, must agree with it, and a head that is refused must
+// be refused for the reason the whole read gives. Laid into a merged grid as
+// a group's only piece, and again as a group of the same piece twice, it must
+// give the same tile.
 //
 // Input: one byte, the piece size less one, then the document.
 #include <algorithm>
@@ -21,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "best_data.h"
 #include "check.h"
 #include "dem_tile.h"
 #include "gml_dem_reader.h"
@@ -174,6 +179,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool wholeOk = reader.read(once, &whole, &wholeReason);
   FUZZ_CHECK(ok == wholeOk);
   FUZZ_CHECK(reason == wholeReason || ok);
+  static GmlDem head;
+  std::string headReason;
+  PieceSource headPieces(data + 1, size - 1, piece);
+  const bool headOk = reader.readHead(headPieces, &head, &headReason);
+  FUZZ_CHECK(headOk || (!ok && headReason == reason));
+  if (ok) {
+    FUZZ_CHECK(head.meshCode == dem.meshCode && head.spacing == dem.spacing);
+    // A devDate after the tuple list is no part of the head.
+    FUZZ_CHECK(head.surveyDate.empty() || head.surveyDate == dem.surveyDate);
+    FUZZ_CHECK(head.columns == dem.columns && head.rows == dem.rows);
+  }
   if (!ok) {
     FUZZ_CHECK(!reason.empty());
     return 0;
@@ -217,5 +233,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
              withoutValue > 0 ? dem.kinds.data() : nullptr);
   taken.fillInlandWater();
   FUZZ_CHECK(taken.heights() == tile.heights());
+
+  static MergedGrid merged;
+  static DemTile group;
+  const PiecePlace place{dem.columns, dem.rows, 0, 0};
+  const uint8_t* kinds = withoutValue > 0 ? dem.kinds.data() : nullptr;
+  for (int times = 1; times <= 2; ++times) {
+    merged.reset(dem.columns, dem.rows);
+    for (int i = 0; i < times; ++i)
+      merged.lay(place, dem.columns, dem.rows, dem.start, dem.count, dem.heights.data(), kinds);
+    merged.finish(&group);
+    FUZZ_CHECK(group.heights() == tile.heights());
+  }
   return 0;
 }

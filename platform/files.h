@@ -61,6 +61,22 @@ void removeFile(const std::string& path);
 // another name included).
 bool isSameFile(const std::string& path, std::FILE* open);
 
+// Which file an open file or a name reaches: device and inode on POSIX,
+// volume serial number and file index on Windows. Two names of one file (a
+// link, another spelling, another folder on the way) have one identity, which
+// stays known after the file is closed.
+struct FileIdentity {
+  uint64_t volume = 0;
+  uint64_t index = 0;
+  bool operator==(const FileIdentity& other) const {
+    return volume == other.volume && index == other.index;
+  }
+  bool operator!=(const FileIdentity& other) const { return !(*this == other); }
+};
+bool identifyFile(std::FILE* open, FileIdentity* identity);
+// False when nothing of that name can be reached.
+bool identifyPath(const std::string& path, FileIdentity* identity);
+
 // Removes every regular file of the working folder whose name ends in ".raw",
 // letter case aside: never a folder, on POSIX never a link, and on Windows
 // never a file whose short 8.3 name alone matches, but every long name that

@@ -86,6 +86,31 @@ bool isSameFile(const std::string& path, std::FILE* open) {
          named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
+namespace {
+
+FileIdentity identityOf(const struct stat& info) {
+  FileIdentity identity;
+  identity.volume = static_cast<uint64_t>(info.st_dev);
+  identity.index = static_cast<uint64_t>(info.st_ino);
+  return identity;
+}
+
+}  // namespace
+
+bool identifyFile(std::FILE* open, FileIdentity* identity) {
+  struct stat info;
+  if (fstat(fileno(open), &info) != 0) return false;
+  *identity = identityOf(info);
+  return true;
+}
+
+bool identifyPath(const std::string& path, FileIdentity* identity) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) return false;
+  *identity = identityOf(info);
+  return true;
+}
+
 void removeRawTiles() {
   DIR* dir = opendir(".");
   if (!dir) return;

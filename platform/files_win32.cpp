@@ -125,6 +125,35 @@ bool isSameFile(const std::string& path, std::FILE* open) {
   return same;
 }
 
+namespace {
+
+FileIdentity identityOf(const BY_HANDLE_FILE_INFORMATION& info) {
+  FileIdentity identity;
+  identity.volume = info.dwVolumeSerialNumber;
+  identity.index = static_cast<uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
+  return identity;
+}
+
+}  // namespace
+
+bool identifyFile(std::FILE* open, FileIdentity* identity) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!identify(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(open))), &info)) return false;
+  *identity = identityOf(info);
+  return true;
+}
+
+bool identifyPath(const std::string& path, FileIdentity* identity) {
+  HANDLE named = CreateFileW(fileSystemPath(path).c_str(), 0,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool known = identify(named, &info);
+  if (named != INVALID_HANDLE_VALUE) CloseHandle(named);
+  if (known) *identity = identityOf(info);
+  return known;
+}
+
 // Not the interpreter's "del *.raw": it matches short 8.3 names as well, and
 // so would delete a user's "notes.rawdata" (NOTES~1.RAW) with the tiles. The
 // search has the same habit, so each long name is checked again. Wide names

@@ -11,21 +11,6 @@
 namespace {
 
 constexpr size_t kMapNameSize = 20;
-constexpr int kTertiaryPerSide = 10;
-
-bool invalidDem(const std::string& path, const std::string& reason, std::string* message) {
-  *message = invalidDemMessage(path, reason);
-  return false;
-}
-
-// Why a DEM's map name does not fit: the type gives at most four digits of
-// spacing, which always fit a secondary mesh's name.
-std::string gridOffMesh(const GmlDem& dem) { return dem.spacing + msg::kDemGridOnTertiaryMesh; }
-
-bool invalidZip(const std::string& path, const std::string& reason, std::string* message) {
-  *message = invalidZipMessage(path, reason);
-  return false;
-}
 
 bool endsWithAnyCase(std::string_view name, std::string_view tail) {
   return name.size() >= tail.size() &&
@@ -74,6 +59,47 @@ std::string invalidZipMessage(const std::string& path, const std::string& reason
   return msg::kInvalidZipFile + shownInMessage(path) + " (" + reason + ")\n";
 }
 
+bool invalidDem(const std::string& path, const std::string& reason, std::string* message) {
+  *message = invalidDemMessage(path, reason);
+  return false;
+}
+
+bool invalidZip(const std::string& path, const std::string& reason, std::string* message) {
+  *message = invalidZipMessage(path, reason);
+  return false;
+}
+
+std::string gridOffMesh(const GmlDem& dem) { return dem.spacing + msg::kDemGridOnTertiaryMesh; }
+
+bool ZipMemberRules::admit(const GmlDem& dem, std::string* reason) {
+  const std::string_view code = dem.meshCode;
+  if (code.size() == kSecondaryMeshDigits) {
+    if (members_ == 1) return true;
+    *reason = msg::kZipSecondaryAmongOthers;
+    return false;
+  }
+  if (secondary_.empty()) {
+    secondary_ = code.substr(0, kSecondaryMeshDigits);
+    spacing_ = dem.spacing;
+    columns_ = dem.columns;
+    rows_ = dem.rows;
+  } else if (code.substr(0, kSecondaryMeshDigits) != secondary_) {
+    *reason = msg::kZipSeveralSecondaryMeshes;
+    return false;
+  } else if (dem.columns != columns_ || dem.rows != rows_ || dem.spacing != spacing_) {
+    *reason = msg::kZipSeveralGridSizes;
+    return false;
+  }
+  const TertiaryPlace place = tertiaryPlaceOf(code);
+  bool& taken = placed_[place.row * kTertiaryPerSide + place.column];
+  if (taken) {
+    *reason = msg::kZipMeshTwice + dashedMeshCode(code);
+    return false;
+  }
+  taken = true;
+  return true;
+}
+
 bool DemSourceReader::readGmlFile(std::FILE* file, const std::string& path,
                                   DemSource* source, std::string* message) {
   FileByteSource bytes(file);
@@ -97,10 +123,8 @@ bool DemSourceReader::readZipFile(std::FILE* file, const std::string& path,
     if (isDemMemberName(entry.name)) members.push_back(&entry);
   if (members.empty()) return invalidZip(path, msg::kZipNoXmlMember, message);
 
-  // The tile's secondary mesh and member grid, taken from the first member.
-  std::string secondary, spacing;
-  int columns = 0, rows = 0;
-  bool placed[kTertiaryPerSide * kTertiaryPerSide] = {};
+  ZipMemberRules rules(members.size());
+  bool started = false;
   for (const ZipEntry* entry : members) {
     if (!member_.open(archive, *entry, &reason)) return invalidZip(path, reason, message);
     if (!reader_.read(member_, &dem_, &reason)) {
@@ -113,35 +137,27 @@ bool DemSourceReader::readZipFile(std::FILE* file, const std::string& path,
     std::string name;
     if (!demMapName(dem_.meshCode, dem_.spacing, &name))
       return invalidDem(path + ":" + entry->name, gridOffMesh(dem_), message);
+    if (!rules.admit(dem_, &reason)) return invalidZip(path, reason, message);
 
     if (dem_.meshCode.size() == kSecondaryMeshDigits) {
-      if (members.size() != 1) return invalidZip(path, msg::kZipSecondaryAmongOthers, message);
       source->mapName = name;
       source->extent = dem_.extent;
       takeWhole(&dem_, &source->tile);
       break;
     }
+    // The tile's secondary mesh and member grid, taken from the first member.
     const std::string_view code = dem_.meshCode;
-    if (secondary.empty()) {
-      secondary = code.substr(0, kSecondaryMeshDigits);
-      spacing = dem_.spacing;
-      columns = dem_.columns;
-      rows = dem_.rows;
+    if (!started) {
+      started = true;
+      const std::string secondary(code.substr(0, kSecondaryMeshDigits));
       meshExtentOf(secondary, &source->extent);
-      demMapName(secondary, spacing, &source->mapName);
-      source->tile.reset(kTertiaryPerSide * columns, kTertiaryPerSide * rows);
-    } else if (code.substr(0, kSecondaryMeshDigits) != secondary) {
-      return invalidZip(path, msg::kZipSeveralSecondaryMeshes, message);
-    } else if (dem_.columns != columns || dem_.rows != rows || dem_.spacing != spacing) {
-      return invalidZip(path, msg::kZipSeveralGridSizes, message);
+      demMapName(secondary, dem_.spacing, &source->mapName);
+      source->tile.reset(kTertiaryPerSide * dem_.columns, kTertiaryPerSide * dem_.rows);
     }
     const TertiaryPlace place = tertiaryPlaceOf(code);
-    bool& taken = placed[place.row * kTertiaryPerSide + place.column];
-    if (taken) return invalidZip(path, msg::kZipMeshTwice + dashedMeshCode(code), message);
-    taken = true;
     // Tile rows run from the north, tertiary rows from the south.
-    placeWhole(dem_, (kTertiaryPerSide - 1 - place.row) * rows, place.column * columns,
-               &source->tile);
+    placeWhole(dem_, (kTertiaryPerSide - 1 - place.row) * dem_.rows,
+               place.column * dem_.columns, &source->tile);
   }
   source->tile.fillInlandWater();
   return true;

@@ -13,6 +13,7 @@
 
 #include "dem_tile.h"
 #include "gml_dem_reader.h"
+#include "mesh_code.h"
 #include "source_extent.h"
 #include "zip_reader.h"
 
@@ -40,6 +41,32 @@ bool isDemMemberName(std::string_view name);
 // "ZIPPATH:MEMBER".
 std::string invalidDemMessage(const std::string& path, const std::string& reason);
 std::string invalidZipMessage(const std::string& path, const std::string& reason);
+
+// False, with the whole message of a refused GML file or zip, as the two
+// above give it.
+bool invalidDem(const std::string& path, const std::string& reason, std::string* message);
+bool invalidZip(const std::string& path, const std::string& reason, std::string* message);
+
+// The reason for a DEM whose map name does not fit: the type gives at most
+// four digits of spacing, which always fit a secondary mesh's name.
+std::string gridOffMesh(const GmlDem& dem);
+
+// What a zip's .xml members keep together, each refusal the reason of an
+// "invalid zip file" message: one secondary-mesh member alone, or tertiary
+// meshes of one secondary mesh, of one grid size and spacing, each once.
+class ZipMemberRules {
+ public:
+  explicit ZipMemberRules(size_t xmlMembers) : members_(xmlMembers) {}
+  // Whether the next member, read as far as its grid size, keeps them with
+  // those before it; false with the reason otherwise.
+  bool admit(const GmlDem& dem, std::string* reason);
+
+ private:
+  size_t members_;
+  std::string secondary_, spacing_;
+  int columns_ = 0, rows_ = 0;
+  bool placed_[kTertiaryPerSide * kTertiaryPerSide] = {};  // tertiary meshes seen
+};
 
 // Reads one source into `source`, keeping the memory of the largest tile
 // for the next. On bad input, false with the whole message to print:

@@ -214,6 +214,13 @@ bool knownEncoding(std::string_view encoding) {
 GmlDemReader::GmlDemReader() = default;
 GmlDemReader::~GmlDemReader() = default;
 
+bool GmlDemReader::readHead(ByteSource& source, GmlDem* dem, std::string* reason) {
+  headOnly_ = true;
+  const bool read = this->read(source, dem, reason);
+  headOnly_ = false;
+  return read;
+}
+
 bool GmlDemReader::read(ByteSource& source, GmlDem* dem, std::string* reason) {
   XmlScanner& s = scan_;
   s.start(source);
@@ -305,7 +312,11 @@ bool GmlDemReader::read(ByteSource& source, GmlDem* dem, std::string* reason) {
         // A DEM has one tuple list, with its tuples.
         if (found.tuples) return fail(msg::kDemSecondTupleList);
         if (!found.high) return fail(msg::kDemNoGridBeforeTuples);
+        // What the file is stands before its tuples, where its head ends.
+        if (dem->meshCode.empty()) return fail(msg::kDemNoMeshCode);
+        if (dem->spacing.empty()) return fail(msg::kDemNoType);
         if (m.kind == Markup::kEmpty) return fail(msg::kDemEmptyTupleList);
+        if (headOnly_) return true;
         s.pos = after;
         TupleCounts counts;
         if (!readTupleList(s, dem->columns * dem->rows, dem->heights.data(), dem->kinds.data(),

@@ -68,8 +68,15 @@ class GmlDemReader {
   // DEM as above: UTF-16, a DOCTYPE, a tuple list other than one with its
   // tuples, a sequenceRule or startPoint before it among them.
   bool read(ByteSource& source, GmlDem* dem, std::string* reason);
+  // Reads a document only up to its tuple list, for what it is: its mesh
+  // code, spacing, survey date, extent and grid size (no tuples: count 0).
+  // False, with a reason, for what read() refuses before the tuple list;
+  // both refuse a mesh code or a type that is not given before it. A devDate
+  // after the tuple list is not seen here.
+  bool readHead(ByteSource& source, GmlDem* dem, std::string* reason);
 
  private:
+  bool headOnly_ = false;
   XmlScanner scan_;
   std::string text_;
 };

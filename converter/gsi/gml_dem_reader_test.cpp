@@ -555,3 +555,38 @@ TEST(GmlDemReader, ReadsARealFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a file is, from its beginning alone: all that stands before its
+// tuple list. A file whose mesh code or type comes only after its tuples is
+// refused by both reads alike.
+TEST(GmlDemReader, HeadEndsAtTheTupleList) {
+  const std::string text = Doc().text();
+  const std::string head = text.substr(0, text.find("<gml:tupleList>") + 17);
+  for (size_t chunk : {size_t{1}, size_t{7}, head.size()}) {
+    GmlDemReader reader;
+    ChunkedSource source(head, chunk);
+    GmlDem dem;
+    std::string reason;
+    ASSERT_TRUE(reader.readHead(source, &dem, &reason)) << reason;
+    EXPECT_EQ(dem.meshCode, "52387400");
+    EXPECT_EQ(dem.spacing, "5m");
+    EXPECT_EQ(dem.surveyDate, "2016-10-01");
+    EXPECT_EQ(dem.columns * 10 + dem.rows, 43);
+    EXPECT_EQ(dem.count, 0);
+  }
+  EXPECT_EQ(readDoc(head, 5).reason, msg::kDemEndsEarly);
+  Doc late;
+  late.rule = late.mesh + late.rule;
+  late.mesh.clear();
+  EXPECT_EQ(readDoc(late.text(), 5).reason, msg::kDemNoMeshCode);
+  GmlDemReader reader;
+  ChunkedSource source(late.text(), 5);
+  GmlDem dem;
+  std::string reason;
+  EXPECT_FALSE(reader.readHead(source, &dem, &reason));
+  EXPECT_EQ(reason, msg::kDemNoMeshCode);
+}
+
+}  // namespace

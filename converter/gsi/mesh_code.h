@@ -17,6 +17,7 @@
 
 inline constexpr size_t kSecondaryMeshDigits = 6;
 inline constexpr size_t kTertiaryMeshDigits = 8;
+inline constexpr int kTertiaryPerSide = 10;  // tertiary meshes a secondary one has each way
 
 // The edges of a secondary or tertiary mesh. Latitudes are counted in 30"
 // steps (1/120 degree) and longitudes in 45" steps (1/80 degree), so each

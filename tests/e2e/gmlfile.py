@@ -46,7 +46,8 @@ class Dem:
     for the `count` cells from `start` (x, y) on; the others have no tuple."""
 
     def __init__(self, code="52387400", product="DEM5A", cell=default_cell, start=(0, 0),
-                 count=None, columns=None, rows=None):
+                 count=None, columns=None, rows=None, date=None):
+        self.date = date  # devDate's timePosition, YYYY-MM-DD; None: no devDate
         self.type_text, digits, self.columns, self.rows = PRODUCTS[product]
         self.columns, self.rows = columns or self.columns, rows or self.rows
         assert len(code) == digits
@@ -78,6 +79,9 @@ class Dem:
         declared = "Shift_JIS" if encoding == "shift_jis" else "UTF-8"
         p = {
             "declaration": f'<?xml version="1.0" encoding="{declared}"?>',
+            "date": "" if self.date is None else (
+                f'<devDate gml:id="DEM001-2">\n\t\t\t<gml:timePosition>{self.date}'
+                '</gml:timePosition>\n\t\t</devDate>'),
             "type": f"<type>{self.type_text}</type>",
             "mesh": f"<mesh>{self.code}</mesh>",
             "envelope": '<gml:Envelope srsName="fguuid:jgd2011.bl">',
@@ -100,6 +104,7 @@ class Dem:
 \t<gml:name>基盤地図情報ダウンロードデータ（GML版）</gml:name>
 \t<DEM gml:id="DEM001">
 \t\t<fid>fgoid:10-00100-15-60101-{self.code}</fid>
+\t\t{p["date"]}
 \t\t{p["type"]}
 \t\t{p["mesh"]}
 \t\t<coverage gml:id="DEM001-3">
@@ -181,6 +186,62 @@ def tile_of(cells, columns, rows, step=1):
     heights = [None if c is None else whole_metres(c[1]) for c in cells]
     waiting = {i for i, c in enumerate(cells) if c is not None and c[0] == INLAND
                and heights[i] is None}
+    return filled_tile(heights, waiting, columns, rows, step)
+
+
+def merged_tile(pieces, step=1):
+    """The tile of a group of DEM files (listed in this order), read cell by
+    cell as the rule says: the merged grid covers the secondary mesh at the
+    finest grid; each cell asks the pieces, finest first, then the newest,
+    then the first listed, about their cell that holds its centre: a value
+    settles it, a sea tuple without value settles it at 0 m, anything else
+    asks the next. Unsettled cells whose first tuple is inland water are filled.
+    Returns (columns, rows, tile bytes)."""
+    def over_mesh(d):  # the piece's grid over its secondary mesh, and its place
+        if len(d.code) == 8:
+            s, t = int(d.code[6]), int(d.code[7])
+            return 10 * d.columns, 10 * d.rows, (9 - s) * d.rows, t * d.columns
+        return d.columns, d.rows, 0, 0
+
+    columns = max(over_mesh(d)[0] for d in pieces)
+    rows = max(over_mesh(d)[1] for d in pieces)
+    order = list(pieces)
+    order.sort(key=lambda d: d.date or "", reverse=True)  # stable: listing order stays
+    order.sort(key=lambda d: over_mesh(d)[0] * over_mesh(d)[1], reverse=True)
+    maps = []
+    for d in order:
+        per_c, per_r, row0, column0 = over_mesh(d)
+        cols = [((2 * c + 1) * per_c) // (2 * columns) - column0 for c in range(columns)]
+        rws = [((2 * r + 1) * per_r) // (2 * rows) - row0 for r in range(rows)]
+        maps.append((d, [x if 0 <= x < d.columns else None for x in cols],
+                     [y if 0 <= y < d.rows else None for y in rws]))
+    heights, waiting = [None] * (columns * rows), set()
+    for r in range(rows):
+        for c in range(columns):
+            first = None
+            for d, cols, rws in maps:
+                x, y = cols[c], rws[r]
+                cell = None if x is None or y is None else d.cells[y * d.columns + x]
+                if cell is None:
+                    continue
+                value = whole_metres(cell[1])
+                if value is not None:
+                    heights[r * columns + c] = value
+                    break
+                if cell[0] == SEA:  # 0 m, and no height for the fill
+                    break
+                first = first or cell[0]
+            else:
+                if first == INLAND:
+                    waiting.add(r * columns + c)
+    return columns, rows, filled_tile(heights, waiting, columns, rows, step)
+
+
+def filled_tile(heights, waiting, columns, rows, step=1):
+    """The tile of heights (None without value) whose `waiting` cells are
+    inland water to fill."""
+    heights = list(heights)
+    giving = [h is not None for h in heights]
 
     def neighbours(i):
         row, column = divmod(i, columns)
@@ -192,11 +253,12 @@ def tile_of(cells, columns, rows, step=1):
         taken = {}
         for i in candidates:
             for n in neighbours(i):
-                if heights[n] is not None:
+                if giving[n]:
                     taken[i] = heights[n]
                     break
         for i, h in taken.items():
             heights[i] = h
+            giving[i] = True
         waiting -= taken.keys()
         candidates = {n for i in taken for n in neighbours(i) if n in waiting}
     samples = [heights[r * columns + c] or 0

@@ -285,6 +285,25 @@ def test_download_folder_meshes_in_ascending_order_with_their_margins(ws):
     assert [line[:-4] for line in lines[0::2]] == [line[:-4] for line in lines[1::2]]
 
 
+def test_download_folder_with_10m_and_5m_data_of_one_mesh(ws):
+    # 10 m data for 5339 and its neighbourhood, 5 m data for one of its
+    # meshes: that mesh is one section of 5 m, the 10 m data under it.
+    codes = ["533966", "533967", "533976", "533977", "534070", "534060", "544000", "543907"]
+    write_downloads(ws, "gsi", {f"FG-GML-{dashed(c)}-DEM10B.zip": dem10b_zip(c) for c in codes})
+    write_downloads(ws, "gsi", {"FG-GML-5339-77-DEM5A.zip": dem5a_zip("533977")})
+    r = sildowe(ws, stdin=b"gsi\n\n")
+    assert (r.status, r.stdout) == (0, b""), r.stderr
+    assert converted(r) == ["5339.bgl", "5340.bgl", "5439.bgl", "5440.bgl"]
+    mine = sources_by_output(r)["5339.bgl"]
+    assert len(mine) == len(codes)
+    assert len({t for t in mine if "5339-77" in t}) == 1
+    listing = ws.path("dm50.inf").read_bytes()  # the last mesh's: 5440
+    assert listing.count(b"; FG-GML-5339-77 5m   \n") == 1
+    assert b"FG-GML-5339-77 10m" not in listing
+    assert int(re.search(rb"\[Source\]\nType = MultiSource\nNumberOfSources = (\d+)",
+                         listing).group(1)) == len(codes)  # all in 5440's margin
+
+
 def test_failing_download_mesh_is_reported_and_the_batch_goes_on(ws):
     write_downloads(ws, "gsi", {
         "FG-GML-5339-33-DEM10B.zip": dem10b_zip("533933"),

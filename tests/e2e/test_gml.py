@@ -122,14 +122,15 @@ def test_zip_of_one_secondary_mesh_stored_or_deflated(ws):
 
 
 def test_the_first_bytes_decide_not_the_name(ws):
-    dem = Dem("533946", "DEM10B")
+    dem, zipped = Dem("533946", "DEM10B"), Dem("533947", "DEM10B")
     ws.write("533945.xml", mem_bytes("533945"))
     ws.write("533946.mem", dem.xml(bom=True))
-    ws.write("533947.MEM", zip_bytes([(dem.file_name(), dem.xml())]))
+    ws.write("533947.MEM", zip_bytes([(zipped.file_name(), zipped.xml())]))
     r = ws.kavrolt("-keep", "out.bgl", "533945.xml", "533946.mem", "533947.MEM")
     assert r.status == 0, r.stderr
-    assert [s["name"] for s in sections(inf(ws))][1:] == [dem.map_name, dem.map_name]
-    assert ws.path("533946.raw").read_bytes() == ws.path("533947.raw").read_bytes() == dem.tile()
+    assert [s["name"] for s in sections(inf(ws))][1:] == [dem.map_name, zipped.map_name]
+    assert ws.path("533946.raw").read_bytes() == dem.tile()
+    assert ws.path("533947.raw").read_bytes() == zipped.tile()
     assert ws.path("533945.raw").stat().st_size == 80000
 
 
@@ -188,41 +189,63 @@ D = Dem()
 T = Dem(start=(3, 1), count=5, columns=4, rows=3)  # a tiny 5 m file
 TUPLES_13 = "".join(f"{GROUND},1.00\n" for _ in range(13))
 
+# what, the bad file, its reason, whether the fault lies in the file's
+# beginning (what the file is), which is read before any source is converted
 REFUSED_FILES = [
-    ("truncated", D.xml()[:len(D.xml()) // 2], "ends before startPoint"),
-    ("no DEM at all", b"<?xml version='1.0'?><html><body/></html>", "no DEM"),
-    ("more tuples than cells", T.xml(tuples=TUPLES_13), "more tuples than cells"),
+    ("truncated", D.xml()[:len(D.xml()) // 2], "ends before startPoint", False),
+    ("no DEM at all", b"<?xml version='1.0'?><html><body/></html>", "no DEM", True),
+    ("more tuples than cells", T.xml(tuples=TUPLES_13), "more tuples than cells", False),
     ("past the last cell", Dem(start=(3, 1), count=5, columns=4, rows=3).xml(
-        tuples=TUPLES_13[:8 * 9]), "more tuples than cells"),
-    ("no number", T.xml(tuples=f"{GROUND},1.00\n{GROUND},12,5\n"), "bad value in tuple 2"),
-    ("beyond 16 bits", T.xml(tuples=f"{GROUND},32767.50\n"), "value beyond 16 bits in tuple 1"),
-    ("no comma", T.xml(tuples=f"{GROUND} 1.00\n"), "bad tuple 1"),
-    ("Tokyo datum", D.xml(envelope='<gml:Envelope srsName="fguuid:tokyo.bl">'), "unknown srsName"),
-    ("envelope off", D.xml(lower="35.26 138.5"), "envelope off its mesh code"),
+        tuples=TUPLES_13[:8 * 9]), "more tuples than cells", False),
+    ("no number", T.xml(tuples=f"{GROUND},1.00\n{GROUND},12,5\n"), "bad value in tuple 2",
+     False),
+    ("beyond 16 bits", T.xml(tuples=f"{GROUND},32767.50\n"), "value beyond 16 bits in tuple 1",
+     False),
+    ("no comma", T.xml(tuples=f"{GROUND} 1.00\n"), "bad tuple 1", False),
+    ("Tokyo datum", D.xml(envelope='<gml:Envelope srsName="fguuid:tokyo.bl">'),
+     "unknown srsName", True),
+    ("envelope off", D.xml(lower="35.26 138.5"), "envelope off its mesh code", False),
     ("another rule", D.xml(rule='<gml:sequenceRule order="+y+x">Linear</gml:sequenceRule>'),
-     "unsupported sequenceRule"),
-    ("no mesh", D.xml(mesh=""), "no mesh code"),
-    ("mesh of 7 digits", D.xml(mesh="<mesh>5238740</mesh>"), "bad mesh code"),
+     "unsupported sequenceRule", False),
+    ("no mesh", D.xml(mesh=""), "no mesh code", True),
+    ("mesh of 7 digits", D.xml(mesh="<mesh>5238740</mesh>"), "bad mesh code", True),
     ("start outside", D.xml(start="<gml:startPoint>225 0</gml:startPoint>"),
-     "startPoint outside the grid"),
-    ("grid too large", D.xml(high="1125 749"), "grid above 1125 x 750"),
+     "startPoint outside the grid", False),
+    ("grid too large", D.xml(high="1125 749"), "grid above 1125 x 750", True),
     ("10 m type on a tertiary mesh", D.xml(type="<type>10mメッシュ（標高）</type>"),
-     "10m grid on a tertiary mesh"),
+     "10m grid on a tertiary mesh", True),
 ]
+OTHER_MESH = Dem("52387500")  # of another secondary mesh than D
 
 
-@pytest.mark.parametrize("what, data, reason", REFUSED_FILES, ids=[c[0] for c in REFUSED_FILES])
-def test_refused_gml_files(ws, what, data, reason):
-    ws.write("good.xml", D.xml())
+@pytest.mark.parametrize("what, data, reason, in_head", REFUSED_FILES,
+                         ids=[c[0] for c in REFUSED_FILES])
+def test_refused_gml_files(ws, what, data, reason, in_head):
+    ws.write("good.xml", OTHER_MESH.xml())
     ws.write("bad.xml", data)
+    ws.write("bad.raw", b"a file of the tile's name")
+    message = b"invalid dem file : bad.xml (" + reason.encode() + b")\n"
     r = ws.kavrolt("out.bgl", "good.xml", "bad.xml")
     assert r.status == 1
-    assert r.stderr.replace(b"\r\n", b"\n") == (
-        b"[" + D.map_name + b"]\ninvalid dem file : bad.xml (" + reason.encode() + b")\n")
     assert r.tools == []
-    # What was written before stays; the bad source added nothing.
-    assert len(sections(inf(ws))) == 1 and ws.path("good.raw").read_bytes() == D.tile()
-    assert ws.path("bad.raw").read_bytes() == b""
+    # A fault in what the file is stops the run before any tile; one further
+    # in when the file is converted, the sources before it keeping their
+    # tiles and sections. The bad source's tile is never begun.
+    if in_head:
+        assert r.stderr.replace(b"\r\n", b"\n") == message
+        assert inf(ws) == b"" and not ws.path("good.raw").exists()
+    else:
+        assert r.stderr.replace(b"\r\n", b"\n") == (
+            b"[" + OTHER_MESH.map_name + b"]\n" + message)
+        assert len(sections(inf(ws))) == 1
+        assert ws.path("good.raw").read_bytes() == OTHER_MESH.tile()
+    assert ws.path("bad.raw").read_bytes() == b"a file of the tile's name"
+    # In a group with a good source of its mesh, nothing of the group is written.
+    ws.write("same.xml", D.xml())
+    r = ws.kavrolt("out.bgl", "same.xml", "bad.xml")
+    assert (r.status, r.stderr.replace(b"\r\n", b"\n"), r.tools) == (1, message, [])
+    assert inf(ws) == b"" and not ws.path("same.raw").exists()
+    assert ws.path("bad.raw").read_bytes() == b"a file of the tile's name"
 
 
 M45, M46 = Dem("52387445"), Dem("52387446")

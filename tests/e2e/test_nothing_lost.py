@@ -97,9 +97,8 @@ def symbolic_link(ws, target, name):
 
 
 # The output file is a source or the list under another name. The run stops
-# before the packager; each file keeps its bytes, and only this run's own files
-# are new (its control file, and under today's order of work the tiles of the
-# sources before the one refused).
+# before any tile is written: each file keeps its bytes, and the only new one is
+# the control file, begun.
 @pytest.mark.parametrize("make, output, args", [
     (lambda ws: hard_link(ws, "sub/533945.mem", "out.bgl"), "out.bgl", ["sub/*.mem"]),
     (lambda ws: symbolic_link(ws, "sub/533945.mem", "out.bgl"), "out.bgl", ["sub/*.mem"]),
@@ -120,12 +119,8 @@ def test_output_that_is_a_source_or_the_list_under_any_name_is_refused(ws, make,
     before = snapshot(ws.dir)
     options = args[:2] if args[0] == "-f" else []
     r = ws.kavrolt(*options, output, *args[len(options):])
-    assert r.status == 1 and stderr_of(r).endswith(refused(output))
-    assert r.tools == []
-    after = snapshot(ws.dir)
-    assert {name: after.get(name) for name in before} == before
-    new = set(after) - set(before)
-    assert "dm50.inf" in new and all(n == "dm50.inf" or n.endswith(".raw") for n in new)
+    assert (r.status, stderr_of(r)) == (1, refused(output))
+    assert r.tools == [] and snapshot(ws.dir) == {**before, "dm50.inf": b""}
 
 
 def without_dac_override():
@@ -175,8 +170,8 @@ def test_file_that_may_not_be_read_stops_the_run(ws, unreadable):
     finally:
         ws.path("d").chmod(0o755)
         ws.path("d/533945.mem").chmod(0o644)
-    assert r.status == 1 and r.stderr.endswith(b"]\ncan't open file : d/533945.mem\n")
-    assert r.tools == [] and not ws.path("out.bgl").exists()
+    assert (r.status, r.stderr) == (1, b"can't open file : d/533945.mem\n")
+    assert r.tools == [] and ws.listing() == ["533944.mem", "d", "dm50.inf", "e.mem"]
     assert ws.path("d/533945.mem").read_bytes() == mem_bytes("533945")
 
 
@@ -216,11 +211,8 @@ def test_file_locked_by_another_program_stops_the_run(ws, locked):
         holder.stdin.close()
         holder.wait(timeout=60)
     assert holder.returncode == 0
-    message = b"can't open file : " + locked.encode() + b"\n"
-    assert r.status == 1 and stderr_of(r).endswith(b"]\n" + message)
-    assert r.tools == [] and not ws.path("out.bgl").exists()
-    after = snapshot(ws.dir)
-    assert {name: after.get(name) for name in before} == before
+    assert (r.status, stderr_of(r)) == (1, b"can't open file : " + locked.encode() + b"\n")
+    assert r.tools == [] and snapshot(ws.dir) == {**before, "dm50.inf": b""}
     # Once the other program lets the file go, the same run takes it.
     r = ws.kavrolt("-keep", "out.bgl", "*.mem", "*.zip")
     assert r.status == 0 and b"NumberOfSources = 4\n" in inf(ws), r.stderr

@@ -199,10 +199,10 @@ def test_a_link_of_that_name_is_replaced_not_written_through(ws, tmp_path):
     assert not ws.path("p.png").is_symlink() and target.read_bytes() == b"not ours"
 
 
-def test_a_tile_replaced_by_one_of_another_size_shows_as_no_tile(ws):
-    # Two sources of one tile name: the later tile, a 5 m tile of the south-
-    # western tertiary mesh, replaces the .mem file's on disk, and the .mem
-    # file's section no longer finds a tile of its size.
+def test_two_sources_of_one_tile_name_show_each_its_own_tile(ws):
+    # Two sources of one tile name get two tiles (533945.raw, 533945~2.raw):
+    # the .mem file's land around the 5 m tile of its south-western tertiary
+    # mesh, below sea level.
     ws.write("a/533945.mem", mem_bytes("533945", samples=lambda r, c: 500))
     ws.write("b/533945.xml", Dem("53394500", "DEM5A", cell=lambda c, r: (GROUND, "-2.00")).xml())
     r = ws.kavrolt("-preview", "p.png", "out.bgl", "a/533945.mem", "b/533945.xml")
@@ -210,5 +210,5 @@ def test_a_tile_replaced_by_one_of_another_size_shows_as_no_tile(ws):
     image = read_png(ws.path("p.png").read_bytes())
     (north, south, west, east), (n5, s5, w5, e5) = tile_edges(ws)
     area = box(tile_edges(ws))
-    assert at(image, area, (north + south) / 2, (west + east) / 2) == "no tile"
+    assert at(image, area, (north + south) / 2, (west + east) / 2) == "land"
     assert at(image, area, (n5 + s5) / 2, (w5 + e5) / 2) == "below 0 m"

@@ -61,8 +61,10 @@ def test_resource_forks_of_a_mac_are_skipped(ws):
     ws.write("mac.zip", zip_bytes([(name, dem.xml()),
                                    ("__MACOSX/._" + name, b"\x00\x05\x16\x07\x00\x02\x00\x00Mac OS X"),
                                    ("__MACOSX/", b"")]))
-    r = ws.kavrolt("-keep", "out.bgl", "alone.zip", "mac.zip")
-    assert r.status == 0, r.stderr
+    # Two runs: in one, the two zips of one mesh would make one group.
+    for zip_name in ("alone.zip", "mac.zip"):
+        r = ws.kavrolt("-keep", "out.bgl", zip_name)
+        assert r.status == 0, r.stderr
     alone = ws.path("alone.raw").read_bytes()
     assert len(alone) == 2250 * 1500 * 2 and any(alone)
     assert ws.path("mac.raw").read_bytes() == alone

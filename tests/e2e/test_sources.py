@@ -62,8 +62,14 @@ def test_one_tile_name_twice(ws):
     ws.write("y/533945.mem", mem_bytes(samples=lambda r, c: 20))
     r = ws.kavrolt("-keep", "out.bgl", "x/533945.mem", "y/533945.mem")
     assert r.status == 0
+    # Two files of one name: each section names its own tile.
+    assert numbered_files(inf(ws)) == [(1, "533945.raw"), (2, "533945~2.raw")]
+    assert ws.path("533945.raw").read_bytes() == b"\x01\x00" * 40000
+    assert ws.path("533945~2.raw").read_bytes() == b"\x02\x00" * 40000
+    # The same file named twice: two sections of one tile, as ever.
+    r = ws.kavrolt("-keep", "out.bgl", "x/533945.mem", "x/533945.mem")
+    assert r.status == 0
     assert numbered_files(inf(ws)) == [(1, "533945.raw"), (2, "533945.raw")]
-    assert ws.path("533945.raw").read_bytes() == b"\x02\x00" * 40000  # the later one
 
 
 def test_file_list_comes_first_and_lines_are_taken_whole(ws):

@@ -1,0 +1,73 @@
+#include "best_data.h"
+
+#include <algorithm>
+
+bool comesBefore(const PieceRank& a, const PieceRank& b) {
+  if (a.cellsPerMesh != b.cellsPerMesh) return a.cellsPerMesh > b.cellsPerMesh;
+  if (a.surveyDate != b.surveyDate) return a.surveyDate > b.surveyDate;
+  return a.listed < b.listed;
+}
+
+void MergedGrid::reset(int columns, int rows) {
+  columns_ = columns;
+  rows_ = rows;
+  const size_t cells = static_cast<size_t>(columns) * static_cast<size_t>(rows);
+  std::vector<int16_t>().swap(heights_);
+  std::vector<uint8_t>().swap(states_);
+  heights_.assign(cells, 0);
+  states_.assign(cells, kMergeOpen);
+}
+
+namespace {
+
+// The piece's cell, counted over its whole mesh, that holds the centre of
+// merged cell `cell` of `merged`: floor((cell + 1/2) x perMesh / merged).
+int pieceCellOf(int cell, int merged, int perMesh) {
+  return static_cast<int>((2 * static_cast<int64_t>(cell) + 1) * perMesh /
+                          (2 * static_cast<int64_t>(merged)));
+}
+
+}  // namespace
+
+void MergedGrid::lay(const PiecePlace& place, int columns, int rows, int first, int count,
+                     const int16_t* heights, const uint8_t* kinds) {
+  pieceColumn_.assign(static_cast<size_t>(columns_), -1);
+  int firstColumn = columns_, endColumn = 0;
+  for (int c = 0; c < columns_; ++c) {
+    const int column = pieceCellOf(c, columns_, place.columnsPerMesh) - place.column0;
+    if (column < 0 || column >= columns) continue;
+    pieceColumn_[static_cast<size_t>(c)] = column;
+    firstColumn = std::min(firstColumn, c);
+    endColumn = c + 1;
+  }
+  for (int r = 0; r < rows_; ++r) {
+    const int row = pieceCellOf(r, rows_, place.rowsPerMesh) - place.row0;
+    if (row < 0 || row >= rows) continue;
+    // The tuple of the piece's cell (row, column) is number
+    // row x columns + column - first; cells outside 0 .. count - 1 have none.
+    const int64_t base = static_cast<int64_t>(row) * columns - first;
+    const size_t merged = static_cast<size_t>(r) * static_cast<size_t>(columns_);
+    int16_t* h = heights_.data() + merged;
+    uint8_t* s = states_.data() + merged;
+    for (int c = firstColumn; c < endColumn; ++c) {
+      const int column = pieceColumn_[static_cast<size_t>(c)];
+      if (column < 0 || s[c] == kMergeValue || s[c] == kMergeSea) continue;
+      const int64_t tuple = base + column;
+      if (tuple < 0 || tuple >= count) continue;
+      s[c] = layTuple(s[c], kinds ? kinds[tuple] : uint8_t{kCellValue}, heights[tuple], &h[c]);
+    }
+  }
+}
+
+void MergedGrid::finish(DemTile* tile) {
+  for (uint8_t& state : states_)
+    if (state == kMergeOpen) state = kMergeOpenAfterNoValue;
+  // The tile's former memory is given back before the grid moves in, and the
+  // grid's own after: a 1 m group's grid is some 250 MB.
+  *tile = DemTile();
+  const int cells = columns_ * rows_;
+  tile->take(columns_, rows_, 0, cells, &heights_, states_.data());
+  std::vector<int16_t>().swap(heights_);
+  std::vector<uint8_t>().swap(states_);
+  tile->fillInlandWater();
+}

@@ -1,0 +1,163 @@
+#include "best_data.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+// One piece's say on one cell: its spacing in metres, its survey date and
+// its tuple there: "v<metres>" a value, "sea", "nodata", "inland" (each
+// without value) or "-" for no tuple at all.
+struct Say {
+  int spacing;
+  std::string date;
+  std::string tuple;
+};
+
+struct Settled {
+  int16_t height;
+  uint8_t kind;  // the cell's CellKind in the tile, before the fill
+};
+
+// Lays the pieces, listed in this order, into a one-cell merged grid in the
+// order of the rule, as a group does.
+Settled settle(const std::vector<Say>& says) {
+  std::vector<PieceRank> ranks;
+  for (size_t i = 0; i < says.size(); ++i) {
+    PieceRank rank;
+    rank.cellsPerMesh = (10 / says[i].spacing) * (10 / says[i].spacing);
+    rank.surveyDate = says[i].date;
+    rank.listed = static_cast<int>(i);
+    ranks.push_back(rank);
+  }
+  std::vector<size_t> order(says.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&](size_t a, size_t b) { return comesBefore(ranks[a], ranks[b]); });
+  MergedGrid grid;
+  grid.reset(1, 1);
+  for (size_t i : order) {
+    const std::string& t = says[i].tuple;
+    const int16_t height = t[0] == 'v' ? static_cast<int16_t>(std::stoi(t.substr(1))) : 0;
+    const uint8_t kind = t[0] == 'v'      ? kCellValue
+                         : t == "sea"    ? kCellSeaNoValue
+                         : t == "inland" ? kCellInlandNoValue
+                                         : kCellNoValue;
+    PiecePlace place;
+    place.columnsPerMesh = place.rowsPerMesh = 1;
+    grid.lay(place, 1, 1, 0, t == "-" ? 0 : 1, &height, &kind);
+  }
+  uint8_t state = grid.states()[0];
+  if (state == kMergeOpen) state = kCellNoValue;
+  return {grid.heights()[0], state};
+}
+
+TEST(CellRule, EachCellTakesTheBestDataThatSettlesIt) {
+  struct Case {
+    const char* what;
+    std::vector<Say> says;  // in the order listed
+    int16_t height;
+    uint8_t kind;
+  };
+  const Case cases[] = {
+      {"one value", {{10, "", "v100"}}, 100, kCellValue},
+      {"finer first, wherever listed", {{10, "", "v100"}, {5, "", "v50"}}, 50, kCellValue},
+      {"1 m before 5 m before 10 m",
+       {{10, "", "v10"}, {5, "", "v5"}, {1, "", "v1"}}, 1, kCellValue},
+      {"an absent member goes on", {{5, "", "-"}, {10, "", "v100"}}, 100, kCellValue},
+      {"no data goes on", {{5, "", "nodata"}, {10, "", "v100"}}, 100, kCellValue},
+      {"inland water goes on", {{5, "", "inland"}, {10, "", "v100"}}, 100, kCellValue},
+      {"the finer sea ends the walk", {{10, "", "v100"}, {5, "", "sea"}}, 0, kCellSeaNoValue},
+      {"a coarser sea does not", {{10, "", "sea"}, {5, "", "v7"}}, 7, kCellValue},
+      {"a value before a sea", {{5, "", "v9"}, {10, "", "sea"}}, 9, kCellValue},
+      {"a sea after no data", {{5, "", "nodata"}, {10, "", "sea"}}, 0, kCellSeaNoValue},
+      {"the newer survey first",
+       {{5, "2016-10-01", "v1"}, {5, "2020-03-31", "v2"}}, 2, kCellValue},
+      {"a date compares as a date",
+       {{5, "2019-12-31", "v1"}, {5, "2020-01-01", "v2"}}, 2, kCellValue},
+      {"no date is the oldest", {{5, "", "v1"}, {5, "1990-01-01", "v2"}}, 2, kCellValue},
+      {"spacing before date", {{10, "2024-01-01", "v1"}, {5, "2000-01-01", "v2"}}, 2,
+       kCellValue},
+      {"equal dates: the one listed first",
+       {{5, "2016-10-01", "v1"}, {5, "2016-10-01", "v2"}}, 1, kCellValue},
+      {"the newer one without value goes on",
+       {{5, "2016-10-01", "v1"}, {5, "2020-01-01", "nodata"}}, 1, kCellValue},
+      {"inland water first waits for the fill",
+       {{5, "", "inland"}, {10, "", "nodata"}}, 0, kCellInlandNoValue},
+      {"no data first and inland water after: 0 m, not filled",
+       {{5, "", "nodata"}, {10, "", "inland"}}, 0, kCellNoValue},
+      {"absent first, then inland water: filled",
+       {{5, "", "-"}, {10, "", "inland"}}, 0, kCellInlandNoValue},
+      {"no piece has a tuple", {{5, "", "-"}, {10, "", "-"}}, 0, kCellNoValue},
+      {"negative heights are values", {{5, "", "v-3"}, {10, "", "v4"}}, -3, kCellValue},
+  };
+  for (const Case& c : cases) {
+    Settled got = settle(c.says);
+    EXPECT_EQ(got.height, c.height) << c.what;
+    EXPECT_EQ(got.kind, c.kind) << c.what;
+  }
+}
+
+TEST(CellRule, OrderOfPiecesIsTotal) {
+  PieceRank a{4, "2016-10-01", 0}, b{4, "2016-10-01", 1};
+  EXPECT_TRUE(comesBefore(a, b));
+  EXPECT_FALSE(comesBefore(b, a));
+  EXPECT_FALSE(comesBefore(a, a));
+}
+
+// Merged grids: 4 x 2 cells (5 m) of a made-up mesh whose 10 m grid is 2 x 1.
+TEST(MergedGrid, CoarseCellsCoverTheFineCellsTheyHold) {
+  MergedGrid grid;
+  grid.reset(4, 2);
+  // Fine piece: the western half (columns 0-1 of 4), its first tuple at its
+  // second cell; its row 1 column 1 is sea.
+  const int16_t fine[] = {11, 0, 13};
+  const uint8_t fineKinds[] = {kCellValue, kCellNoValue, kCellSeaNoValue};
+  grid.lay({4, 2, 0, 0}, 2, 2, 1, 3, fine, fineKinds);
+  const int16_t coarse[] = {20, 30};
+  grid.lay({2, 1, 0, 0}, 2, 1, 0, 2, coarse, nullptr);
+  DemTile tile;
+  grid.finish(&tile);
+  ASSERT_EQ(tile.columns(), 4);
+  EXPECT_EQ(tile.heights(), (std::vector<int16_t>{20, 11, 30, 30, 20, 0, 30, 30}));
+  EXPECT_TRUE(tile.hasValue(0));
+  EXPECT_FALSE(tile.hasValue(5));
+}
+
+// A tertiary piece of 2 x 1 cells at (s, t) = (9, 0), the north-west corner
+// of a mesh of ten by ten such pieces; the merged grid is that fine.
+TEST(MergedGrid, TertiaryPiecesLieAtTheirPlace) {
+  MergedGrid grid;
+  grid.reset(20, 10);
+  const int16_t heights[] = {5, 6};
+  grid.lay({20, 10, 0, 0}, 2, 1, 0, 2, heights, nullptr);
+  const int16_t east[] = {7, 8};
+  grid.lay({20, 10, 9, 18}, 2, 1, 0, 2, east, nullptr);  // (s, t) = (0, 9)
+  EXPECT_EQ(grid.heights()[0], 5);
+  EXPECT_EQ(grid.heights()[1], 6);
+  EXPECT_EQ(grid.heights()[9 * 20 + 18], 7);
+  EXPECT_EQ(grid.heights()[9 * 20 + 19], 8);
+  EXPECT_EQ(grid.states()[2], kMergeOpen);
+}
+
+// A lake of the fine piece whose coarse piece has no value there either
+// takes its shore's height, the shore lying in the coarse piece.
+TEST(MergedGrid, InlandWaterIsFilledOverTheWholeMergedGrid) {
+  MergedGrid grid;
+  grid.reset(4, 2);
+  const int16_t fine[] = {0, 0, 0, 0};
+  const uint8_t lake[] = {kCellInlandNoValue, kCellInlandNoValue, kCellInlandNoValue,
+                          kCellInlandNoValue};
+  grid.lay({4, 2, 0, 0}, 2, 2, 0, 4, fine, lake);
+  const int16_t coarse[] = {0, 42};
+  const uint8_t coarseKinds[] = {kCellInlandNoValue, kCellValue};
+  grid.lay({2, 1, 0, 0}, 2, 1, 0, 2, coarse, coarseKinds);
+  DemTile tile;
+  grid.finish(&tile);
+  EXPECT_EQ(tile.heights(), (std::vector<int16_t>(8, 42)));
+}
+
+}  // namespace

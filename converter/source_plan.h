@@ -1,0 +1,68 @@
+// The run's sources, all known before the first tile is written: what each
+// match is, which of them make one tile together, and every tile's name.
+//
+// A .mem source is a tile of its own. GSI sources (GML files and zips) of one
+// secondary mesh make one group, wherever they stand among the sources; the
+// same file named twice counts once. A group of one source is converted as
+// that source alone; a larger one becomes one tile of the whole secondary
+// mesh (dem_group.h). Tiles and their sections come in the order of each
+// one's first source, and a group takes the "--" state of its first source:
+// the place where its section stands.
+//
+// A tile is named after its first source: the found name up to its last "."
+// and ".raw". A later tile whose name an earlier one already bears (letter
+// case aside) takes "~2", "~3" ... before ".raw", the first such name that no
+// tile of the run bears, unless both are the same file named twice: a .mem
+// file named twice keeps one name for its two sections.
+#ifndef CONVERTER_SOURCE_PLAN_H_
+#define CONVERTER_SOURCE_PLAN_H_
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "control_file.h"
+#include "dem_group.h"
+#include "files.h"
+#include "source_conversion.h"
+
+// One match of a source pattern, as its first bytes (and, for a GSI
+// source, its head) tell.
+struct SourceMatch {
+  std::string path;       // the pattern's folder part and the found name
+  std::string foundName;
+  SourceKind kind = SourceKind::kMem;
+  FileIdentity identity;
+  bool fixedBounds = false;  // "--" stood before it
+  DemSourceHead head;        // a GSI source's
+};
+
+// One tile and its section.
+struct PlannedTile {
+  std::vector<size_t> sources;  // matches, in the order listed
+  std::string tileName;
+};
+
+// The tiles of the matches, in the order of each one's first source.
+std::vector<PlannedTile> groupSources(const std::vector<SourceMatch>& matches);
+
+// Names every tile after its first source, the clashes resolved.
+void nameTiles(const std::vector<SourceMatch>& matches, std::vector<PlannedTile>* tiles);
+
+// The name of a tile whose first source has this found name:
+// "533901.mem" -> "533901.raw", "a.b.mem" -> "a.b.raw".
+std::string tileNameFor(const std::string& foundName);
+
+// The plan of a run, once every source pattern is expanded: groups, names,
+// and the refusal of any tile that must not be written ("can't open file :
+// TILE"): one that would replace a source of the run or the "-f" list, or
+// whose name would break its quoted line in the control file. Nothing is
+// written before it.
+std::vector<PlannedTile> planTiles(const std::vector<SourceMatch>& matches,
+                                   const FileIdentity* fileList);
+
+// Converts the planned tile into its tile file and section number `number`.
+void convertPlannedTile(ConversionRun& run, int number, ResampleControlFile& controlFile,
+                        const std::vector<SourceMatch>& matches, const PlannedTile& tile);
+
+#endif  // CONVERTER_SOURCE_PLAN_H_

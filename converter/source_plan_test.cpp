@@ -1,0 +1,101 @@
+#include "source_plan.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A match: its found name, its file (a number standing for its identity),
+// and its secondary mesh (empty for a .mem source).
+SourceMatch match(const std::string& name, uint64_t file, const std::string& mesh = "") {
+  SourceMatch m;
+  m.foundName = name;
+  m.path = "d/" + name;
+  m.identity.index = file;
+  m.kind = mesh.empty() ? SourceKind::kMem : SourceKind::kGml;
+  m.head.secondaryMesh = mesh;
+  return m;
+}
+
+struct Planned {
+  std::vector<size_t> sources;
+  std::string name;
+  bool operator==(const Planned& o) const { return sources == o.sources && name == o.name; }
+};
+
+void PrintTo(const Planned& p, std::ostream* out) {
+  *out << p.name << " of";
+  for (size_t i : p.sources) *out << " " << i;
+}
+
+std::vector<Planned> plan(const std::vector<SourceMatch>& matches) {
+  std::vector<PlannedTile> tiles = groupSources(matches);
+  nameTiles(matches, &tiles);
+  std::vector<Planned> out;
+  for (const PlannedTile& t : tiles) out.push_back({t.sources, t.tileName});
+  return out;
+}
+
+TEST(TileNameFor, UpToTheLastDot) {
+  EXPECT_EQ(tileNameFor("533901.mem"), "533901.raw");
+  EXPECT_EQ(tileNameFor("a.b.mem"), "a.b.raw");
+  EXPECT_EQ(tileNameFor("noext"), "noext.raw");
+}
+
+TEST(PlanTiles, GroupsBySecondaryMeshInTheOrderOfTheirFirstSource) {
+  const std::vector<SourceMatch> matches = {
+      match("A-10m.zip", 1, "523874"), match("533901.mem", 2), match("B-5m.zip", 3, "523875"),
+      match("A-5m.zip", 4, "523874"),  match("A-1.xml", 5, "523874")};
+  EXPECT_EQ(plan(matches), (std::vector<Planned>{{{0, 3, 4}, "A-10m.raw"},
+                                                 {{1}, "533901.raw"},
+                                                 {{2}, "B-5m.raw"}}));
+}
+
+TEST(PlanTiles, TheSameFileNamedTwice) {
+  // A GSI file counts once (its head is read once: the second match has
+  // none); a .mem file keeps its two sections and one name.
+  SourceMatch again = match("X.xml", 1, "523874");
+  again.head = DemSourceHead();
+  EXPECT_EQ(plan({match("X.xml", 1, "523874"), again}),
+            (std::vector<Planned>{{{0}, "X.raw"}}));
+  EXPECT_EQ(plan({match("533901.mem", 7), match("533901.mem", 7)}),
+            (std::vector<Planned>{{{0}, "533901.raw"}, {{1}, "533901.raw"}}));
+}
+
+TEST(PlanTiles, ClashingNamesTakeASuffixNoOtherTileBears) {
+  struct Case {
+    const char* what;
+    std::vector<SourceMatch> matches;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {"two folders, two meshes",
+       {match("X.xml", 1, "523874"), match("X.xml", 2, "523875")},
+       {"X.raw", "X~2.raw"}},
+      {"a .mem file and a GSI file",
+       {match("X.mem", 1), match("X.xml", 2, "523875")},
+       {"X.raw", "X~2.raw"}},
+      {"letter case aside",
+       {match("x.mem", 1), match("X.MEM", 2)},
+       {"x.raw", "X~2.raw"}},
+      {"a suffix that another source's tile bears is passed over",
+       {match("X.xml", 1, "523874"), match("X.xml", 2, "523875"), match("X~2.mem", 3)},
+       {"X.raw", "X~3.raw", "X~2.raw"}},
+      {"three of one name",
+       {match("X.mem", 1), match("X.mem", 2), match("X.mem", 3), match("X.mem", 2)},
+       {"X.raw", "X~2.raw", "X~3.raw", "X~2.raw"}},
+      {"a group's later sources give it no name",
+       {match("X.xml", 1, "523874"), match("Y.xml", 2, "523874"), match("Y.mem", 3)},
+       {"X.raw", "Y.raw"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> names;
+    for (const Planned& p : plan(c.matches)) names.push_back(p.name);
+    EXPECT_EQ(names, c.names) << c.what;
+  }
+}
+
+}  // namespace
