@@ -34,22 +34,6 @@
 
 namespace {
 
-class PieceSource : public ByteSource {
- public:
-  PieceSource(const uint8_t* data, size_t size, size_t piece)
-      : data_(data), size_(size), piece_(piece) {}
-  size_t read(char* buffer, size_t size) override {
-    size_t n = std::min({size, piece_, size_ - pos_});
-    if (n > 0) std::memcpy(buffer, data_ + pos_, n);
-    pos_ += n;
-    return n;
-  }
-
- private:
-  const uint8_t* data_;
-  size_t size_, piece_, pos_ = 0;
-};
-
 // Rounds over the whole grid: no value is -1 here, inland water waiting 1.
 std::vector<int16_t> modelFill(const GmlDem& dem) {
   const int columns = dem.columns, rows = dem.rows, cells = columns * rows;
@@ -152,7 +136,7 @@ void checkTupleList(std::string_view body, size_t piece) {
   static GmlDemReader reader;
   static GmlDem dem;
   std::string reason;
-  PieceSource pieces(reinterpret_cast<const uint8_t*>(document.data()), document.size(), piece);
+  MemoryByteSource pieces(document, piece);
   const bool ok = reader.read(pieces, &dem, &reason);
   FUZZ_CHECK(ok == valid);
   if (!ok) return;
@@ -173,15 +157,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static GmlDemReader reader;
   static GmlDem dem, whole;
   std::string reason, wholeReason;
-  PieceSource pieces(data + 1, size - 1, piece);
+  const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+  MemoryByteSource pieces(text, piece);
   const bool ok = reader.read(pieces, &dem, &reason);
-  PieceSource once(data + 1, size - 1, size);
+  MemoryByteSource once(text, size);
   const bool wholeOk = reader.read(once, &whole, &wholeReason);
   FUZZ_CHECK(ok == wholeOk);
   FUZZ_CHECK(reason == wholeReason || ok);
   static GmlDem head;
   std::string headReason;
-  PieceSource headPieces(data + 1, size - 1, piece);
+  MemoryByteSource headPieces(text, piece);
   const bool headOk = reader.readHead(headPieces, &head, &headReason);
   FUZZ_CHECK(headOk || (!ok && headReason == reason));
   if (ok) {

@@ -31,22 +31,6 @@ TEST(EnvelopeMatches, WithinAMillionthOfADegree) {
 
 // The bytes of a string in pieces of a fixed size, as a zip member gives
 // them, so that every tuple and tag also crosses the reader's refills.
-class ChunkedSource : public ByteSource {
- public:
-  ChunkedSource(std::string data, size_t chunk) : data_(std::move(data)), chunk_(chunk) {}
-  size_t read(char* buffer, size_t size) override {
-    size_t n = std::min({size, chunk_, data_.size() - pos_});
-    data_.copy(buffer, n, pos_);
-    pos_ += n;
-    return n;
-  }
-
- private:
-  std::string data_;
-  size_t chunk_;
-  size_t pos_ = 0;
-};
-
 const std::string kInlandUtf8 = "内水面";
 const std::string kGround = "地表面";
 
@@ -115,7 +99,7 @@ struct Read {
 
 Read readDoc(const std::string& text, size_t chunk) {
   GmlDemReader reader;
-  ChunkedSource source(text, chunk);
+  MemoryByteSource source(text, chunk);
   Read r;
   r.ok = reader.read(source, &r.dem, &r.reason);
   return r;
@@ -345,11 +329,11 @@ TEST(GmlDemReader, SurveyDate) {
   GmlDemReader reader;
   GmlDem dem;
   std::string reason;
-  ChunkedSource dated(Doc().text(), 1 << 20);
+  MemoryByteSource dated(Doc().text(), 1 << 20);
   ASSERT_TRUE(reader.read(dated, &dem, &reason));
   Doc undated;
   undated.dates.clear();
-  ChunkedSource next(undated.text(), 1 << 20);
+  MemoryByteSource next(undated.text(), 1 << 20);
   ASSERT_TRUE(reader.read(next, &dem, &reason));
   EXPECT_EQ(dem.surveyDate, "");
 }
@@ -519,12 +503,12 @@ TEST(GmlDemReader, OneReaderReadsFileAfterFile) {
   big.mesh = "<mesh>523874</mesh>";
   big.lower = "35.25 138.5";
   big.upper = "35.333333333 138.625";
-  ChunkedSource first(big.text(), 1 << 20);
+  MemoryByteSource first(big.text(), 1 << 20);
   ASSERT_TRUE(reader.read(first, &dem, &reason)) << reason;
   EXPECT_EQ(dem.count, 1125 * 3);
   EXPECT_EQ(dem.heights[2999], 2999);
   EXPECT_EQ(dem.withoutValue, 0);
-  ChunkedSource second(Doc().text(), 1 << 20);
+  MemoryByteSource second(Doc().text(), 1 << 20);
   ASSERT_TRUE(reader.read(second, &dem, &reason)) << reason;
   EXPECT_EQ(heightsOf(dem), kHeights);
 }
@@ -566,7 +550,7 @@ TEST(GmlDemReader, HeadEndsAtTheTupleList) {
   const std::string head = text.substr(0, text.find("<gml:tupleList>") + 17);
   for (size_t chunk : {size_t{1}, size_t{7}, head.size()}) {
     GmlDemReader reader;
-    ChunkedSource source(head, chunk);
+    MemoryByteSource source(head, chunk);
     GmlDem dem;
     std::string reason;
     ASSERT_TRUE(reader.readHead(source, &dem, &reason)) << reason;
@@ -582,7 +566,7 @@ TEST(GmlDemReader, HeadEndsAtTheTupleList) {
   late.mesh.clear();
   EXPECT_EQ(readDoc(late.text(), 5).reason, msg::kDemNoMeshCode);
   GmlDemReader reader;
-  ChunkedSource source(late.text(), 5);
+  MemoryByteSource source(late.text(), 5);
   GmlDem dem;
   std::string reason;
   EXPECT_FALSE(reader.readHead(source, &dem, &reason));

@@ -9,21 +9,6 @@
 
 namespace {
 
-class StringSource : public ByteSource {
- public:
-  StringSource(std::string data, size_t piece) : data_(std::move(data)), piece_(piece) {}
-  size_t read(char* buffer, size_t size) override {
-    const size_t n = data_.copy(buffer, std::min(size, piece_), pos_);
-    pos_ += n;
-    return n;
-  }
-
- private:
-  std::string data_;
-  size_t piece_;
-  size_t pos_ = 0;
-};
-
 struct Found {
   Markup::Kind kind;
   std::string name;
@@ -36,7 +21,7 @@ struct Found {
 // reason where the scan stopped ("" at the end).
 std::vector<Found> markupOf(const std::string& text, size_t piece, std::string* reason) {
   XmlScanner scan;
-  StringSource source(text, piece);
+  MemoryByteSource source(text, piece);
   scan.start(source);
   std::vector<Found> found;
   reason->clear();

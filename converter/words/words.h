@@ -4,38 +4,29 @@
 #ifndef CONVERTER_WORDS_WORDS_H_
 #define CONVERTER_WORDS_WORDS_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 // The bytes from `p`, p[0] lowest: one load, turned round on a big-endian
 // host (Windows and the x86 and ARM hosts the programs build on are all
 // little-endian; MSVC knows no other).
-inline uint64_t load64(const char* p) {
-  uint64_t word;
+template <typename Word>
+inline uint64_t loadLittle(const char* p) {
+  Word word;
   std::memcpy(&word, p, sizeof word);
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  word = __builtin_bswap64(word);
+  Word turned = 0;
+  for (size_t i = 0; i < sizeof word; ++i)
+    turned |= static_cast<Word>((word >> (8 * i)) & 0xff) << (8 * (sizeof word - 1 - i));
+  word = turned;
 #endif
   return word;
 }
 
-inline uint64_t load32(const char* p) {
-  uint32_t word;
-  std::memcpy(&word, p, sizeof word);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  word = __builtin_bswap32(word);
-#endif
-  return word;
-}
-
-inline uint64_t load16(const char* p) {
-  uint16_t word;
-  std::memcpy(&word, p, sizeof word);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  word = __builtin_bswap16(word);
-#endif
-  return word;
-}
+inline uint64_t load64(const char* p) { return loadLittle<uint64_t>(p); }
+inline uint64_t load32(const char* p) { return loadLittle<uint32_t>(p); }
+inline uint64_t load16(const char* p) { return loadLittle<uint16_t>(p); }
 
 // `value` (0 to 255) in every byte.
 constexpr uint64_t eachByte(uint64_t value) {
