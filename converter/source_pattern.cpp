@@ -27,6 +27,10 @@ void expandSourcePattern(const std::string& pattern, bool fixedBounds, DemGroupR
         failWith(msg::kCantOpenFile + shownInMessage(match.path) + "\n");
       continue;
     }
+    // Only a few hundred bytes at each end are read here (a GSI file's head
+    // in blocks of the reader's own): a stream buffer would cost an
+    // allocation and a block read at each end.
+    std::setvbuf(source, nullptr, _IONBF, 0);
     match.foundName = entry.name;
     match.fixedBounds = fixedBounds;
     if (!identifyFile(source, &match.identity)) {
