@@ -13,7 +13,7 @@ inline constexpr int kMostJobs = 64;
 
 struct BatchArguments {
   int lod = 8;
-  int jobs = 1;  // meshes converted at once; 1 is the one-at-a-time run
+  int jobs = 1;          // meshes converted at once; 1 is the one-at-a-time run
   bool preview = false;  // each conversion draws M.png beside M.bgl
 };
 
@@ -21,8 +21,9 @@ struct BatchArguments {
 // argument is all digits, "-jN" the digits glued to it; "-j" followed by
 // nothing or by anything else takes `processors` (within 1 to kMostJobs), and
 // that next argument is then read as an argument of its own. Of several "-j"
-// the last counts. "-preview" (exactly so) asks for the previews. False, with the offending text in `refused`, for a number
-// of 0 or above kMostJobs and for "-j" glued to anything but digits ("-jx").
+// the last counts. "-preview" (exactly so) asks for the previews. False, with the offending text in
+// `refused`, for a number of 0 or above kMostJobs and for "-j" glued to anything but digits
+// ("-jx").
 bool parseBatchArguments(int argc, const char* const* argv, int processors,
                          BatchArguments* arguments, std::string* refused);
 

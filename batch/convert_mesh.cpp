@@ -15,7 +15,9 @@ std::vector<std::string> converterArguments(int mesh, int lod, bool preview) {
   return arguments;
 }
 
-std::string previewName(int mesh) { return std::to_string(mesh) + ".png"; }
+std::string previewName(int mesh) {
+  return std::to_string(mesh) + ".png";
+}
 
 int convertMesh(const std::vector<std::string>& listLines, int mesh, int lod, bool preview) {
   // Text mode: CR LF line ends on Windows, which the converter reads back in

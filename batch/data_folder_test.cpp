@@ -9,9 +9,8 @@ namespace {
 
 TEST(MeshFolders, FoldersAboveOneThousandInTheOrderFound) {
   const std::vector<FoundEntry> entries = {
-      {".", true},     {"..", true},   {"5340", true}, {"5341", false},
-      {"1000", true},  {"abc", true},  {"999", true},  {"5339", true},
-      {"1001", true},
+      {".", true},   {"..", true},  {"5340", true}, {"5341", false}, {"1000", true},
+      {"abc", true}, {"999", true}, {"5339", true}, {"1001", true},
   };
   EXPECT_EQ(meshFolders(entries), (std::vector<int>{5340, 5339, 1001}));
 }

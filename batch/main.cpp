@@ -1,3 +1,5 @@
 #include "sildowe.h"
 
-int main(int argc, char** argv) { return runBatch(argc, argv); }
+int main(int argc, char** argv) {
+  return runBatch(argc, argv);
+}

@@ -17,26 +17,21 @@ struct ListEntry {
 // corner neighbours north-west, north-east, south-east, south-west. Within a
 // group the rows or columns next to M come first, row outside column.
 const ListEntry kEntries[] = {
-    {0, kAny, kAny},
-    {-1, kAny, '7'}, {-1, kAny, '6'}, {-1, kAny, '5'},
-    {100, '0', kAny}, {100, '1', kAny}, {100, '2', kAny},
-    {1, kAny, '0'}, {1, kAny, '1'}, {1, kAny, '2'},
-    {-100, '7', kAny}, {-100, '6', kAny}, {-100, '5', kAny},
-    {99, '0', '7'}, {99, '0', '6'}, {99, '0', '5'},
-    {99, '1', '7'}, {99, '1', '6'}, {99, '1', '5'},
-    {99, '2', '7'}, {99, '2', '6'}, {99, '2', '5'},
-    {101, '0', '0'}, {101, '0', '1'}, {101, '0', '2'},
-    {101, '1', '0'}, {101, '1', '1'}, {101, '1', '2'},
-    {101, '2', '0'}, {101, '2', '1'}, {101, '2', '2'},
-    {-99, '7', '0'}, {-99, '7', '1'}, {-99, '7', '2'},
-    {-99, '6', '0'}, {-99, '6', '1'}, {-99, '6', '2'},
-    {-99, '5', '0'}, {-99, '5', '1'}, {-99, '5', '2'},
-    {-101, '7', '7'}, {-101, '7', '6'}, {-101, '7', '5'},
-    {-101, '6', '7'}, {-101, '6', '6'}, {-101, '6', '5'},
-    {-101, '5', '7'}, {-101, '5', '6'}, {-101, '5', '5'},
+    {0, kAny, kAny},   {-1, kAny, '7'},   {-1, kAny, '6'},   {-1, kAny, '5'},  {100, '0', kAny},
+    {100, '1', kAny},  {100, '2', kAny},  {1, kAny, '0'},    {1, kAny, '1'},   {1, kAny, '2'},
+    {-100, '7', kAny}, {-100, '6', kAny}, {-100, '5', kAny}, {99, '0', '7'},   {99, '0', '6'},
+    {99, '0', '5'},    {99, '1', '7'},    {99, '1', '6'},    {99, '1', '5'},   {99, '2', '7'},
+    {99, '2', '6'},    {99, '2', '5'},    {101, '0', '0'},   {101, '0', '1'},  {101, '0', '2'},
+    {101, '1', '0'},   {101, '1', '1'},   {101, '1', '2'},   {101, '2', '0'},  {101, '2', '1'},
+    {101, '2', '2'},   {-99, '7', '0'},   {-99, '7', '1'},   {-99, '7', '2'},  {-99, '6', '0'},
+    {-99, '6', '1'},   {-99, '6', '2'},   {-99, '5', '0'},   {-99, '5', '1'},  {-99, '5', '2'},
+    {-101, '7', '7'},  {-101, '7', '6'},  {-101, '7', '5'},  {-101, '6', '7'}, {-101, '6', '6'},
+    {-101, '6', '5'},  {-101, '5', '7'},  {-101, '5', '6'},  {-101, '5', '5'},
 };
 
-bool isWholeMesh(const ListEntry& entry) { return entry.row == kAny && entry.column == kAny; }
+bool isWholeMesh(const ListEntry& entry) {
+  return entry.row == kAny && entry.column == kAny;
+}
 
 // The .mem file names after the leading N: "*.mem", "*7.mem", "0*.mem",
 // "07.mem".
@@ -76,8 +71,7 @@ std::string gsiMeshText(int mesh) {
 
 std::vector<std::string> fileListLines(const std::string& folderText, int mesh) {
   std::vector<std::string> lines;
-  for (const ListEntry& entry : kEntries)
-    lines.push_back(memListLine(folderText, mesh, entry));
+  for (const ListEntry& entry : kEntries) lines.push_back(memListLine(folderText, mesh, entry));
   return lines;
 }
 

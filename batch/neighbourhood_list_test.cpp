@@ -16,9 +16,7 @@ namespace {
 // the south, column from the west.
 struct Place {
   int row, column;
-  bool operator<(const Place& o) const {
-    return row != o.row ? row < o.row : column < o.column;
-  }
+  bool operator<(const Place& o) const { return row != o.row ? row < o.row : column < o.column; }
   bool operator==(const Place& o) const { return row == o.row && column == o.column; }
 };
 
@@ -31,8 +29,8 @@ Place placeOf(int primary, int row, int column) {
 std::vector<Place> matchesOf(const std::string& line, const std::string& folderText, int mesh,
                              std::string (*nameOf)(int, int, int)) {
   std::vector<Place> found;
-  for (int n : {mesh - 101, mesh - 100, mesh - 99, mesh - 1, mesh, mesh + 1, mesh + 99,
-                mesh + 100, mesh + 101}) {
+  for (int n : {mesh - 101, mesh - 100, mesh - 99, mesh - 1, mesh, mesh + 1, mesh + 99, mesh + 100,
+                mesh + 101}) {
     for (int row = 0; row < 8; ++row) {
       for (int column = 0; column < 8; ++column) {
         const std::string path = folderText + nameOf(n, row, column);
@@ -75,8 +73,8 @@ TEST(FileListLines, TheMeshAndAMarginThreeWideEachOnceNearestFirst) {
   const Place own = placeOf(mesh, 0, 0);
   const std::vector<std::string> lines = fileListLines(R"(D:\data)", mesh);
   // Which way each group lies from the mesh: rows (+1 north) and columns (+1 east).
-  const int groupWay[9][2] = {{0, 0}, {0, -1}, {1, 0},  {0, 1},  {-1, 0},
-                              {1, -1}, {1, 1}, {-1, 1}, {-1, -1}};
+  const int groupWay[9][2] = {{0, 0},  {0, -1}, {1, 0},  {0, 1},  {-1, 0},
+                              {1, -1}, {1, 1},  {-1, 1}, {-1, -1}};
   std::map<Place, int> named;
   for (size_t i = 0; i < lines.size(); ++i) {
     const int n = static_cast<int>(i);

@@ -4,8 +4,8 @@
 
 #include "batch_arguments.h"
 #include "child_processes.h"
-#include "convert_mesh.h"
 #include "console.h"
+#include "convert_mesh.h"
 #include "files.h"
 #include "folders.h"
 #include "messages.h"
@@ -25,7 +25,9 @@ std::string inFolder(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
-std::string bglName(int mesh) { return std::to_string(mesh) + ".bgl"; }
+std::string bglName(int mesh) {
+  return std::to_string(mesh) + ".bgl";
+}
 
 bool isRegularFile(const std::string& path) {
   std::FILE* file = openRegularFileForReading(path);
@@ -67,9 +69,8 @@ bool startConversion(Conversion* conversion, const std::string& converter,
   std::vector<std::string> command = {converter};
   for (std::string& argument : converterArguments(conversion->mesh, lod, preview))
     command.push_back(std::move(argument));
-  if (converter.empty() ||
-      !startChildProcess(command, conversion->folder, msg::kConversionLog,
-                         &conversion->converter)) {
+  if (converter.empty() || !startChildProcess(command, conversion->folder, msg::kConversionLog,
+                                              &conversion->converter)) {
     writeMessage(msg::kCantStartConverter);
     return false;
   }
@@ -114,7 +115,8 @@ void convertMeshesSideBySide(const std::string& folderText, const std::vector<in
   int ended = 0;
   while (next < meshes.size() || !running.empty()) {
     if (next < meshes.size() && running.size() < static_cast<size_t>(jobs)) {
-      Conversion conversion{meshes[next], std::to_string(meshes[next]) + msg::kMeshFolderSuffix, {}};
+      Conversion conversion{
+          meshes[next], std::to_string(meshes[next]) + msg::kMeshFolderSuffix, {}};
       ++next;
       if (startConversion(&conversion, converter, listLinesFor(dataFolder, conversion.mesh), lod,
                           preview)) {
@@ -130,6 +132,7 @@ void convertMeshesSideBySide(const std::string& folderText, const std::vector<in
     const Conversion conversion = running[i];
     running.erase(running.begin() + static_cast<long>(i));
     children.erase(children.begin() + static_cast<long>(i));
-    reportEnd(conversion.mesh, finishConversion(conversion, succeeded, preview), ++ended, meshes.size());
+    reportEnd(conversion.mesh, finishConversion(conversion, succeeded, preview), ++ended,
+              meshes.size());
   }
 }

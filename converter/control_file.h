@@ -14,10 +14,10 @@
 #include "destination_bounds.h"
 
 struct SourceSection {
-  int number = 0;           // 1-based
-  std::string mapName;      // the 20 bytes of the header's name field
-  std::string sourceFile;   // tile name, no folder
-  double lat = 0;           // north-west corner of the tile
+  int number = 0;          // 1-based
+  std::string mapName;     // the 20 bytes of the header's name field
+  std::string sourceFile;  // tile name, no folder
+  double lat = 0;          // north-west corner of the tile
   double lon = 0;
   int numOfCellsPerLine = 0;
   int numOfLines = 0;

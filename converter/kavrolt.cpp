@@ -110,8 +110,7 @@ int runConverter(int argc, char** argv) {
     failWith(cantWriteControlFile);
 
   runTool(msg::kResampling, {"resample.exe", kControlFileName}, msg::kResampleFailed);
-  runTool(msg::kCompressing, {"tmfcompress.exe", "dm50.tmf", "dm50c.tmf"},
-          msg::kCompressFailed);
+  runTool(msg::kCompressing, {"tmfcompress.exe", "dm50.tmf", "dm50c.tmf"}, msg::kCompressFailed);
   runTool(msg::kCreateBglBefore + outputName + msg::kCreateBglAfter, packaging,
           msg::kPackageFailed);
   if (!run.options.keepRaw) removeRawTiles();

@@ -1,3 +1,5 @@
 #include "kavrolt.h"
 
-int main(int argc, char** argv) { return runConverter(argc, argv); }
+int main(int argc, char** argv) {
+  return runConverter(argc, argv);
+}

@@ -19,15 +19,15 @@ inline const char* const kUsage[] = {
     "         -keep\n",
 };
 
-inline const char kUnknownOption[] = "unknown option : ";      // + argument + "\n"
+inline const char kUnknownOption[] = "unknown option : ";  // + argument + "\n"
 inline const char kArgumentError[] = "argument error\n";
 inline const char kCantOpenFileList[] = "can't open filelist.\n";
-inline const char kCantOpenFile[] = "can't open file : ";      // + name + "\n"
-inline const char kCantWriteFile[] = "can't write file : ";    // + name + "\n"
-inline const char kInvalidThinout[] = "invalid thinout : ";    // + value as typed + "\n"
+inline const char kCantOpenFile[] = "can't open file : ";          // + name + "\n"
+inline const char kCantWriteFile[] = "can't write file : ";        // + name + "\n"
+inline const char kInvalidThinout[] = "invalid thinout : ";        // + value as typed + "\n"
 inline const char kInvalidBglName[] = "invalid bgl file name : ";  // + name + "\n"
 inline const char kInvalidPreviewName[] = "invalid preview file name : ";  // + name + "\n"
-inline const char kInvalidMemFile[] = "invalid mem file : ";  // + path + " (line N)\n"
+inline const char kInvalidMemFile[] = "invalid mem file : ";               // + path + " (line N)\n"
 
 inline const char kResampling[] = "\nResampling.....\n";
 inline const char kCompressing[] = "\nCompressing.....\n";

@@ -21,10 +21,10 @@ struct ConverterOptions {
 
 enum class CommandLineStatus {
   kOk,
-  kUsage,          // fewer than two arguments after the program name
-  kUnknownOption,  // `offending` holds the argument
-  kArgumentError,  // no output name, or an option's values run past the end
-  kInvalidThinout, // `offending` holds the value as typed
+  kUsage,               // fewer than two arguments after the program name
+  kUnknownOption,       // `offending` holds the argument
+  kArgumentError,       // no output name, or an option's values run past the end
+  kInvalidThinout,      // `offending` holds the value as typed
   kInvalidPreviewName,  // `offending` holds the "-preview" name, which must end in ".png"
 };
 

@@ -4,7 +4,9 @@
 
 namespace {
 
-CommandLine parse(std::vector<std::string> args) { return parseCommandLine(args); }
+CommandLine parse(std::vector<std::string> args) {
+  return parseCommandLine(args);
+}
 
 TEST(ParseCommandLine, DefaultsAndSources) {
   CommandLine c = parse({"out.bgl", "a.mem", "-keep", "--"});
@@ -23,8 +25,8 @@ TEST(ParseCommandLine, DefaultsAndSources) {
 }
 
 TEST(ParseCommandLine, OptionValuesAreNeverOptions) {
-  CommandLine c = parse({"-range", "36", "35", "-140", "-141", "-lod", "-f", "-f", "-x",
-                         "-thinout", "4", "-keep", "o"});
+  CommandLine c = parse({"-range", "36", "35", "-140", "-141", "-lod", "-f", "-f", "-x", "-thinout",
+                         "4", "-keep", "o"});
   ASSERT_EQ(c.status, CommandLineStatus::kOk);
   EXPECT_EQ(c.bounds.north, 36.0);
   EXPECT_EQ(c.bounds.south, 35.0);

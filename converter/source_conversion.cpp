@@ -11,7 +11,7 @@ SourceKind sourceKindOf(std::string_view head, std::string_view tail, std::strin
     return text.substr(0, start.size()) == start;
   };
   if (head.empty())
-    return hasZipExtension(name) ? SourceKind::kZip
+    return hasZipExtension(name)   ? SourceKind::kZip
            : hasXmlExtension(name) ? SourceKind::kGml
                                    : SourceKind::kMem;
   if (begins(head, "PK")) return SourceKind::kZip;
@@ -96,8 +96,8 @@ void convertMemSource(ConversionRun& run, int number, ResampleControlFile& contr
   MemStream& stream = run.stream;
   stream.restart(memStream);
   auto invalid = [&](int line) {
-    failWith(msg::kInvalidMemFile + shownInMessage(sourcePath) + " (line " +
-             std::to_string(line) + ")\n");
+    failWith(msg::kInvalidMemFile + shownInMessage(sourcePath) + " (line " + std::to_string(line) +
+             ")\n");
   };
   MemHeader header;
   if (int line = readMemHeader(stream, &header)) invalid(line);
@@ -124,12 +124,11 @@ void convertDemSource(ConversionRun& run, int number, ResampleControlFile& contr
     failWith(invalidDemMessage(sourcePath, msg::kDemGridBelowThinout));
   if (!fixedBounds) widenBounds(run.bounds, source.extent);
   writeMessage("[" + source.mapName + "]\n");
-  const SourceSection section =
-      sectionFor(number, source.mapName, source.extent, tileName, tile.columns(), tile.rows(),
-                 thinout);
+  const SourceSection section = sectionFor(number, source.mapName, source.extent, tileName,
+                                           tile.columns(), tile.rows(), thinout);
   if (!controlFile.writeSourceSection(section))
     failWith(std::string(msg::kCantWriteFile) + kControlFileName + "\n");
-  writeTileFile(tileName, layOutTile(tile.heights().data(), tile.columns(), tile.rows(),
-                                     thinout, &run.tile));
+  writeTileFile(tileName,
+                layOutTile(tile.heights().data(), tile.columns(), tile.rows(), thinout, &run.tile));
   run.writtenTiles.record(section);
 }

@@ -82,8 +82,7 @@ void convertMemSource(ConversionRun& run, int number, ResampleControlFile& contr
 // run.demSource. `sourcePath` names it in the refusal of a grid smaller than
 // the thinning step.
 void convertDemSource(ConversionRun& run, int number, ResampleControlFile& controlFile,
-                      const std::string& sourcePath, const std::string& tileName,
-                      bool fixedBounds);
+                      const std::string& sourcePath, const std::string& tileName, bool fixedBounds);
 
 // Creates the tile file and writes its bytes; ends the process with status 1
 // when it cannot. A tile file is created only once its source has been read

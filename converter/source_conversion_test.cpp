@@ -76,7 +76,9 @@ TEST(SourceKindOf, FirstBytesNotNames) {
       {"<", SourceKind::kGml},
       {std::string("PK\x03\x04", 4), SourceKind::kZip},
       {"5339", SourceKind::kMem},
-      {"\xef\xbb\xbf" "5", SourceKind::kMem},
+      {"\xef\xbb\xbf"
+       "5",
+       SourceKind::kMem},
       // Every file that begins with "PK" is a zip: an empty one is its end
       // record alone.
       {zipEnd, SourceKind::kZip},
@@ -93,9 +95,9 @@ TEST(SourceKindOf, FirstBytesNotNames) {
       {std::string("\xfe\xff\0<\0?", 6), SourceKind::kGml},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(sourceKindOf(c.head, c.head.substr(c.head.size() > 22 ? c.head.size() - 22 : 0),
-                           "a.mem"),
-              c.kind)
+    EXPECT_EQ(
+        sourceKindOf(c.head, c.head.substr(c.head.size() > 22 ? c.head.size() - 22 : 0), "a.mem"),
+        c.kind)
         << c.head;
   // A zip with bytes in front of it (a self-extracting archive) ends as a
   // zip does; a .mem file never does.
@@ -109,10 +111,14 @@ TEST(SourceKindOf, AnEmptyFileByItsNamesEnding) {
     SourceKind kind;
   };
   const Case cases[] = {
-      {"FG-GML-5339-45-DEM10B.zip", SourceKind::kZip}, {"D:\\dl\\A.ZIP", SourceKind::kZip},
-      {"FG-GML-5339-45-DEM10B.xml", SourceKind::kGml}, {"a.Xml", SourceKind::kGml},
-      {"533945.mem", SourceKind::kMem},                {"zip", SourceKind::kMem},
-      {"a.zip.txt", SourceKind::kMem},                 {"", SourceKind::kMem},
+      {"FG-GML-5339-45-DEM10B.zip", SourceKind::kZip},
+      {"D:\\dl\\A.ZIP", SourceKind::kZip},
+      {"FG-GML-5339-45-DEM10B.xml", SourceKind::kGml},
+      {"a.Xml", SourceKind::kGml},
+      {"533945.mem", SourceKind::kMem},
+      {"zip", SourceKind::kMem},
+      {"a.zip.txt", SourceKind::kMem},
+      {"", SourceKind::kMem},
   };
   for (const Case& c : cases) EXPECT_EQ(sourceKindOf("", "", c.name), c.kind) << c.name;
 }

@@ -9,7 +9,9 @@
 
 namespace {
 
-bool isGsi(const SourceMatch& match) { return match.kind != SourceKind::kMem; }
+bool isGsi(const SourceMatch& match) {
+  return match.kind != SourceKind::kMem;
+}
 
 // A tile name as the file systems of Windows compare it: ASCII letters
 // without case. The second byte of a double-byte character is no letter.

@@ -29,7 +29,7 @@
 // One match of a source pattern, as its first bytes (and, for a GSI
 // source, its head) tell.
 struct SourceMatch {
-  std::string path;       // the pattern's folder part and the found name
+  std::string path;  // the pattern's folder part and the found name
   std::string foundName;
   SourceKind kind = SourceKind::kMem;
   FileIdentity identity;

@@ -48,10 +48,9 @@ TEST(TileNameFor, UpToTheLastDot) {
 TEST(PlanTiles, GroupsBySecondaryMeshInTheOrderOfTheirFirstSource) {
   const std::vector<SourceMatch> matches = {
       match("A-10m.zip", 1, "523874"), match("533901.mem", 2), match("B-5m.zip", 3, "523875"),
-      match("A-5m.zip", 4, "523874"),  match("A-1.xml", 5, "523874")};
-  EXPECT_EQ(plan(matches), (std::vector<Planned>{{{0, 3, 4}, "A-10m.raw"},
-                                                 {{1}, "533901.raw"},
-                                                 {{2}, "B-5m.raw"}}));
+      match("A-5m.zip", 4, "523874"), match("A-1.xml", 5, "523874")};
+  EXPECT_EQ(plan(matches), (std::vector<Planned>{
+                               {{0, 3, 4}, "A-10m.raw"}, {{1}, "533901.raw"}, {{2}, "B-5m.raw"}}));
 }
 
 TEST(PlanTiles, TheSameFileNamedTwice) {
@@ -59,8 +58,7 @@ TEST(PlanTiles, TheSameFileNamedTwice) {
   // none); a .mem file keeps its two sections and one name.
   SourceMatch again = match("X.xml", 1, "523874");
   again.head = DemSourceHead();
-  EXPECT_EQ(plan({match("X.xml", 1, "523874"), again}),
-            (std::vector<Planned>{{{0}, "X.raw"}}));
+  EXPECT_EQ(plan({match("X.xml", 1, "523874"), again}), (std::vector<Planned>{{{0}, "X.raw"}}));
   EXPECT_EQ(plan({match("533901.mem", 7), match("533901.mem", 7)}),
             (std::vector<Planned>{{{0}, "533901.raw"}, {{1}, "533901.raw"}}));
 }
@@ -78,9 +76,7 @@ TEST(PlanTiles, ClashingNamesTakeASuffixNoOtherTileBears) {
       {"a .mem file and a GSI file",
        {match("X.mem", 1), match("X.xml", 2, "523875")},
        {"X.raw", "X~2.raw"}},
-      {"letter case aside",
-       {match("x.mem", 1), match("X.MEM", 2)},
-       {"x.raw", "X~2.raw"}},
+      {"letter case aside", {match("x.mem", 1), match("X.MEM", 2)}, {"x.raw", "X~2.raw"}},
       {"a suffix that another source's tile bears is passed over",
        {match("X.xml", 1, "523874"), match("X.xml", 2, "523875"), match("X~2.mem", 3)},
        {"X.raw", "X~3.raw", "X~2.raw"}},

@@ -93,14 +93,15 @@ uint8_t kindWithoutValue(std::string_view type) {
   return kCellNoValue;
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 // `body` as the tuple list of a 1125 x 750 DEM, read in pieces, against a
 // plain reading: tuples split at white space, each TYPE,VALUE at its first
 // comma, the VALUE read by parseHeight.
 void checkTupleList(std::string_view body, size_t piece) {
-  if (body.find('<') != std::string_view::npos || body.find('\0') != std::string_view::npos)
-    return;
+  if (body.find('<') != std::string_view::npos || body.find('\0') != std::string_view::npos) return;
   std::vector<int16_t> heights;
   std::vector<uint8_t> kinds;
   bool valid = true;
@@ -182,8 +183,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(dem.meshCode == whole.meshCode && dem.spacing == whole.spacing);
   FUZZ_CHECK(dem.columns == whole.columns && dem.rows == whole.rows);
   FUZZ_CHECK(dem.start == whole.start && dem.count == whole.count);
-  FUZZ_CHECK(std::equal(dem.heights.begin(), dem.heights.begin() + dem.count,
-                        whole.heights.begin()));
+  FUZZ_CHECK(
+      std::equal(dem.heights.begin(), dem.heights.begin() + dem.count, whole.heights.begin()));
   FUZZ_CHECK(std::equal(dem.kinds.begin(), dem.kinds.begin() + dem.count, whole.kinds.begin()));
 
   SourceExtent extent;

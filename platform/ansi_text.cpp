@@ -4,8 +4,7 @@ size_t characterLengthAt(std::string_view text, size_t i, LeadByteTest isLead) {
   return isLead(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
 }
 
-size_t findLastCharacter(std::string_view text, std::string_view characters,
-                         LeadByteTest isLead) {
+size_t findLastCharacter(std::string_view text, std::string_view characters, LeadByteTest isLead) {
   size_t found = std::string_view::npos;
   for (size_t i = 0, length; i < text.size(); i += length) {
     length = characterLengthAt(text, i, isLead);
@@ -23,6 +22,5 @@ size_t countCharacters(std::string_view text, LeadByteTest isLead) {
 bool endsInsideCharacter(std::string_view text, LeadByteTest isLead) {
   size_t last = 0;
   for (size_t i = 0; i < text.size(); i += characterLengthAt(text, i, isLead)) last = i;
-  return !text.empty() && last == text.size() - 1 &&
-         isLead(static_cast<unsigned char>(text[last]));
+  return !text.empty() && last == text.size() - 1 && isLead(static_cast<unsigned char>(text[last]));
 }

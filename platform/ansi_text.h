@@ -23,8 +23,7 @@ bool isAnsiLeadByte(unsigned char byte);
 
 // Bytes of the character that starts at text[i]: 2 for a lead byte with a byte
 // after it, otherwise 1 (a lead byte at the very end stands alone).
-size_t characterLengthAt(std::string_view text, size_t i,
-                         LeadByteTest isLead = isAnsiLeadByte);
+size_t characterLengthAt(std::string_view text, size_t i, LeadByteTest isLead = isAnsiLeadByte);
 
 // Where the last single-byte character of `text` that is one of `characters`
 // stands; npos when there is none. The second byte of a double-byte character

@@ -1,3 +1,5 @@
 #include "ansi_text.h"
 
-bool isAnsiLeadByte(unsigned char) { return false; }
+bool isAnsiLeadByte(unsigned char) {
+  return false;
+}

@@ -8,8 +8,12 @@ namespace {
 
 // Code page 932 (Shift-JIS): lead bytes 0x81-0x9F and 0xE0-0xFC; the
 // half-width katakana 0xA1-0xDF are single bytes.
-bool isShiftJisLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-bool neverLead(unsigned char) { return false; }
+bool isShiftJisLead(unsigned char b) {
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+bool neverLead(unsigned char) {
+  return false;
+}
 
 // Names whose characters end in 0x5C: 表 95 5C, ソ 83 5C, 能 94 5C, 十 8F 5C,
 // 予 97 5C; ｱ B1 is one byte.
@@ -32,8 +36,8 @@ TEST(FindLastCharacter, StepsOverDoubleByteCharacters) {
       {SO "\\" NOU, "\\/:", 2, 4},
       {JUU "\\" YO "\\", "\\", 5, 5},
       {"D:" YO, "\\/:", 1, 3},
-      {HALF_A "\\x", "\\", 1, 1},     // a half-width katakana is a character of its own
-      {"a\\\x95", "\\", 1, 1},        // a lead byte with nothing after it
+      {HALF_A "\\x", "\\", 1, 1},  // a half-width katakana is a character of its own
+      {"a\\\x95", "\\", 1, 1},     // a lead byte with nothing after it
       {NOU ".mem", ".", 2, 2},
       {"a.b." SO, ".", 3, 3},
       {"", ".", npos, npos},

@@ -2,4 +2,6 @@
 
 #include <windows.h>
 
-bool isAnsiLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != 0; }
+bool isAnsiLeadByte(unsigned char byte) {
+  return IsDBCSLeadByte(byte) != 0;
+}

@@ -185,6 +185,7 @@ void writeFileToStandardError(const std::string& path) {
   if (!file) return;
   char buffer[1 << 16];
   size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) std::fwrite(buffer, 1, got, stderr);
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+    std::fwrite(buffer, 1, got, stderr);
   std::fclose(file);
 }

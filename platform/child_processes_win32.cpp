@@ -121,7 +121,8 @@ std::string programPathByUsualSearch(const std::string& name) {
   std::vector<std::wstring> extensions;
   if (wideName.find(L'.') != std::wstring::npos) extensions.push_back(L"");
   std::wstring pathExt = variable(L"PATHEXT");
-  for (const std::wstring& e : splitAtSemicolons(pathExt.empty() ? L".COM;.EXE;.BAT;.CMD" : pathExt))
+  for (const std::wstring& e :
+       splitAtSemicolons(pathExt.empty() ? L".COM;.EXE;.BAT;.CMD" : pathExt))
     extensions.push_back(e);
   std::vector<std::wstring> folders = {currentFolder()};
   for (const std::wstring& f : splitAtSemicolons(variable(L"PATH"))) folders.push_back(f);
@@ -171,11 +172,11 @@ bool startChildProcess(const std::vector<std::string>& args, const std::string& 
   // Suspended until it is in the job, so that no program it starts is left
   // outside. A new process group: Ctrl-C reaches this process alone, which
   // then ends them all at once.
-  bool started = !interrupted && place < kMostChildProcesses &&
-                 CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, TRUE,
-                                CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED |
-                                    CREATE_NEW_PROCESS_GROUP,
-                                &environment[0], childFolder.c_str(), &startup, &process);
+  bool started =
+      !interrupted && place < kMostChildProcesses &&
+      CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, TRUE,
+                     CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED | CREATE_NEW_PROCESS_GROUP,
+                     &environment[0], childFolder.c_str(), &startup, &process);
   if (started) {
     if (job) AssignProcessToJobObject(job, process.hProcess);
     running[place] = process.hProcess;
@@ -224,7 +225,8 @@ void writeFileToStandardError(const std::string& path) {
   const int mode = _setmode(_fileno(stderr), _O_BINARY);
   char buffer[1 << 16];
   size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) std::fwrite(buffer, 1, got, stderr);
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+    std::fwrite(buffer, 1, got, stderr);
   std::fflush(stderr);
   if (mode != -1) _setmode(_fileno(stderr), mode);
   std::fclose(file);

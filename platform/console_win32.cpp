@@ -2,4 +2,6 @@
 
 #include <cstdio>
 
-void setUpConsole() { std::setvbuf(stderr, nullptr, _IONBF, 0); }
+void setUpConsole() {
+  std::setvbuf(stderr, nullptr, _IONBF, 0);
+}

@@ -26,8 +26,7 @@ std::string folderPartOf(const std::string& pattern) {
 bool findEntries(const std::string& pattern, std::vector<FoundEntry>* found) {
   found->clear();
   size_t sep = lastSeparator(pattern);
-  std::string lastComponent =
-      sep == std::string::npos ? pattern : pattern.substr(sep + 1);
+  std::string lastComponent = sep == std::string::npos ? pattern : pattern.substr(sep + 1);
   if (lastComponent.empty()) return false;
   std::string folder = folderPartOf(pattern);
   DIR* dir = opendir(folder.empty() ? "." : folder.c_str());

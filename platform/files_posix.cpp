@@ -60,7 +60,9 @@ std::FILE* createOutputFile(const std::string& name, bool text) {
   return file;
 }
 
-std::string storedFileName(const std::string& name) { return name; }
+std::string storedFileName(const std::string& name) {
+  return name;
+}
 
 std::FILE* createNewFile(const std::string& path, bool* taken) {
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -78,7 +80,9 @@ bool replaceFile(const std::string& from, const std::string& to) {
   return rename(from.c_str(), to.c_str()) == 0;
 }
 
-void removeFile(const std::string& path) { unlink(path.c_str()); }
+void removeFile(const std::string& path) {
+  unlink(path.c_str());
+}
 
 bool isSameFile(const std::string& path, std::FILE* open) {
   struct stat named, opened;
@@ -118,8 +122,7 @@ void removeRawTiles() {
   while (dirent* entry = readdir(dir)) {
     if (!matchesWildcard("*.raw", entry->d_name)) continue;
     struct stat info;
-    if (lstat(entry->d_name, &info) == 0 && S_ISREG(info.st_mode))
-      tiles.push_back(entry->d_name);
+    if (lstat(entry->d_name, &info) == 0 && S_ISREG(info.st_mode)) tiles.push_back(entry->d_name);
   }
   closedir(dir);
   for (const std::string& tile : tiles) unlink(tile.c_str());

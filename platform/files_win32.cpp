@@ -85,7 +85,9 @@ bool replaceFile(const std::string& from, const std::string& to) {
                      MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
-void removeFile(const std::string& path) { DeleteFileW(fileSystemPath(path).c_str()); }
+void removeFile(const std::string& path) {
+  DeleteFileW(fileSystemPath(path).c_str());
+}
 
 namespace {
 

@@ -47,7 +47,9 @@ void removeWideTree(const std::wstring& folder) {
 
 }  // namespace
 
-void removeFolderTree(const std::string& path) { removeWideTree(fileSystemPath(path)); }
+void removeFolderTree(const std::string& path) {
+  removeWideTree(fileSystemPath(path));
+}
 
 std::string workingFolder() {
   std::string working;

@@ -4,8 +4,8 @@ namespace {
 
 // Characters that need no quoting on the interpreter's command line.
 bool isPlain(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         c == '.' || c == '_' || c == '-' || c == ':' || c == '\\' || c == '/';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+         c == '_' || c == '-' || c == ':' || c == '\\' || c == '/';
 }
 
 // Inside double quotes the interpreter takes & | < > ^ ( ) and blanks

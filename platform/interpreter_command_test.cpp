@@ -6,8 +6,12 @@
 
 namespace {
 
-bool isShiftJisLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-bool neverLead(unsigned char) { return false; }
+bool isShiftJisLead(unsigned char b) {
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+bool neverLead(unsigned char) {
+  return false;
+}
 
 #define HYOU "\x95\x5c"  // 表: its second byte is 0x5C
 
@@ -44,9 +48,9 @@ TEST(PassesThroughInterpreter, RefusesWhatTheInterpreterWouldChange) {
     bool passes;
   };
   const Case cases[] = {
-      {"a b" HYOU, true}, {"\xb1.bgl", true},  {"50%.bgl", false}, {"say\"hi\".bgl", false},
-      {"tab\there", false}, {"cr\r", false},   {"a\x95", false},    {HYOU "\x95", false},
-      {"\x95\x95", true},
+      {"a b" HYOU, true},       {"\xb1.bgl", true},   {"50%.bgl", false},
+      {"say\"hi\".bgl", false}, {"tab\there", false}, {"cr\r", false},
+      {"a\x95", false},         {HYOU "\x95", false}, {"\x95\x95", true},
   };
   for (const Case& c : cases)
     EXPECT_EQ(passesThroughInterpreter(c.text, isShiftJisLead), c.passes) << c.text;

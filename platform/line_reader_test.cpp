@@ -26,10 +26,10 @@ TEST(ReadLine, LineEnds) {
   };
   const Case cases[] = {
       {"a\r\nb\n", {"a", "b"}},
-      {"a\nlast", {"a", "last"}},        // a last line without its line end counts
-      {"a\nlast\r", {"a", "last\r"}},    // a CR is part of the line end only before LF
+      {"a\nlast", {"a", "last"}},      // a last line without its line end counts
+      {"a\nlast\r", {"a", "last\r"}},  // a CR is part of the line end only before LF
       {"a\r\r\n", {"a\r"}},
-      {"\n\r\n", {"", ""}},              // empty lines are lines
+      {"\n\r\n", {"", ""}},  // empty lines are lines
       {"", {}},
       {std::string("x\0y\n", 4), {std::string("x\0y", 3)}},
   };

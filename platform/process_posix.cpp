@@ -26,8 +26,7 @@ int runProgram(const std::vector<std::string>& args) {
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   pid_t pid;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-    return -1;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
   int waitStatus;
   while (waitpid(pid, &waitStatus, 0) < 0) {
     if (errno != EINTR) return -1;
@@ -35,7 +34,9 @@ int runProgram(const std::vector<std::string>& args) {
   return statusOf(waitStatus);
 }
 
-bool canPassAsArgument(const std::string&) { return true; }
+bool canPassAsArgument(const std::string&) {
+  return true;
+}
 
 std::string programByUsualSearch(const std::string& name) {
   const std::string local = "./" + name;
@@ -45,7 +46,9 @@ std::string programByUsualSearch(const std::string& name) {
   return name;
 }
 
-bool canRunProgram(const std::vector<std::string>& args) { return !args.empty(); }
+bool canRunProgram(const std::vector<std::string>& args) {
+  return !args.empty();
+}
 
 int runCommandLine(const std::string& commandLine) {
   int waitStatus = std::system(commandLine.c_str());

@@ -4,7 +4,9 @@
 
 #include "interpreter_command.h"
 
-bool canPassAsArgument(const std::string& text) { return passesThroughInterpreter(text); }
+bool canPassAsArgument(const std::string& text) {
+  return passesThroughInterpreter(text);
+}
 
 bool canRunProgram(const std::vector<std::string>& args) {
   if (args.empty()) return false;
@@ -18,7 +20,9 @@ int runProgram(const std::vector<std::string>& args) {
   return runCommandLine(interpreterLineFor(args));
 }
 
-std::string programByUsualSearch(const std::string& name) { return name; }
+std::string programByUsualSearch(const std::string& name) {
+  return name;
+}
 
 int runCommandLine(const std::string& commandLine) {
   return std::system(commandLine.c_str());

@@ -12,8 +12,8 @@ bool isWildcard(std::string_view pattern, size_t p, LeadByteTest isLead) {
   return characterLengthAt(pattern, p, isLead) == 1 && (pattern[p] == '*' || pattern[p] == '?');
 }
 
-bool sameCharacter(std::string_view pattern, size_t p, size_t patternLength,
-                   std::string_view name, size_t n, size_t nameLength) {
+bool sameCharacter(std::string_view pattern, size_t p, size_t patternLength, std::string_view name,
+                   size_t n, size_t nameLength) {
   if (patternLength != nameLength) return false;
   if (patternLength == 1) return foldCase(pattern[p]) == foldCase(name[n]);
   return pattern.substr(p, patternLength) == name.substr(n, nameLength);

@@ -4,8 +4,7 @@
 
 #include "files.h"
 
-bool readWholeFile(const std::string& path, std::vector<unsigned char>* bytes,
-                   std::string* error) {
+bool readWholeFile(const std::string& path, std::vector<unsigned char>* bytes, std::string* error) {
   std::FILE* f = openRegularFileForReading(path);
   if (!f) {
     *error = "cannot open " + path;

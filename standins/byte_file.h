@@ -6,8 +6,7 @@
 #include <vector>
 
 // Fail with a reason ("cannot open X", "cannot write X") in `error`.
-bool readWholeFile(const std::string& path, std::vector<unsigned char>* bytes,
-                   std::string* error);
+bool readWholeFile(const std::string& path, std::vector<unsigned char>* bytes, std::string* error);
 bool writeWholeFile(const std::string& path, const std::vector<unsigned char>& bytes,
                     std::string* error);
 // The size of a regular file, or -1 when there is none to read.

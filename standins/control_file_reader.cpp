@@ -21,10 +21,10 @@ struct Section {
 // The largest tile side the tools accept; the converter writes 200 at most.
 constexpr long kMaxTileSide = 100000;
 
-const char* const kSourceKeys[] = {"Type",       "SourceDir",         "SourceFile",
-                                   "CellType",   "Lat",               "Lon",
-                                   "NumOfCellsPerLine", "NumOfLines", "CellXdimensionDeg",
-                                   "CellYdimensionDeg", "ScaleinMeters"};
+const char* const kSourceKeys[] = {
+    "Type",         "SourceDir",         "SourceFile", "CellType",          "Lat",
+    "Lon",          "NumOfCellsPerLine", "NumOfLines", "CellXdimensionDeg", "CellYdimensionDeg",
+    "ScaleinMeters"};
 const char* const kCountKeys[] = {"Type", "NumberOfSources"};
 const char* const kDestinationKeys[] = {"LOD",      "DestDir",  "DestBaseFileName", "NorthLat",
                                         "SouthLat", "WestLong", "EastLong"};
@@ -102,7 +102,8 @@ class Reader {
     for (const auto& entry : section.values) {
       bool known = false;
       for (const char* key : keys) known = known || entry.first == key;
-      if (!known) return fail(entry.second.line, "unknown key " + entry.first + " in [" + section.name + "]");
+      if (!known)
+        return fail(entry.second.line, "unknown key " + entry.first + " in [" + section.name + "]");
     }
     for (const char* key : keys)
       if (!section.values.count(key))
@@ -126,9 +127,8 @@ class Reader {
     errno = 0;
     *out = std::strtol(v.text.c_str(), &end, 10);
     if (v.text.empty() || *end != '\0' || errno == ERANGE || *out < low || *out > high)
-      return fail(v.line, std::string(key) + " must be a whole number from " +
-                              std::to_string(low) + " to " + std::to_string(high) + ": \"" +
-                              v.text + "\"");
+      return fail(v.line, std::string(key) + " must be a whole number from " + std::to_string(low) +
+                              " to " + std::to_string(high) + ": \"" + v.text + "\"");
     return true;
   }
 
@@ -183,9 +183,11 @@ class Reader {
         !number(section, "WestLong", &job->west) || !number(section, "EastLong", &job->east))
       return false;
     if (!(job->north > job->south))
-      return fail(section.values.at("NorthLat").line, "the destination's north is not above its south");
+      return fail(section.values.at("NorthLat").line,
+                  "the destination's north is not above its south");
     if (!(job->east > job->west))
-      return fail(section.values.at("EastLong").line, "the destination's east is not beyond its west");
+      return fail(section.values.at("EastLong").line,
+                  "the destination's east is not beyond its west");
     if (job->north > 90 || job->south < -90)
       return fail(section.values.at("NorthLat").line, "the destination reaches beyond a pole");
     return true;

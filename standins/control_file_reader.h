@@ -10,11 +10,11 @@
 
 struct TileSource {
   int number = 0;
-  std::string path;    // SourceDir and SourceFile joined
-  double lat = 0;      // north-west corner of the tile
+  std::string path;  // SourceDir and SourceFile joined
+  double lat = 0;    // north-west corner of the tile
   double lon = 0;
-  int columns = 0;     // NumOfCellsPerLine
-  int rows = 0;        // NumOfLines
+  int columns = 0;  // NumOfCellsPerLine
+  int rows = 0;     // NumOfLines
   double cellWidthDeg = 0;
   double cellHeightDeg = 0;
 };

@@ -21,8 +21,8 @@ void candidateRange(double from, double to, double spacing, int32_t count, int32
 // to the nearest whole: the tiles' spacings differ in the seventh digit (the
 // datum shift is not the same everywhere) and the bounds arrive rounded to six
 // decimals, so an exact count would add a sliver column.
-void gridAt(const ResampleJob& job, double width, double height, double factor,
-            double* columns, double* rows) {
+void gridAt(const ResampleJob& job, double width, double height, double factor, double* columns,
+            double* rows) {
   *columns = std::max(1.0, std::round((job.east - job.west) / (width * factor)));
   *rows = std::max(1.0, std::round((job.north - job.south) / (height * factor)));
 }
@@ -92,7 +92,8 @@ bool planMosaic(const ResampleJob& job, tmf::Mosaic* mosaic, long long* coarseni
 std::vector<int16_t> tileSamples(const std::vector<unsigned char>& bytes) {
   std::vector<int16_t> samples(bytes.size() / 2);
   for (size_t i = 0; i < samples.size(); ++i)
-    samples[i] = static_cast<int16_t>(static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8)));
+    samples[i] =
+        static_cast<int16_t>(static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8)));
   return samples;
 }
 
@@ -107,13 +108,14 @@ void paintTile(const TileSource& tile, const std::vector<int16_t>& samples, tmf:
   for (int32_t i = iFirst; i < iLast; ++i) {
     const double latitude = m->north - (i + 0.5) * m->cellHeightDeg;
     if (!(latitude <= tile.lat && latitude > tileSouth)) continue;
-    const int r = std::min(tile.rows - 1,
-                           static_cast<int>(std::floor((tile.lat - latitude) / tile.cellHeightDeg)));
+    const int r = std::min(
+        tile.rows - 1, static_cast<int>(std::floor((tile.lat - latitude) / tile.cellHeightDeg)));
     for (int32_t j = jFirst; j < jLast; ++j) {
       const double longitude = m->west + (j + 0.5) * m->cellWidthDeg;
       if (!(longitude >= tile.lon && longitude < tileEast)) continue;
-      const int k = std::min(tile.columns - 1,
-                             static_cast<int>(std::floor((longitude - tile.lon) / tile.cellWidthDeg)));
+      const int k =
+          std::min(tile.columns - 1,
+                   static_cast<int>(std::floor((longitude - tile.lon) / tile.cellWidthDeg)));
       int16_t& cell = m->samples[static_cast<size_t>(i) * static_cast<size_t>(m->columns) +
                                  static_cast<size_t>(j)];
       if (cell == tmf::kNoData)

@@ -6,8 +6,8 @@
 // a cell (the count of rows and columns is rounded to the nearest whole). A
 // cell takes the sample of the tile that covers the cell's centre; a tile
 // covers from its north-west corner (inclusive) to its south and east edges
-// (exclusive), so two tiles that share an edge never both claim a cell. Where tiles overlap, the one first in the
-// control file wins. A cell that no tile covers stays tmf::kNoData.
+// (exclusive), so two tiles that share an edge never both claim a cell. Where tiles overlap, the
+// one first in the control file wins. A cell that no tile covers stays tmf::kNoData.
 #ifndef STANDINS_MOSAIC_H_
 #define STANDINS_MOSAIC_H_
 

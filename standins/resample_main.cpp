@@ -54,8 +54,8 @@ int main(int argc, char** argv) {
   char coarser[120] = "";
   if (coarsening > 1)
     std::snprintf(coarser, sizeof coarser,
-                  " (%lld times the finest source spacing, to stay within %llu cells)",
-                  coarsening, static_cast<unsigned long long>(tmf::kMaxCells));
+                  " (%lld times the finest source spacing, to stay within %llu cells)", coarsening,
+                  static_cast<unsigned long long>(tmf::kMaxCells));
   char summary[400];
   std::snprintf(summary, sizeof summary, "%zu tiles -> %s, %d x %d cells%s, %.1f%% covered",
                 job.sources.size(), job.outputPath.c_str(), mosaic.columns, mosaic.rows, coarser,

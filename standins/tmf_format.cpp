@@ -85,7 +85,8 @@ bool decodeMosaic(const Bytes& in, Mosaic* m, std::string* error) {
     return fail(error, "mosaic has no valid position or cell size");
   const size_t cells = static_cast<size_t>(m->columns) * static_cast<size_t>(m->rows);
   if (in.size() != kHeaderSize + 2 * cells)
-    return fail(error, "mosaic holds " + std::to_string(in.size()) + " bytes, its header asks for " +
+    return fail(error, "mosaic holds " + std::to_string(in.size()) +
+                           " bytes, its header asks for " +
                            std::to_string(kHeaderSize + 2 * cells));
   m->samples.resize(cells);
   for (size_t i = 0; i < cells; ++i) {
@@ -129,8 +130,8 @@ Bytes packContainer(const Bytes& compressed) {
   Bytes out(kContainerMagic, kContainerMagic + 4);
   out.reserve(kContainerHeaderSize + compressed.size());
   putU32(out, static_cast<uint32_t>(compressed.size()));
-  putU32(out, static_cast<uint32_t>(
-                  crc32(crc32(0L, Z_NULL, 0), compressed.data(), static_cast<uInt>(compressed.size()))));
+  putU32(out, static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), compressed.data(),
+                                          static_cast<uInt>(compressed.size()))));
   out.insert(out.end(), compressed.begin(), compressed.end());
   return out;
 }

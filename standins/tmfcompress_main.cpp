@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     return failure(kTool, std::string(argv[1]) + ": " + error);
   if (!tmf::compressMosaicFile(plain, &packed, &error) || !writeWholeFile(argv[2], packed, &error))
     return failure(kTool, error);
-  report(kTool, std::string(argv[1]) + " " + std::to_string(plain.size()) + " bytes -> " +
-                    argv[2] + " " + std::to_string(packed.size()) + " bytes");
+  report(kTool, std::string(argv[1]) + " " + std::to_string(plain.size()) + " bytes -> " + argv[2] +
+                    " " + std::to_string(packed.size()) + " bytes");
   return 0;
 }

@@ -68,15 +68,16 @@ std::string gsiDemText(const Mesh& mesh, const GsiProduct& product, const GsiDem
   std::string out;
   out.reserve(static_cast<size_t>(columns * rows * 16 + 4096));
   if (layout.byteOrderMark) out += "\xef\xbb\xbf";
-  out += std::string("<?xml version=\"1.0\" encoding=\"") + (sj ? "Shift_JIS" : "UTF-8") +
-         "\"?>" + nl + nl;
-  out += "<Dataset xsi:schemaLocation=\"http://fgd.gsi.go.jp/spec/2008/FGD_GMLSchema "
-         "FGD_GMLSchema.xsd\" " + nl +
-         "\txmlns:gml=\"http://www.opengis.net/gml/3.2\" " + nl +
-         "\txmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" " + nl +
-         "\txmlns:xlink=\"http://www.w3.org/1999/xlink\" " + nl +
-         "\txmlns=\"http://fgd.gsi.go.jp/spec/2008/FGD_GMLSchema\" " + nl +
-         "\tgml:id=\"Dataset1\">" + nl;
+  out += std::string("<?xml version=\"1.0\" encoding=\"") + (sj ? "Shift_JIS" : "UTF-8") + "\"?>" +
+         nl + nl;
+  out +=
+      "<Dataset xsi:schemaLocation=\"http://fgd.gsi.go.jp/spec/2008/FGD_GMLSchema "
+      "FGD_GMLSchema.xsd\" " +
+      nl + "\txmlns:gml=\"http://www.opengis.net/gml/3.2\" " + nl +
+      "\txmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" " + nl +
+      "\txmlns:xlink=\"http://www.w3.org/1999/xlink\" " + nl +
+      "\txmlns=\"http://fgd.gsi.go.jp/spec/2008/FGD_GMLSchema\" " + nl + "\tgml:id=\"Dataset1\">" +
+      nl;
   out += "\t<gml:description>" + jp(kDescription) + " ID=fmdid:gsigen</gml:description>" + nl;
   out += "\t<gml:name>" + jp(kName) + "</gml:name>" + nl + "\t" + nl;
   out += "\t<DEM gml:id=\"DEM001\">" + nl;
@@ -114,10 +115,8 @@ std::string gsiDemText(const Mesh& mesh, const GsiProduct& product, const GsiDem
   const double dy = (mesh.northSeconds - mesh.southSeconds) / 3600.0 / rows;
   const double dx = (mesh.eastSeconds - mesh.westSeconds) / 3600.0 / columns;
   const int64_t first = layout.startY * columns + layout.startX;
-  const int64_t last =
-      layout.endX < 0 ? columns * rows - 1 : layout.endY * columns + layout.endX;
-  for (int64_t cell = std::max<int64_t>(first, 0); cell <= last && cell < columns * rows;
-       ++cell) {
+  const int64_t last = layout.endX < 0 ? columns * rows - 1 : layout.endY * columns + layout.endX;
+  for (int64_t cell = std::max<int64_t>(first, 0); cell <= last && cell < columns * rows; ++cell) {
     const double lat = north - (cell / columns + 0.5) * dy;
     const double lon = west + (cell % columns + 0.5) * dx;
     if (lake && lake(lat, lon)) {

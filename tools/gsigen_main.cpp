@@ -40,7 +40,9 @@ const char kUsage[] =
     "  -lake         the volcano's crater lake, inland water without heights\n"
     "  -srs NAME     the envelope's srsName (default fguuid:jgd2011.bl)\n";
 
-int fail(const std::string& reason) { return toolFailure("gsigen", reason); }
+int fail(const std::string& reason) {
+  return toolFailure("gsigen", reason);
+}
 
 bool parseCount(const char* text, int64_t* value) {
   char* end = nullptr;
@@ -197,7 +199,7 @@ int main(int argc, char** argv) {
       ++written;
     }
   }
-  std::fprintf(stderr, "gsigen: %d %s of %s (%d meshes) in %s\n", written, zip ? "zip files" : ".xml files",
-               product->name, members, folder.string().c_str());
+  std::fprintf(stderr, "gsigen: %d %s of %s (%d meshes) in %s\n", written,
+               zip ? "zip files" : ".xml files", product->name, members, folder.string().c_str());
   return 0;
 }

@@ -13,7 +13,9 @@
 
 namespace {
 
-int fail(const std::string& reason) { return toolFailure("memgen", reason); }
+int fail(const std::string& reason) {
+  return toolFailure("memgen", reason);
+}
 
 }  // namespace
 

@@ -31,7 +31,9 @@ bool parseMesh(const std::string& code, Mesh* mesh) {
   return true;
 }
 
-bool isPrimaryMesh(const std::string& text) { return text.size() == 4 && allDigits(text); }
+bool isPrimaryMesh(const std::string& text) {
+  return text.size() == 4 && allDigits(text);
+}
 
 std::vector<std::string> secondaryCodesOf(const std::string& primary) {
   std::vector<std::string> codes;

@@ -12,7 +12,7 @@ struct Tint {
 
 // Colours between the stops are blended linearly.
 const Tint kTints[] = {
-    {1, 96, 152, 84},   {300, 172, 192, 108}, {1000, 170, 130, 78},
+    {1, 96, 152, 84},      {300, 172, 192, 108},  {1000, 170, 130, 78},
     {2500, 150, 140, 132}, {3776, 252, 252, 252},
 };
 const uint8_t kNoDataColour[] = {230, 0, 230};
@@ -78,7 +78,8 @@ RgbImage shadedRelief(const tmf::Mosaic& m, int maxSide) {
   auto at = [&](int x, int y, double fallback) {
     x = std::clamp(x, 0, image.width - 1);
     y = std::clamp(y, 0, image.height - 1);
-    double v = grid[static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x)];
+    double v =
+        grid[static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x)];
     return std::isnan(v) ? fallback : v;
   };
   image.pixels.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 3);
@@ -103,8 +104,7 @@ RgbImage shadedRelief(const tmf::Mosaic& m, int maxSide) {
                            (at(x - 1, y + 1, z) + 2 * at(x, y + 1, z) + at(x + 1, y + 1, z))) /
                           (8 * cellHeightM) * exaggeration;
       const double length = std::sqrt(dzdx * dzdx + dzdy * dzdy + 1);
-      const double shade =
-          std::max(0.0, (-dzdx * light[0] - dzdy * light[1] + light[2]) / length);
+      const double shade = std::max(0.0, (-dzdx * light[0] - dzdy * light[1] + light[2]) / length);
       double tint[3];
       tintOf(z, tint);
       for (int c = 0; c < 3; ++c)

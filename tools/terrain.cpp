@@ -61,7 +61,8 @@ double syntheticElevationMetres(double latitude, double longitude) {
 
   const double rolling = 380.0 * std::pow(0.5 + 0.5 * fractalNoise(x, y, 18, 7), 1.5);
   const double ridge = 1.0 - std::fabs(fractalNoise(x, y, 7, 13));
-  const double ridges = 520.0 * ridge * ridge * ridge * smoothstep(-0.3, 0.4, fractalNoise(x, y, 30, 17));
+  const double ridges =
+      520.0 * ridge * ridge * ridge * smoothstep(-0.3, 0.4, fractalNoise(x, y, 30, 17));
   const double distance = std::sqrt(x * x + y * y);
   const double volcano = 3950.0 * std::exp(-std::pow(distance / 8.5, 1.3)) -
                          220.0 * std::exp(-(distance / 0.45) * (distance / 0.45));

@@ -14,7 +14,9 @@
 
 namespace {
 
-int fail(const std::string& reason) { return toolFailure("tmfpreview", reason); }
+int fail(const std::string& reason) {
+  return toolFailure("tmfpreview", reason);
+}
 
 }  // namespace
 
@@ -26,7 +28,8 @@ int main(int argc, char** argv) {
     first = 3;
   }
   if (argc - first != 2 || maxSide < 1 || maxSide > 20000)
-    return fail("usage: tmfpreview [-size <longest side, pixels>] <dm50.tmf | dm50c.tmf | .bgl> <out.png>");
+    return fail(
+        "usage: tmfpreview [-size <longest side, pixels>] <dm50.tmf | dm50c.tmf | .bgl> <out.png>");
   const std::string input = argv[first], output = argv[first + 1];
   std::string error;
   tmf::Bytes bytes;

@@ -40,11 +40,11 @@ bool comesBefore(const PieceRank& a, const PieceRank& b);
 // The state of a merged cell while the pieces are laid in. The settled and
 // waiting states are the CellKind the cell has in the tile at the end.
 enum MergeState : uint8_t {
-  kMergeValue = kCellValue,                  // settled by a value
-  kMergeOpenAfterNoValue = kCellNoValue,     // open; its first tuple was no inland water
+  kMergeValue = kCellValue,                    // settled by a value
+  kMergeOpenAfterNoValue = kCellNoValue,       // open; its first tuple was no inland water
   kMergeOpenAfterInland = kCellInlandNoValue,  // open; its first tuple was inland water
-  kMergeSea = kCellSeaNoValue,               // settled by the sea: 0 m
-  kMergeOpen = 4,                            // no piece had a tuple here so far
+  kMergeSea = kCellSeaNoValue,                 // settled by the sea: 0 m
+  kMergeOpen = 4,                              // no piece had a tuple here so far
 };
 
 // The cell rule for one cell and the next piece's tuple there (of CellKind

@@ -42,7 +42,7 @@ Settled settle(const std::vector<Say>& says) {
   for (size_t i : order) {
     const std::string& t = says[i].tuple;
     const int16_t height = t[0] == 'v' ? static_cast<int16_t>(std::stoi(t.substr(1))) : 0;
-    const uint8_t kind = t[0] == 'v'      ? kCellValue
+    const uint8_t kind = t[0] == 'v'     ? kCellValue
                          : t == "sea"    ? kCellSeaNoValue
                          : t == "inland" ? kCellInlandNoValue
                                          : kCellNoValue;
@@ -66,7 +66,9 @@ TEST(CellRule, EachCellTakesTheBestDataThatSettlesIt) {
       {"one value", {{10, "", "v100"}}, 100, kCellValue},
       {"finer first, wherever listed", {{10, "", "v100"}, {5, "", "v50"}}, 50, kCellValue},
       {"1 m before 5 m before 10 m",
-       {{10, "", "v10"}, {5, "", "v5"}, {1, "", "v1"}}, 1, kCellValue},
+       {{10, "", "v10"}, {5, "", "v5"}, {1, "", "v1"}},
+       1,
+       kCellValue},
       {"an absent member goes on", {{5, "", "-"}, {10, "", "v100"}}, 100, kCellValue},
       {"no data goes on", {{5, "", "nodata"}, {10, "", "v100"}}, 100, kCellValue},
       {"inland water goes on", {{5, "", "inland"}, {10, "", "v100"}}, 100, kCellValue},
@@ -74,23 +76,33 @@ TEST(CellRule, EachCellTakesTheBestDataThatSettlesIt) {
       {"a coarser sea does not", {{10, "", "sea"}, {5, "", "v7"}}, 7, kCellValue},
       {"a value before a sea", {{5, "", "v9"}, {10, "", "sea"}}, 9, kCellValue},
       {"a sea after no data", {{5, "", "nodata"}, {10, "", "sea"}}, 0, kCellSeaNoValue},
-      {"the newer survey first",
-       {{5, "2016-10-01", "v1"}, {5, "2020-03-31", "v2"}}, 2, kCellValue},
+      {"the newer survey first", {{5, "2016-10-01", "v1"}, {5, "2020-03-31", "v2"}}, 2, kCellValue},
       {"a date compares as a date",
-       {{5, "2019-12-31", "v1"}, {5, "2020-01-01", "v2"}}, 2, kCellValue},
-      {"no date is the oldest", {{5, "", "v1"}, {5, "1990-01-01", "v2"}}, 2, kCellValue},
-      {"spacing before date", {{10, "2024-01-01", "v1"}, {5, "2000-01-01", "v2"}}, 2,
+       {{5, "2019-12-31", "v1"}, {5, "2020-01-01", "v2"}},
+       2,
        kCellValue},
+      {"no date is the oldest", {{5, "", "v1"}, {5, "1990-01-01", "v2"}}, 2, kCellValue},
+      {"spacing before date", {{10, "2024-01-01", "v1"}, {5, "2000-01-01", "v2"}}, 2, kCellValue},
       {"equal dates: the one listed first",
-       {{5, "2016-10-01", "v1"}, {5, "2016-10-01", "v2"}}, 1, kCellValue},
+       {{5, "2016-10-01", "v1"}, {5, "2016-10-01", "v2"}},
+       1,
+       kCellValue},
       {"the newer one without value goes on",
-       {{5, "2016-10-01", "v1"}, {5, "2020-01-01", "nodata"}}, 1, kCellValue},
+       {{5, "2016-10-01", "v1"}, {5, "2020-01-01", "nodata"}},
+       1,
+       kCellValue},
       {"inland water first waits for the fill",
-       {{5, "", "inland"}, {10, "", "nodata"}}, 0, kCellInlandNoValue},
+       {{5, "", "inland"}, {10, "", "nodata"}},
+       0,
+       kCellInlandNoValue},
       {"no data first and inland water after: 0 m, not filled",
-       {{5, "", "nodata"}, {10, "", "inland"}}, 0, kCellNoValue},
+       {{5, "", "nodata"}, {10, "", "inland"}},
+       0,
+       kCellNoValue},
       {"absent first, then inland water: filled",
-       {{5, "", "-"}, {10, "", "inland"}}, 0, kCellInlandNoValue},
+       {{5, "", "-"}, {10, "", "inland"}},
+       0,
+       kCellInlandNoValue},
       {"no piece has a tuple", {{5, "", "-"}, {10, "", "-"}}, 0, kCellNoValue},
       {"negative heights are values", {{5, "", "v-3"}, {10, "", "v4"}}, -3, kCellValue},
   };

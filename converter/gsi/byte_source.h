@@ -22,9 +22,7 @@ class ByteSource {
 class FileByteSource : public ByteSource {
  public:
   explicit FileByteSource(std::FILE* file) : file_(file) {}
-  size_t read(char* buffer, size_t size) override {
-    return std::fread(buffer, 1, size, file_);
-  }
+  size_t read(char* buffer, size_t size) override { return std::fread(buffer, 1, size, file_); }
 
  private:
   std::FILE* file_;

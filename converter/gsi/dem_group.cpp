@@ -35,7 +35,9 @@ DemPiece pieceOf(const GmlDem& dem, int member) {
   return piece;
 }
 
-bool isTertiary(const std::string& code) { return code.size() == kTertiaryMeshDigits; }
+bool isTertiary(const std::string& code) {
+  return code.size() == kTertiaryMeshDigits;
+}
 
 // Most files have a value in every cell: their kinds need no look.
 const uint8_t* kindsOf(const GmlDem& dem) {

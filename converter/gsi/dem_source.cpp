@@ -4,9 +4,9 @@
 
 #include "byte_source.h"
 #include "console.h"
+#include "dem_messages.h"
 #include "mesh_code.h"
 #include "xml_scan.h"
-#include "dem_messages.h"
 
 namespace {
 
@@ -42,9 +42,13 @@ bool demMapName(std::string_view meshCode, std::string_view spacing, std::string
   return true;
 }
 
-bool hasXmlExtension(std::string_view name) { return endsWithAnyCase(name, ".xml"); }
+bool hasXmlExtension(std::string_view name) {
+  return endsWithAnyCase(name, ".xml");
+}
 
-bool hasZipExtension(std::string_view name) { return endsWithAnyCase(name, ".zip"); }
+bool hasZipExtension(std::string_view name) {
+  return endsWithAnyCase(name, ".zip");
+}
 
 bool isDemMemberName(std::string_view name) {
   const std::string_view kMacFolder = "__MACOSX/";
@@ -69,7 +73,9 @@ bool invalidZip(const std::string& path, const std::string& reason, std::string*
   return false;
 }
 
-std::string gridOffMesh(const GmlDem& dem) { return dem.spacing + msg::kDemGridOnTertiaryMesh; }
+std::string gridOffMesh(const GmlDem& dem) {
+  return dem.spacing + msg::kDemGridOnTertiaryMesh;
+}
 
 bool ZipMemberRules::admit(const GmlDem& dem, std::string* reason) {
   const std::string_view code = dem.meshCode;
@@ -100,8 +106,8 @@ bool ZipMemberRules::admit(const GmlDem& dem, std::string* reason) {
   return true;
 }
 
-bool DemSourceReader::readGmlFile(std::FILE* file, const std::string& path,
-                                  DemSource* source, std::string* message) {
+bool DemSourceReader::readGmlFile(std::FILE* file, const std::string& path, DemSource* source,
+                                  std::string* message) {
   FileByteSource bytes(file);
   std::string reason;
   if (!reader_.read(bytes, &dem_, &reason)) return invalidDem(path, reason, message);
@@ -113,8 +119,8 @@ bool DemSourceReader::readGmlFile(std::FILE* file, const std::string& path,
   return true;
 }
 
-bool DemSourceReader::readZipFile(std::FILE* file, const std::string& path,
-                                  DemSource* source, std::string* message) {
+bool DemSourceReader::readZipFile(std::FILE* file, const std::string& path, DemSource* source,
+                                  std::string* message) {
   ZipArchive archive;
   std::string reason;
   if (!archive.open(file, &reason)) return invalidZip(path, reason, message);
@@ -156,8 +162,8 @@ bool DemSourceReader::readZipFile(std::FILE* file, const std::string& path,
     }
     const TertiaryPlace place = tertiaryPlaceOf(code);
     // Tile rows run from the north, tertiary rows from the south.
-    placeWhole(dem_, (kTertiaryPerSide - 1 - place.row) * dem_.rows,
-               place.column * dem_.columns, &source->tile);
+    placeWhole(dem_, (kTertiaryPerSide - 1 - place.row) * dem_.rows, place.column * dem_.columns,
+               &source->tile);
   }
   source->tile.fillInlandWater();
   return true;

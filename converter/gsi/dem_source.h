@@ -20,7 +20,7 @@
 struct DemSource {
   std::string mapName;  // 20 bytes, blank padded: "FG-GML-5238-74-00 5m"
   SourceExtent extent;
-  DemTile tile;         // inland water filled
+  DemTile tile;  // inland water filled
 };
 
 // "FG-GML-" + the dashed mesh code + " " + the spacing, padded with blanks to

@@ -109,8 +109,7 @@ void DemTile::fillInlandWater() {
     for (uint32_t filled : filled_) {
       const int cell = static_cast<int>(filled);
       const int row = cell / columns_, column = cell % columns_;
-      const int neighbours[4] = {row > 0 ? cell - columns_ : -1,
-                                 column > 0 ? cell - 1 : -1,
+      const int neighbours[4] = {row > 0 ? cell - columns_ : -1, column > 0 ? cell - 1 : -1,
                                  column + 1 < columns_ ? cell + 1 : -1,
                                  row + 1 < rows_ ? cell + columns_ : -1};
       for (int next : neighbours)

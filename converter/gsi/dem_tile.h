@@ -28,8 +28,8 @@ class DemTile {
   // `first`, the grid's north-west cell lying at (row0, column0) of the tile.
   // The grid must lie within the tile; heights without value must be 0.
   // `kinds` may be null when every cell has a value.
-  void place(int row0, int column0, int columns, int first, int count,
-             const int16_t* heights, const uint8_t* kinds);
+  void place(int row0, int column0, int columns, int first, int count, const int16_t* heights,
+             const uint8_t* kinds);
 
   // The same as reset(columns, rows) and then place(0, 0, columns, first,
   // count, heights->data(), kinds), but the heights (as many as the tile

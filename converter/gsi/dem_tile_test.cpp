@@ -49,13 +49,10 @@ TEST(FillInlandWater, FirstNeighbourNorthWestEastSouth) {
 TEST(FillInlandWater, LayerByLayerFromTheStartOfEachRound) {
   // Round 1 fills the shore cells only, from the values there before it;
   // round 2 the middle one, from its western neighbour filled in round 1.
-  EXPECT_EQ(filled({{"10", "~", "~", "~", "50"}}),
-            (std::vector<int16_t>{10, 10, 10, 50, 50}));
+  EXPECT_EQ(filled({{"10", "~", "~", "~", "50"}}), (std::vector<int16_t>{10, 10, 10, 50, 50}));
   // A 0 m sea cell without value neither is filled nor feeds the lake.
-  EXPECT_EQ(filled({{".", "~", "~"}, {"~", "~", "7"}}),
-            (std::vector<int16_t>{0, 7, 7, 7, 7, 7}));
-  EXPECT_EQ(filled({{"s", "~", "~"}, {"~", "~", "7"}}),
-            (std::vector<int16_t>{0, 7, 7, 7, 7, 7}));
+  EXPECT_EQ(filled({{".", "~", "~"}, {"~", "~", "7"}}), (std::vector<int16_t>{0, 7, 7, 7, 7, 7}));
+  EXPECT_EQ(filled({{"s", "~", "~"}, {"~", "~", "7"}}), (std::vector<int16_t>{0, 7, 7, 7, 7, 7}));
   EXPECT_EQ(filled({{"s", "~"}})[1], 0);
   EXPECT_EQ(filled({{"5", "~", "."}, {"~", "~", "~"}, {".", "~", "9"}}),
             (std::vector<int16_t>{5, 5, 0, 5, 5, 9, 0, 9, 9}));
@@ -88,7 +85,7 @@ TEST(DemTilePlace, MembersAtTheirPlacesFromTheirStart) {
                                                   0, 0, 3, 4}));
   EXPECT_FALSE(tile.hasValue(0));
   EXPECT_TRUE(tile.hasValue(1));
-  EXPECT_FALSE(tile.hasValue(4));  // the member's second cell, without value
+  EXPECT_FALSE(tile.hasValue(4));   // the member's second cell, without value
   EXPECT_FALSE(tile.hasValue(11));  // and so is this place
   EXPECT_TRUE(tile.hasValue(15));
 }

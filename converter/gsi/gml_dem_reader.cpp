@@ -17,7 +17,9 @@ constexpr size_t kMaxSpacingDigits = 4;
 // Element texts longer than this are no texts of a DEM.
 constexpr size_t kMaxText = 256;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // Exactly two tokens separated by white space.
 bool splitPair(std::string_view text, std::string_view* first, std::string_view* second) {
@@ -80,7 +82,16 @@ bool parseCorner(std::string_view text, double* lat, double* lon) {
 }
 
 enum class Element {
-  kNone, kSurveyDate, kMesh, kType, kLowerCorner, kUpperCorner, kLow, kHigh, kRule, kStart
+  kNone,
+  kSurveyDate,
+  kMesh,
+  kType,
+  kLowerCorner,
+  kUpperCorner,
+  kLow,
+  kHigh,
+  kRule,
+  kStart
 };
 
 Element wantedElement(std::string_view localName) {
@@ -89,10 +100,14 @@ Element wantedElement(std::string_view localName) {
     Element element;
   };
   static constexpr Name kNames[] = {
-      {"mesh", Element::kMesh},          {"type", Element::kType},
-      {"lowerCorner", Element::kLowerCorner}, {"upperCorner", Element::kUpperCorner},
-      {"low", Element::kLow},            {"high", Element::kHigh},
-      {"sequenceRule", Element::kRule},  {"startPoint", Element::kStart},
+      {"mesh", Element::kMesh},
+      {"type", Element::kType},
+      {"lowerCorner", Element::kLowerCorner},
+      {"upperCorner", Element::kUpperCorner},
+      {"low", Element::kLow},
+      {"high", Element::kHigh},
+      {"sequenceRule", Element::kRule},
+      {"startPoint", Element::kStart},
   };
   for (const Name& n : kNames)
     if (n.name == localName) return n.element;
@@ -109,8 +124,8 @@ std::string spacingOfType(std::string_view type) {
   return std::string(type.substr(0, digits + 1));
 }
 
-bool envelopeMatches(const SourceExtent& extent, double lowerLat, double lowerLon,
-                     double upperLat, double upperLon) {
+bool envelopeMatches(const SourceExtent& extent, double lowerLat, double lowerLon, double upperLat,
+                     double upperLon) {
   const double tolerance = 1e-6;
   return std::fabs(lowerLat - extent.south) <= tolerance &&
          std::fabs(lowerLon - extent.west) <= tolerance &&
@@ -130,15 +145,24 @@ struct Found {
 
   bool has(Element element, const GmlDem& dem) const {
     switch (element) {
-      case Element::kSurveyDate: return !dem.surveyDate.empty();
-      case Element::kMesh: return !dem.meshCode.empty();
-      case Element::kType: return !dem.spacing.empty();
-      case Element::kLowerCorner: return lowerCorner;
-      case Element::kUpperCorner: return upperCorner;
-      case Element::kHigh: return high;
-      case Element::kRule: return rule;
-      case Element::kStart: return startPoint;
-      default: return false;
+      case Element::kSurveyDate:
+        return !dem.surveyDate.empty();
+      case Element::kMesh:
+        return !dem.meshCode.empty();
+      case Element::kType:
+        return !dem.spacing.empty();
+      case Element::kLowerCorner:
+        return lowerCorner;
+      case Element::kUpperCorner:
+        return upperCorner;
+      case Element::kHigh:
+        return high;
+      case Element::kRule:
+        return rule;
+      case Element::kStart:
+        return startPoint;
+      default:
+        return false;
     }
   }
 };
@@ -259,8 +283,8 @@ bool GmlDemReader::read(ByteSource& source, GmlDem* dem, std::string* reason) {
   };
   for (;;) {
     // Text up to the next markup: kept only inside an element that is read.
-    const char* lt = static_cast<const char*>(
-        std::memchr(s.pos, '<', static_cast<size_t>(s.end - s.pos)));
+    const char* lt =
+        static_cast<const char*>(std::memchr(s.pos, '<', static_cast<size_t>(s.end - s.pos)));
     const char* textEnd = lt ? lt : s.end;
     if (open != Element::kNone) {
       const char* from = s.pos;
@@ -294,8 +318,7 @@ bool GmlDemReader::read(ByteSource& source, GmlDem* dem, std::string* reason) {
     if (m.declaration) {
       if (!firstMarkup) return fail(msg::kDemBadMarkup);
       std::string_view encoding;
-      if (findAttribute(m.attributes, "encoding", &encoding) &&
-          !knownEncoding(encoding))
+      if (findAttribute(m.attributes, "encoding", &encoding) && !knownEncoding(encoding))
         return fail(msg::kDemUnknownEncoding);
     }
     firstMarkup = false;
@@ -329,8 +352,8 @@ bool GmlDemReader::read(ByteSource& source, GmlDem* dem, std::string* reason) {
       } else if (m.name == "devDate" && m.kind == Markup::kStart) {
         inDevDate = true;
       } else if (open == Element::kNone) {
-        Element element = inDevDate && m.name == "timePosition" ? Element::kSurveyDate
-                                                                : wantedElement(m.name);
+        Element element =
+            inDevDate && m.name == "timePosition" ? Element::kSurveyDate : wantedElement(m.name);
         // The grid function follows the data in every GSI file.
         if ((element == Element::kRule || element == Element::kStart) && !found.tuples)
           return fail(msg::kDemGridFunctionFirst);
@@ -340,8 +363,8 @@ bool GmlDemReader::read(ByteSource& source, GmlDem* dem, std::string* reason) {
           text_.clear();
           if (element == Element::kRule) {
             std::string_view order;
-            found.order = findAttribute(m.attributes, "order", &order) ? std::string(order)
-                                                                        : std::string();
+            found.order =
+                findAttribute(m.attributes, "order", &order) ? std::string(order) : std::string();
           }
           if (m.kind == Markup::kEmpty) m.kind = Markup::kEnd;  // its text is empty
         }
@@ -364,16 +387,12 @@ bool GmlDemReader::read(ByteSource& source, GmlDem* dem, std::string* reason) {
 
   if (dem->meshCode.empty()) return fail(msg::kDemNoMeshCode);
   if (dem->spacing.empty()) return fail(msg::kDemNoType);
-  if (!found.envelope || !found.lowerCorner || !found.upperCorner)
-    return fail(msg::kDemNoEnvelope);
-  if (!envelopeMatches(dem->extent, found.lowerLat, found.lowerLon, found.upperLat,
-                       found.upperLon))
+  if (!found.envelope || !found.lowerCorner || !found.upperCorner) return fail(msg::kDemNoEnvelope);
+  if (!envelopeMatches(dem->extent, found.lowerLat, found.lowerLon, found.upperLat, found.upperLon))
     return fail(msg::kDemEnvelopeOffMesh);
   if (!found.rule) return fail(msg::kDemNoRule);
-  if (found.startX >= dem->columns || found.startY >= dem->rows)
-    return fail(msg::kDemStartOutside);
+  if (found.startX >= dem->columns || found.startY >= dem->rows) return fail(msg::kDemStartOutside);
   dem->start = found.startY * dem->columns + found.startX;
-  if (dem->count > dem->columns * dem->rows - dem->start)
-    return fail(msg::kDemMoreTuplesThanCells);
+  if (dem->count > dem->columns * dem->rows - dem->start) return fail(msg::kDemMoreTuplesThanCells);
   return true;
 }

@@ -50,8 +50,8 @@ struct GmlDem {
   std::string surveyDate;
   int columns = 0;
   int rows = 0;
-  int start = 0;  // the cell of the first tuple: startPoint y x columns + x
-  int count = 0;  // tuples
+  int start = 0;         // the cell of the first tuple: startPoint y x columns + x
+  int count = 0;         // tuples
   int withoutValue = 0;  // tuples whose kind is not kCellValue
   // One entry per tuple: whole metres (0 without value) and its CellKind.
   std::vector<int16_t> heights;
@@ -87,7 +87,7 @@ std::string spacingOfType(std::string_view type);
 
 // Whether an envelope's corners (lat lon each) lie within 1e-6 degree of the
 // edges.
-bool envelopeMatches(const SourceExtent& extent, double lowerLat, double lowerLon,
-                     double upperLat, double upperLon);
+bool envelopeMatches(const SourceExtent& extent, double lowerLat, double lowerLon, double upperLat,
+                     double upperLon);
 
 #endif  // CONVERTER_GSI_GML_DEM_READER_H_

@@ -88,8 +88,8 @@ struct Doc {
 };
 
 const std::vector<int16_t> kHeights = {1, 3, 0, 4, 5, -1, 0, 0, 9, 10, 11, 12};
-const std::vector<uint8_t> kKinds = {0, 0, kCellNoValue, 0, 0, 0, kCellInlandNoValue,
-                                     kCellInlandNoValue, 0, 0, 0, 0};
+const std::vector<uint8_t> kKinds = {
+    0, 0, kCellNoValue, 0, 0, 0, kCellInlandNoValue, kCellInlandNoValue, 0, 0, 0, 0};
 
 struct Read {
   bool ok;
@@ -157,12 +157,13 @@ TEST(GmlDemReader, VariantsReadAlike) {
   lf.erase(std::remove(lf.begin(), lf.end(), '\r'), lf.end());
   std::string blanks = base;
   size_t list = blanks.find("<gml:tupleList>"), listEnd = blanks.find("</gml:tupleList>");
-  std::replace(blanks.begin() + static_cast<long>(list), blanks.begin() + static_cast<long>(listEnd), '\n', ' ');
+  std::replace(blanks.begin() + static_cast<long>(list),
+               blanks.begin() + static_cast<long>(listEnd), '\n', ' ');
   std::string spaced = replaced(base, "<gml:Envelope srsName=\"fguuid:jgd2011.bl\">",
                                 "<gml:Envelope  srsName = 'fguuid:jgd2024.bl' >");
   // A ">" inside an attribute's value ends no tag.
-  std::string quotedEnd = replaced(base, "<gml:Envelope srsName=",
-                                   "<gml:Envelope note=\"a>b\" srsName=");
+  std::string quotedEnd =
+      replaced(base, "<gml:Envelope srsName=", "<gml:Envelope note=\"a>b\" srsName=");
   spaced = replaced(spaced, "<mesh>52387400</mesh>", "<mesh >\r\n\t52387400\r\n</mesh\t>");
   spaced = replaced(spaced, "<gml:QuantityList uom=\"DEM構成点\"></gml:QuantityList>",
                     "<gml:QuantityList uom=\"DEM構成点\"/><!-- <mesh>12345678</mesh> -->");
@@ -225,8 +226,8 @@ TEST(GmlDemReader, EveryFormOfValueReadsAsParseHeightReadsIt) {
     ASSERT_TRUE(r.ok) << chunk << ": " << r.reason;
     EXPECT_EQ(heightsOf(r.dem), heights) << chunk;
     EXPECT_EQ(kindsOf(r.dem), kinds) << chunk;
-    EXPECT_EQ(r.dem.withoutValue, std::count_if(kinds.begin(), kinds.end(),
-                                                [](uint8_t k) { return k != kCellValue; }));
+    EXPECT_EQ(r.dem.withoutValue,
+              std::count_if(kinds.begin(), kinds.end(), [](uint8_t k) { return k != kCellValue; }));
   }
 }
 
@@ -287,7 +288,8 @@ TEST(GmlDemReader, KnowsSeaAndInlandWaterInEitherEncoding) {
                                       kCellSeaNoValue, kCellSeaNoValue,    kCellNoValue,
                                       kCellNoValue,    kCellValue,         kCellNoValue};
   for (const char* declaration :
-       {"<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>", "<?xml version=\"1.0\" encoding=\"shift_jis\"?>",
+       {"<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>",
+        "<?xml version=\"1.0\" encoding=\"shift_jis\"?>",
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "<?xml version=\"1.0\"?>", ""}) {
     doc.declaration = declaration;
     for (size_t chunk : {size_t{4}, size_t{1} << 20}) {
@@ -350,12 +352,14 @@ TEST(GmlDemReader, RefusesWithAReason) {
       {"13 tuples", &Doc::tuples, twelve + kGround + ",1.00\r\n", msg::kDemMoreTuplesThanCells},
       {"12 after a late start", &Doc::start, "<gml:startPoint>1 0</gml:startPoint>",
        msg::kDemMoreTuplesThanCells},
-      {"a word", &Doc::tuples, kGround + ",1.00 " + kGround + ",abc", std::string(msg::kDemBadValue) + "2"},
+      {"a word", &Doc::tuples, kGround + ",1.00 " + kGround + ",abc",
+       std::string(msg::kDemBadValue) + "2"},
       {"an exponent", &Doc::tuples, kGround + ",1e3", std::string(msg::kDemBadValue) + "1"},
       {"a plus", &Doc::tuples, kGround + ",+5", std::string(msg::kDemBadValue) + "1"},
       {"two points", &Doc::tuples, kGround + ",1.2.3", std::string(msg::kDemBadValue) + "1"},
       {"no digit", &Doc::tuples, kGround + ",-.", std::string(msg::kDemBadValue) + "1"},
-      {"a NUL", &Doc::tuples, kGround + ",1" + std::string(1, '\0'), std::string(msg::kDemBadValue) + "1"},
+      {"a NUL", &Doc::tuples, kGround + ",1" + std::string(1, '\0'),
+       std::string(msg::kDemBadValue) + "1"},
       {"a NUL after a usual value", &Doc::tuples, kGround + ",145.30" + std::string(1, '\0'),
        std::string(msg::kDemBadValue) + "1"},
       {"a letter after a usual value", &Doc::tuples, kGround + ",1.00\n" + kGround + ",145.30a",
@@ -363,10 +367,12 @@ TEST(GmlDemReader, RefusesWithAReason) {
       {"32768 m", &Doc::tuples, kGround + ",1 " + kGround + ",32767.50",
        std::string(msg::kDemBeyond16Bits) + "2"},
       {"no comma", &Doc::tuples, kGround + " 1.00", std::string(msg::kDemBadTuple) + "1"},
-      {"a tag in the list", &Doc::tuples, kGround + ",1.00<b/>" + kGround + ",2", msg::kDemBadTupleList},
+      {"a tag in the list", &Doc::tuples, kGround + ",1.00<b/>" + kGround + ",2",
+       msg::kDemBadTupleList},
       {"EPSG", &Doc::envelope, "<gml:Envelope srsName=\"EPSG:4326\">", msg::kDemUnknownSrs},
       {"no srsName", &Doc::envelope, "<gml:Envelope>", msg::kDemUnknownSrs},
-      {"Tokyo datum", &Doc::envelope, "<gml:Envelope srsName=\"fguuid:tokyo.bl\">", msg::kDemUnknownSrs},
+      {"Tokyo datum", &Doc::envelope, "<gml:Envelope srsName=\"fguuid:tokyo.bl\">",
+       msg::kDemUnknownSrs},
       {"no envelope", &Doc::envelope, "<gml:Box>", msg::kDemNoEnvelope},
       {"lower corner off", &Doc::lower, "35.2500011 138.5", msg::kDemEnvelopeOffMesh},
       {"corners swapped", &Doc::lower, "138.5 35.25", msg::kDemEnvelopeOffMesh},
@@ -375,17 +381,19 @@ TEST(GmlDemReader, RefusesWithAReason) {
        msg::kDemUnsupportedRule},
       {"+x+y", &Doc::rule, "<gml:sequenceRule order=\"+x+y\">Linear</gml:sequenceRule>",
        msg::kDemUnsupportedRule},
-      {"no order", &Doc::rule, "<gml:sequenceRule>Linear</gml:sequenceRule>", msg::kDemUnsupportedRule},
+      {"no order", &Doc::rule, "<gml:sequenceRule>Linear</gml:sequenceRule>",
+       msg::kDemUnsupportedRule},
       {"snake", &Doc::rule, "<gml:sequenceRule order=\"+x-y\">Boustrophedonic</gml:sequenceRule>",
        msg::kDemUnsupportedRule},
       {"no rule", &Doc::rule, "", msg::kDemNoRule},
       {"no mesh", &Doc::mesh, "", msg::kDemNoMeshCode},
-      {"a date in words", &Doc::dates, "<devDate><gml:timePosition>soon</gml:timePosition></devDate>",
-       msg::kDemBadSurveyDate},
+      {"a date in words", &Doc::dates,
+       "<devDate><gml:timePosition>soon</gml:timePosition></devDate>", msg::kDemBadSurveyDate},
       {"a date and time", &Doc::dates,
        "<devDate><gml:timePosition>2016-10-01T00:00:00</gml:timePosition></devDate>",
        msg::kDemBadSurveyDate},
-      {"month 13", &Doc::dates, "<devDate><gml:timePosition>2016-13-01</gml:timePosition></devDate>",
+      {"month 13", &Doc::dates,
+       "<devDate><gml:timePosition>2016-13-01</gml:timePosition></devDate>",
        msg::kDemBadSurveyDate},
       {"a date 300 bytes long", &Doc::dates,
        "<devDate><gml:timePosition>2016-10-01" + std::string(290, ' ') +
@@ -401,17 +409,23 @@ TEST(GmlDemReader, RefusesWithAReason) {
       {"1126 columns", &Doc::limits, "<gml:high>1125 2</gml:high>", msg::kDemGridTooLarge},
       {"751 rows", &Doc::limits, "<gml:high>3 750</gml:high>", msg::kDemGridTooLarge},
       {"no numbers", &Doc::limits, "<gml:high>x 2</gml:high>", msg::kDemBadGridSize},
-      {"low 1 0", &Doc::limits, "<gml:low>1 0</gml:low><gml:high>3 2</gml:high>", msg::kDemBadGridSize},
+      {"low 1 0", &Doc::limits, "<gml:low>1 0</gml:low><gml:high>3 2</gml:high>",
+       msg::kDemBadGridSize},
       {"no grid", &Doc::limits, "", msg::kDemNoGridBeforeTuples},
-      {"start beyond a row", &Doc::start, "<gml:startPoint>4 0</gml:startPoint>", msg::kDemStartOutside},
-      {"start below the grid", &Doc::start, "<gml:startPoint>0 3</gml:startPoint>", msg::kDemStartOutside},
-      {"start in words", &Doc::start, "<gml:startPoint>a b</gml:startPoint>", msg::kDemBadStartPoint},
+      {"start beyond a row", &Doc::start, "<gml:startPoint>4 0</gml:startPoint>",
+       msg::kDemStartOutside},
+      {"start below the grid", &Doc::start, "<gml:startPoint>0 3</gml:startPoint>",
+       msg::kDemStartOutside},
+      {"start in words", &Doc::start, "<gml:startPoint>a b</gml:startPoint>",
+       msg::kDemBadStartPoint},
       {"no start", &Doc::start, "", msg::kDemEndsEarly},
       {"no DEM", &Doc::type, "</DEM></Dataset><!--", msg::kDemNoDem},
-      {"EUC-JP", &Doc::declaration, "<?xml version=\"1.0\" encoding=\"EUC-JP\"?>", msg::kDemUnknownEncoding},
+      {"EUC-JP", &Doc::declaration, "<?xml version=\"1.0\" encoding=\"EUC-JP\"?>",
+       msg::kDemUnknownEncoding},
       // A DEM has one tuple list, with its tuples, and no DOCTYPE.
       {"a second tuple list", &Doc::tuples,
-       twelve + "</gml:tupleList><gml:tupleList>" + kGround + ",1.00\r\n", msg::kDemSecondTupleList},
+       twelve + "</gml:tupleList><gml:tupleList>" + kGround + ",1.00\r\n",
+       msg::kDemSecondTupleList},
       {"an empty tuple list before the real one", &Doc::limits,
        "<gml:low>0 0</gml:low><gml:high>3 2</gml:high><gml:tupleList/>", msg::kDemEmptyTupleList},
       {"a DOCTYPE", &Doc::declaration, "<?xml version=\"1.0\"?><!DOCTYPE Dataset>",
@@ -451,7 +465,7 @@ TEST(GmlDemReader, RefusesEveryTruncationBeforeTheStartPoint) {
   for (size_t size = 0; size < startEnd + 16; size += 7) {
     Read r = readDoc(text.substr(0, size), 64);
     EXPECT_FALSE(r.ok) << size;
-    EXPECT_EQ(r.reason, size == 0         ? msg::kDemNotXml
+    EXPECT_EQ(r.reason, size == 0        ? msg::kDemNotXml
                         : size < typeEnd ? msg::kDemNoDem
                                          : msg::kDemEndsEarly)
         << size;
@@ -461,7 +475,9 @@ TEST(GmlDemReader, RefusesEveryTruncationBeforeTheStartPoint) {
 }
 
 TEST(GmlDemReader, RefusesWhatIsNoXml) {
-  for (const std::string& text : {std::string("5339451"), std::string("\xef\xbb\xbf" "5"),
+  for (const std::string& text : {std::string("5339451"),
+                                  std::string("\xef\xbb\xbf"
+                                              "5"),
                                   std::string(" \r\n"), std::string(" \r\n5339451")}) {
     for (size_t chunk : {size_t{1}, size_t{64}}) {
       Read r = readDoc(text, chunk);
@@ -499,7 +515,8 @@ TEST(GmlDemReader, OneReaderReadsFileAfterFile) {
   Doc big;
   big.limits = "<gml:low>0 0</gml:low><gml:high>1124 749</gml:high>";
   big.tuples.clear();
-  for (int i = 0; i < 1125 * 3; ++i) big.tuples += kGround + "," + std::to_string(i % 3000) + ".25\r\n";
+  for (int i = 0; i < 1125 * 3; ++i)
+    big.tuples += kGround + "," + std::to_string(i % 3000) + ".25\r\n";
   big.mesh = "<mesh>523874</mesh>";
   big.lower = "35.25 138.5";
   big.upper = "35.333333333 138.625";

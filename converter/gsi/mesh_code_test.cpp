@@ -30,8 +30,8 @@ TEST(MeshExtentOf, PublishedCorners) {
 
 TEST(MeshExtentOf, NeighboursShareEdgesExactly) {
   // Across a tertiary, a secondary and a primary boundary, each way.
-  const char* pairs[][2] = {{"52387400", "52387401"}, {"52387409", "52387500"},
-                            {"52387709", "52397000"}};
+  const char* pairs[][2] = {
+      {"52387400", "52387401"}, {"52387409", "52387500"}, {"52387709", "52397000"}};
   for (auto& pair : pairs) {
     SourceExtent west, east;
     ASSERT_TRUE(meshExtentOf(pair[0], &west) && meshExtentOf(pair[1], &east));
@@ -85,8 +85,8 @@ TEST(TertiaryPlaceOf, RowFromTheSouthColumnFromTheWest) {
 
 TEST(MeshExtentOf, RefusesWhatIsNoMesh) {
   SourceExtent e;
-  for (const char* code : {"", "5238", "5238740", "523874000", "52388400", "52387800",
-                           "5238a400", "52387 00", "-2387400"})
+  for (const char* code : {"", "5238", "5238740", "523874000", "52388400", "52387800", "5238a400",
+                           "52387 00", "-2387400"})
     EXPECT_FALSE(meshExtentOf(code, &e)) << code;
 }
 

@@ -6,8 +6,8 @@
 #include <climits>
 #include <cstring>
 
-#include "files.h"
 #include "dem_messages.h"
+#include "files.h"
 
 // Record layouts (PKWARE APPNOTE 6.3), all numbers little endian:
 //   end of central directory, 22 bytes + comment:
@@ -43,7 +43,9 @@ constexpr size_t kInputSize = 256 * 1024;
 // Where finish() inflates what the caller did not read.
 constexpr size_t kDrainSize = 64 * 1024;
 
-uint16_t le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint16_t le16(const unsigned char* p) {
+  return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 
 uint32_t le32(const unsigned char* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
@@ -156,8 +158,7 @@ ZipMemberSource::~ZipMemberSource() {
   if (state_->inflaterReady) inflateEnd(&state_->inflater);
 }
 
-bool ZipMemberSource::open(const ZipArchive& archive, const ZipEntry& entry,
-                           std::string* reason) {
+bool ZipMemberSource::open(const ZipArchive& archive, const ZipEntry& entry, std::string* reason) {
   State& s = *state_;
   s.file = archive.file();
   s.deflated = entry.method == 8;
@@ -197,8 +198,7 @@ bool ZipMemberSource::open(const ZipArchive& archive, const ZipEntry& entry,
   if (nameLength > 0 && std::fread(&s.localName[0], 1, nameLength, s.file) != nameLength)
     return refuse(msg::kZipTruncated);
   if (s.localName != entry.name) return refuse(msg::kZipBadCentralDirectory);
-  uint64_t dataOffset =
-      entry.localHeaderOffset + kLocalHeaderSize + nameLength + le16(header + 28);
+  uint64_t dataOffset = entry.localHeaderOffset + kLocalHeaderSize + nameLength + le16(header + 28);
   if (dataOffset > archive.length() || entry.compressedSize > archive.length() - dataOffset)
     return refuse(msg::kZipTruncated);
   if (!s.deflated && entry.compressedSize != entry.uncompressedSize)
@@ -206,8 +206,8 @@ bool ZipMemberSource::open(const ZipArchive& archive, const ZipEntry& entry,
   if (!seekFile(s.file, dataOffset)) return refuse(msg::kZipReadError);
 
   if (s.deflated) {
-    int status = s.inflaterReady ? inflateReset(&s.inflater)
-                                 : inflateInit2(&s.inflater, -MAX_WBITS);
+    int status =
+        s.inflaterReady ? inflateReset(&s.inflater) : inflateInit2(&s.inflater, -MAX_WBITS);
     if (status != Z_OK) return refuse(msg::kZipBadDeflateData);
     s.inflaterReady = true;
     s.inflater.next_in = Z_NULL;

@@ -14,7 +14,7 @@
 #include "byte_source.h"
 
 struct ZipEntry {
-  std::string name;  // as stored in the archive
+  std::string name;     // as stored in the archive
   uint16_t method = 0;  // 0 stored, 8 deflated; others are refused when read
   bool encrypted = false;
   uint32_t crc32 = 0;

@@ -73,18 +73,29 @@ TEST(ZipReader, ReadsAnArchiveOfAnotherWriter) {
   // Python's zipfile: a deflated member (with "version made by" Unix) and a
   // stored one.
   const std::string bytes(
-    "\x50\x4b\x03\x04\x14\x00\x00\x00\x08\x00\x00\x00\x21\x00\xab\xd2\x48\x38\x14\x00\x00\x00\x95\x00"
-    "\x00\x00\x19\x00\x00\x00\x46\x47\x2d\x47\x4d\x4c\x2d\x35\x33\x33\x39\x2d\x34\x35\x2d\x44\x45\x4d"
-    "\x31\x30\x42\x2e\x78\x6d\x6c\xb3\xa9\xb0\x33\x34\x31\xd5\x33\x36\x50\x18\x14\x94\x8d\x7e\x85\x1d"
-    "\x2f\x17\x00\x50\x4b\x03\x04\x14\x00\x00\x00\x00\x00\xfa\x4a\x8f\x5d\x0b\xf9\x43\x56\x06\x00\x00"
-    "\x00\x06\x00\x00\x00\x09\x00\x00\x00\x6e\x6f\x74\x65\x73\x2e\x74\x78\x74\x73\x74\x6f\x72\x65\x64"
-    "\x50\x4b\x01\x02\x14\x03\x14\x00\x00\x00\x08\x00\x00\x00\x21\x00\xab\xd2\x48\x38\x14\x00\x00\x00"
-    "\x95\x00\x00\x00\x19\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x80\x01\x00\x00\x00\x00\x46\x47"
-    "\x2d\x47\x4d\x4c\x2d\x35\x33\x33\x39\x2d\x34\x35\x2d\x44\x45\x4d\x31\x30\x42\x2e\x78\x6d\x6c\x50"
-    "\x4b\x01\x02\x14\x03\x14\x00\x00\x00\x00\x00\xfa\x4a\x8f\x5d\x0b\xf9\x43\x56\x06\x00\x00\x00\x06"
-    "\x00\x00\x00\x09\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x80\x01\x4b\x00\x00\x00\x6e\x6f\x74"
-    "\x65\x73\x2e\x74\x78\x74\x50\x4b\x05\x06\x00\x00\x00\x00\x02\x00\x02\x00\x7e\x00\x00\x00\x78\x00"
-    "\x00\x00\x00\x00",
+      "\x50\x4b\x03\x04\x14\x00\x00\x00\x08\x00\x00\x00\x21\x00\xab\xd2\x48\x38\x14\x00\x00\x00\x95"
+      "\x00"
+      "\x00\x00\x19\x00\x00\x00\x46\x47\x2d\x47\x4d\x4c\x2d\x35\x33\x33\x39\x2d\x34\x35\x2d\x44\x45"
+      "\x4d"
+      "\x31\x30\x42\x2e\x78\x6d\x6c\xb3\xa9\xb0\x33\x34\x31\xd5\x33\x36\x50\x18\x14\x94\x8d\x7e\x85"
+      "\x1d"
+      "\x2f\x17\x00\x50\x4b\x03\x04\x14\x00\x00\x00\x00\x00\xfa\x4a\x8f\x5d\x0b\xf9\x43\x56\x06\x00"
+      "\x00"
+      "\x00\x06\x00\x00\x00\x09\x00\x00\x00\x6e\x6f\x74\x65\x73\x2e\x74\x78\x74\x73\x74\x6f\x72\x65"
+      "\x64"
+      "\x50\x4b\x01\x02\x14\x03\x14\x00\x00\x00\x08\x00\x00\x00\x21\x00\xab\xd2\x48\x38\x14\x00\x00"
+      "\x00"
+      "\x95\x00\x00\x00\x19\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x80\x01\x00\x00\x00\x00\x46"
+      "\x47"
+      "\x2d\x47\x4d\x4c\x2d\x35\x33\x33\x39\x2d\x34\x35\x2d\x44\x45\x4d\x31\x30\x42\x2e\x78\x6d\x6c"
+      "\x50"
+      "\x4b\x01\x02\x14\x03\x14\x00\x00\x00\x00\x00\xfa\x4a\x8f\x5d\x0b\xf9\x43\x56\x06\x00\x00\x00"
+      "\x06"
+      "\x00\x00\x00\x09\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x80\x01\x4b\x00\x00\x00\x6e\x6f"
+      "\x74"
+      "\x65\x73\x2e\x74\x78\x74\x50\x4b\x05\x06\x00\x00\x00\x00\x02\x00\x02\x00\x7e\x00\x00\x00\x78"
+      "\x00"
+      "\x00\x00\x00\x00",
       268);
   TempFile zip(bytes);
   ZipArchive archive;
@@ -137,8 +148,8 @@ void put32(std::string& zip, size_t at, uint32_t v) {
 
 TEST(ZipReader, RefusesDamagedArchivesWithTheirReason) {
   const Damage damages[] = {
-      {"CRC", [](std::string& z, const ZipMemberPlace& a) { z[a.directoryOffset + 16] ^= 1; },
-       true, "bad CRC"},
+      {"CRC", [](std::string& z, const ZipMemberPlace& a) { z[a.directoryOffset + 16] ^= 1; }, true,
+       "bad CRC"},
       {"size too large",
        [](std::string& z, const ZipMemberPlace& a) { z[a.directoryOffset + 24] += 1; }, true,
        "bad size"},
@@ -149,8 +160,8 @@ TEST(ZipReader, RefusesDamagedArchivesWithTheirReason) {
       {"deflate data", [](std::string& z, const ZipMemberPlace& a) { z[a.dataOffset] = 0x07; },
        true, "bad deflate data"},
       {"stream cut short",
-       [](std::string& z, const ZipMemberPlace& a) { put32(z, a.directoryOffset + 20, 10); },
-       true, "bad deflate data"},
+       [](std::string& z, const ZipMemberPlace& a) { put32(z, a.directoryOffset + 20, 10); }, true,
+       "bad deflate data"},
       {"data beyond the file",
        [](std::string& z, const ZipMemberPlace& a) {
          put32(z, a.directoryOffset + 20, 0x7fffffff);
@@ -164,11 +175,12 @@ TEST(ZipReader, RefusesDamagedArchivesWithTheirReason) {
        [](std::string& z, const ZipMemberPlace& a) { z[a.localHeaderOffset + 2] = 'x'; }, true,
        "bad local header"},
       // One flipped bit turned ".xml" into ".xmn" in one of the two names.
-      {"local name",
-       [](std::string& z, const ZipMemberPlace& a) { z[a.dataOffset - 1] ^= 2; }, true,
-       "bad central directory"},
+      {"local name", [](std::string& z, const ZipMemberPlace& a) { z[a.dataOffset - 1] ^= 2; },
+       true, "bad central directory"},
       {"local header offset",
-       [](std::string& z, const ZipMemberPlace& a) { put32(z, a.directoryOffset + 42, 0x7ffffff0); },
+       [](std::string& z, const ZipMemberPlace& a) {
+         put32(z, a.directoryOffset + 42, 0x7ffffff0);
+       },
        true, "bad local header"},
       {"end record cut off", [](std::string& z, const ZipMemberPlace&) { z.resize(z.size() - 1); },
        false, "no central directory"},
@@ -183,9 +195,8 @@ TEST(ZipReader, RefusesDamagedArchivesWithTheirReason) {
          z[z.size() - 12] = 2;
        },
        false, "bad central directory"},
-      {"ZIP64",
-       [](std::string& z, const ZipMemberPlace&) { put32(z, z.size() - 10, 0xffffffff); }, false,
-       "ZIP64 archive"},
+      {"ZIP64", [](std::string& z, const ZipMemberPlace&) { put32(z, z.size() - 10, 0xffffffff); },
+       false, "ZIP64 archive"},
   };
   std::vector<ZipMemberPlace> layout;
   const std::string good = zipArchiveOf({{"a.xml", landscapeText(5000)}}, &layout);

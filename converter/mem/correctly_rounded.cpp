@@ -50,7 +50,9 @@ DD addWithoutCancellation(DD a, DD b) {
   return fastTwoSum(s.hi, s.lo + (a.lo + b.lo));
 }
 
-DD negate(DD a) { return {-a.hi, -a.lo}; }
+DD negate(DD a) {
+  return {-a.hi, -a.lo};
+}
 
 DD multiply(DD a, DD b) {
   DD p = twoProduct(a.hi, b.hi);
@@ -84,11 +86,12 @@ DD squareRoot(DD a) {
   return fastTwoSum(s, e.hi / (2.0 * s));
 }
 
-double rounded(DD a) { return a.hi + a.lo; }
+double rounded(DD a) {
+  return a.hi + a.lo;
+}
 
 // pi / 2 as the sum of three doubles, 159 bits.
-const double kHalfPi[3] = {0x1.921fb54442d18p+0, 0x1.1a62633145c07p-54,
-                           -0x1.f1976b7ed8fbcp-110};
+const double kHalfPi[3] = {0x1.921fb54442d18p+0, 0x1.1a62633145c07p-54, -0x1.f1976b7ed8fbcp-110};
 const double kTwoOverPi = 0x1.45f306dc9c883p-1;
 const double kReductionLimit = 0x1p26;
 
@@ -132,7 +135,9 @@ DD longAtanSeries(DD t) {
   return multiply(multiply(p, t), 8.0);
 }
 
-DD reciprocal(double d) { return divide(DD{1.0, 0.0}, d); }
+DD reciprocal(double d) {
+  return divide(DD{1.0, 0.0}, d);
+}
 
 struct Tables {
   DD sinAt[kSinCosPoints], cosAt[kSinCosPoints], atanAt[kAtanPoints];
@@ -165,7 +170,9 @@ DD reduce(double x, int& quadrant) {
 }
 
 // c - u2 (dd), the step of a Horner scheme in u^2 that never cancels.
-DD minusProduct(DD c, DD u2, DD p) { return addWithoutCancellation(c, negate(multiply(u2, p))); }
+DD minusProduct(DD c, DD u2, DD p) {
+  return addWithoutCancellation(c, negate(multiply(u2, p)));
+}
 DD minusProduct(DD c, DD u2, double p) {
   return addWithoutCancellation(c, negate(multiply(u2, p)));
 }

@@ -15,8 +15,8 @@ Ellipsoid ellipsoidFor(int selector) {
   return Ellipsoid{6377397.155, 0.00334277318};
 }
 
-void geodeticToGeocentric(double latitude, double longitude, double height, double& x,
-                          double& y, double& z, int ellipsoid) {
+void geodeticToGeocentric(double latitude, double longitude, double height, double& x, double& y,
+                          double& z, int ellipsoid) {
   const Ellipsoid e = ellipsoidFor(ellipsoid);
   const double a = e.semiMajorAxis;
   const double f = e.flattening;

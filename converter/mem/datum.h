@@ -31,8 +31,8 @@ Ellipsoid ellipsoidFor(int selector);
 //   e2 = (2 - f) f,  N = a / sqrt(1 - e2 sin^2 phi)
 //   X = (N + h) cos phi cos lam,  Y = (N + h) cos phi sin lam,
 //   Z = ((1 - e2) N + h) sin phi
-void geodeticToGeocentric(double latitude, double longitude, double height, double& x,
-                          double& y, double& z, int ellipsoid);
+void geodeticToGeocentric(double latitude, double longitude, double height, double& x, double& y,
+                          double& z, int ellipsoid);
 
 void shiftDatum(double& x, double& y, double& z, int direction);
 

@@ -18,8 +18,8 @@ int32_t readFixedField(std::string_view line, int first, int last) {
 }
 
 std::string copyColumns(std::string_view line, int first, int last) {
-  return std::string(line.substr(static_cast<size_t>(first - 1),
-                                 static_cast<size_t>(last - first + 1)));
+  return std::string(
+      line.substr(static_cast<size_t>(first - 1), static_cast<size_t>(last - first + 1)));
 }
 
 double dmsToDegrees(int32_t value) {
@@ -55,7 +55,9 @@ bool decodeMemHeader(std::string_view line, MemHeader* header) {
 
 namespace {
 
-constexpr uint64_t eachLane(uint64_t value) { return 0x0001000100010001u * value; }
+constexpr uint64_t eachLane(uint64_t value) {
+  return 0x0001000100010001u * value;
+}
 
 // Lane k of a word (bits 16 k to 16 k + 15) belongs to field k of four.
 void storeLanes(uint64_t lanes, int16_t* samples) {
@@ -127,8 +129,7 @@ bool holdsDigitsOnly(const FourFields& f) {
 
 bool holdsOddBytesInFirstColumnsOnly(const FourFields& f) {
   const uint64_t firstColumns = 0x0000001000000010u;
-  return (((f.frontsAC & f.frontsBD) | firstColumns) & f.ends & eachByte(0x10)) ==
-         eachByte(0x10);
+  return (((f.frontsAC & f.frontsBD) | firstColumns) & f.ends & eachByte(0x10)) == eachByte(0x10);
 }
 
 int16_t decodeFieldExactly(const char* field, bool* valid) {
@@ -160,8 +161,8 @@ uint64_t signedLanes(const FourFields& f, uint64_t numbers, uint64_t rounding, b
   return (magnitude ^ (negate * 0xFFFF)) + negate;
 }
 
-bool decodeOddFields(const char* fields, const FourFields& f, uint64_t numbers,
-                     uint64_t rounding, int16_t* samples) {
+bool decodeOddFields(const char* fields, const FourFields& f, uint64_t numbers, uint64_t rounding,
+                     int16_t* samples) {
   bool valid = true;
   if (holdsOddBytesInFirstColumnsOnly(f)) {
     storeLanes(signedLanes(f, numbers, rounding, &valid), samples);
@@ -214,10 +215,8 @@ int readMemGrid(MemStream& stream, ElevationGrid* grid) {
     if (stream.takeLineOfLength(kDataLineColumns, &line)) {
       // A line feed among the bytes taken would have made the line short,
       // so invalid; columns 10-1009 can hold none when they decode.
-      if (std::memchr(line.data(), '\n', 9) || !decodeMemRow(line, grid->samples[r]))
-        return r + 2;
-    } else if (!stream.readLine(kDataLineColumns, &line) ||
-               !decodeMemRow(line, grid->samples[r])) {
+      if (std::memchr(line.data(), '\n', 9) || !decodeMemRow(line, grid->samples[r])) return r + 2;
+    } else if (!stream.readLine(kDataLineColumns, &line) || !decodeMemRow(line, grid->samples[r])) {
       return r + 2;
     }
   }

@@ -15,9 +15,8 @@ TEST(ReadFixedField, SignedDigitsAnywhere) {
     const char* text;
     int32_t value;
   };
-  const Case cases[] = {{"00123", 123},    {"-0012", -12}, {"00-12", -12},
-                        {"-9999", -9999},  {"0354000", 354000}, {"--1-2", -12},
-                        {"00000", 0}};
+  const Case cases[] = {{"00123", 123},      {"-0012", -12}, {"00-12", -12}, {"-9999", -9999},
+                        {"0354000", 354000}, {"--1-2", -12}, {"00000", 0}};
   for (const Case& c : cases) {
     std::string line = std::string("xx") + c.text;
     EXPECT_EQ(readFixedField(line, 3, static_cast<int>(line.size())), c.value) << c.text;
@@ -25,8 +24,8 @@ TEST(ReadFixedField, SignedDigitsAnywhere) {
 }
 
 TEST(TenthsToMetres, RoundsHalfUpAndTruncatesBelowMinusFive) {
-  const int32_t cases[][2] = {{1234, 123}, {1235, 124}, {14, 1},   {5, 1},    {4, 0},
-                              {-5, 0},     {-14, 0},    {-15, -1}, {-24, -1}, {-25, -2},
+  const int32_t cases[][2] = {{1234, 123}, {1235, 124},    {14, 1},      {5, 1},    {4, 0},
+                              {-5, 0},     {-14, 0},       {-15, -1},    {-24, -1}, {-25, -2},
                               {-9999, 0},  {99999, 10000}, {-9998, -999}};
   for (const auto& c : cases) EXPECT_EQ(tenthsToMetres(c[0]), c[1]) << c[0];
 }
@@ -111,8 +110,8 @@ TEST(DecodeMemRow, SeaRowsAndRowsAlmostSo) {
     int16_t sample;
   };
   const Case cases[] = {
-      {-1, "", true, 0},       {199, "-9998", true, -999}, {0, "00015", true, 2},
-      {100, "-0015", true, -1}, {199, "-999x", false, 0},  {0, "x9999", false, 0},
+      {-1, "", true, 0},        {199, "-9998", true, -999}, {0, "00015", true, 2},
+      {100, "-0015", true, -1}, {199, "-999x", false, 0},   {0, "x9999", false, 0},
   };
   for (const Case& c : cases) {
     std::string line = sea;
@@ -131,11 +130,11 @@ TEST(DecodeMemRow, SeaRowsAndRowsAlmostSo) {
 // a foreign byte must still make the row invalid.
 TEST(DecodeMemRow, AgreesWithTheFieldRuleEverywhere) {
   const char* fills[] = {"00000", "-9999", "varied", "negative"};
-  const char* odd[] = {"00000", "99999", "12345", "00004", "00005", "-9999", "-9998", "-9995",
-                       "-0999", "-0000", "-0004", "-0005", "-0014", "-0015", "-0024", "-0025",
-                       "00-12", "0-000", "1-000", "0000-", "--1-2", "-----", "9-999", "0000 ",
-                       "0x000", "0000\r", "/////", ".0000", "/1234", "0.000", "-000.",
-                       "*0000", "+1234", ",9999", "0*000", ")0000"};
+  const char* odd[] = {"00000", "99999",  "12345", "00004", "00005", "-9999", "-9998", "-9995",
+                       "-0999", "-0000",  "-0004", "-0005", "-0014", "-0015", "-0024", "-0025",
+                       "00-12", "0-000",  "1-000", "0000-", "--1-2", "-----", "9-999", "0000 ",
+                       "0x000", "0000\r", "/////", ".0000", "/1234", "0.000", "-000.", "*0000",
+                       "+1234", ",9999",  "0*000", ")0000"};
   const char* neighbours[] = {"-9999", "-0015", "1-000", "00005", ".0000"};
   for (const char* fill : fills) {
     std::string base = "\xff\n-% 0123";  // columns 1-9 are never read
@@ -156,8 +155,8 @@ TEST(DecodeMemRow, AgreesWithTheFieldRuleEverywhere) {
           line.replace(static_cast<size_t>(9 + 5 * (k ^ 1)), 5, beside);
           int16_t row[200];
           bool valid = isNumericField(line, 10, 1009);
-          ASSERT_EQ(decodeMemRow(line, row), valid) << fill << " " << f << " at " << k << " by "
-                                                    << beside;
+          ASSERT_EQ(decodeMemRow(line, row), valid)
+              << fill << " " << f << " at " << k << " by " << beside;
           for (int j = 0; valid && j < 200; ++j)
             ASSERT_EQ(row[j], tenthsToMetres(readFixedField(line, 10 + 5 * j, 14 + 5 * j)))
                 << fill << " " << f << " at " << k << " by " << beside << ", field " << j;
@@ -263,10 +262,10 @@ TEST(ReadMemGrid, DecidesAsReadingLineByLine) {
     const char* what;
     size_t headerPadding;  // 258500 puts data line 3 across the read buffer's end
     const char* lineEnd;
-    int row;               // the data line changed, 0-based
-    size_t column;         // 1-based
-    const char* bytes;     // put there (an empty text cuts the line before it, none drops it)
-    int badLine;           // what the reader reports: 0, or the 1-based line
+    int row;            // the data line changed, 0-based
+    size_t column;      // 1-based
+    const char* bytes;  // put there (an empty text cuts the line before it, none drops it)
+    int badLine;        // what the reader reports: 0, or the 1-based line
   };
   const Case cases[] = {
       {"good, CR LF", 0, "\r\n", 0, 1, "5", 0},

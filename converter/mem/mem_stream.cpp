@@ -40,8 +40,8 @@ bool MemStream::readLine(size_t keep, std::string_view* line) {
     const char* start = buffer_.get() + begin_;
     size_t available = end_ - begin_;
     const void* newline = std::memchr(start, '\n', available);
-    size_t segment = newline ? static_cast<size_t>(static_cast<const char*>(newline) - start)
-                             : available;
+    size_t segment =
+        newline ? static_cast<size_t>(static_cast<const char*>(newline) - start) : available;
     if (length == 0 && newline) {
       kept = start;  // the common case: the whole line lies in the buffer
     } else {

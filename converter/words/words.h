@@ -24,9 +24,15 @@ inline uint64_t loadLittle(const char* p) {
   return word;
 }
 
-inline uint64_t load64(const char* p) { return loadLittle<uint64_t>(p); }
-inline uint64_t load32(const char* p) { return loadLittle<uint32_t>(p); }
-inline uint64_t load16(const char* p) { return loadLittle<uint16_t>(p); }
+inline uint64_t load64(const char* p) {
+  return loadLittle<uint64_t>(p);
+}
+inline uint64_t load32(const char* p) {
+  return loadLittle<uint32_t>(p);
+}
+inline uint64_t load16(const char* p) {
+  return loadLittle<uint16_t>(p);
+}
 
 // `value` (0 to 255) in every byte.
 constexpr uint64_t eachByte(uint64_t value) {
