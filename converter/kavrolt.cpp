@@ -80,6 +80,7 @@ int runConverter(int argc, char** argv) {
     if (!list) failWith(msg::kCantOpenFileList);
     hasFileList = identifyFile(list, &fileList);
     if (hasFileList) refuseOutputOver(outputName, fileList);
+    if (hasFileList && run.options.hasPreview) refusePreviewOver(run.options.previewFile, fileList);
     std::string line;
     while (readLine(list, &line)) expandSourcePattern(line, false, *run.groupReader, &matches);
     // A list that opens but cannot be read (a folder, on POSIX) is no list:
@@ -94,7 +95,10 @@ int runConverter(int argc, char** argv) {
     else
       expandSourcePattern(argument, fixedBounds, *run.groupReader, &matches);
   }
-  for (const SourceMatch& match : matches) refuseOutputOver(outputName, match.identity);
+  for (const SourceMatch& match : matches) {
+    refuseOutputOver(outputName, match.identity);
+    if (run.options.hasPreview) refusePreviewOver(run.options.previewFile, match.identity);
+  }
   const std::vector<PlannedTile> tiles = planTiles(matches, hasFileList ? &fileList : nullptr);
 
   int sourceCount = 0;

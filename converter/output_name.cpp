@@ -10,8 +10,19 @@ bool hasSourceOrTileExtension(std::string_view name) {
   return false;
 }
 
+namespace {
+
+void refuseNameOver(const std::string& name, const FileIdentity& input, const char* refusal) {
+  FileIdentity named;
+  if (identifyPath(name, &named) && named == input) failWith(refusal + shownInMessage(name) + "\n");
+}
+
+}  // namespace
+
 void refuseOutputOver(const std::string& outputName, const FileIdentity& input) {
-  FileIdentity output;
-  if (identifyPath(outputName, &output) && output == input)
-    failWith(msg::kInvalidBglName + shownInMessage(outputName) + "\n");
+  refuseNameOver(outputName, input, msg::kInvalidBglName);
+}
+
+void refusePreviewOver(const std::string& previewName, const FileIdentity& input) {
+  refuseNameOver(previewName, input, msg::kInvalidPreviewName);
 }

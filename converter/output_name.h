@@ -20,4 +20,9 @@ bool hasSourceOrTileExtension(std::string_view name);
 // name or by another one (a link), before the packager can write over it.
 void refuseOutputOver(const std::string& outputName, const FileIdentity& input);
 
+// The same for the preview, written before the tools run: "invalid preview
+// file name : NAME" when it would replace a source or the "-f" list (a
+// download saved under a ".png" name is still read by its bytes).
+void refusePreviewOver(const std::string& previewName, const FileIdentity& input);
+
 #endif  // CONVERTER_OUTPUT_NAME_H_

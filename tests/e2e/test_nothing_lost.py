@@ -216,3 +216,18 @@ def test_file_locked_by_another_program_stops_the_run(ws, locked):
     # Once the other program lets the file go, the same run takes it.
     r = ws.kavrolt("-keep", "out.bgl", "*.mem", "*.zip")
     assert r.status == 0 and b"NumberOfSources = 4\n" in inf(ws), r.stderr
+
+
+# The preview is drawn before the tools run: a source (read by its bytes,
+# whatever its name) or the list under the preview's name would be lost.
+@pytest.mark.parametrize("args", [["dl.png"], ["-f", "list.png"]], ids=["a source", "the list"])
+def test_preview_that_is_a_source_or_the_list_is_refused(ws, args):
+    ws.write("dl.png", dem10b_zip("533947"))
+    ws.write("list.png", b"dl.png\n")
+    before = snapshot(ws.dir)
+    preview = args[-1]
+    options = args if args[0] == "-f" else []
+    r = ws.kavrolt("-preview", preview, *options, "out.bgl", *args[len(options):])
+    assert (r.status, stderr_of(r)) == (
+        1, b"invalid preview file name : " + preview.encode() + b"\n")
+    assert r.tools == [] and snapshot(ws.dir) == {**before, "dm50.inf": b""}
