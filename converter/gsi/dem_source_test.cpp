@@ -27,20 +27,26 @@ ZipMember demFile(const std::string& code, const char* product) {
                                                        inSyntheticCraterLake, &counts)};
 }
 
-bool readGml(DemSourceReader& reader, const std::string& text, DemSource* source) {
+// A fault as "dem PATH (REASON)" or "zip PATH (REASON)".
+std::string described(const DemFault& fault) {
+  return std::string(fault.kind == DemFaultKind::kInvalidZip ? "zip " : "dem ") + fault.path +
+         " (" + fault.reason + ")";
+}
+
+bool readGml(DemPieceReader& reader, const std::string& text, DemSource* source) {
   TempFile file(text);
-  std::string message;
-  const bool read = reader.readGmlFile(file.file, "a.xml", source, &message);
-  EXPECT_EQ(message, "");
+  DemFault fault;
+  const bool read = readDemSource(reader, file.file, false, "a.xml", source, &fault);
+  EXPECT_TRUE(read) << described(fault);
   return read;
 }
 
-// "" when the zip was read, else the message.
-std::string readZip(DemSourceReader& reader, const std::vector<ZipMember>& members,
+// "" when the zip was read, else its fault, described.
+std::string readZip(DemPieceReader& reader, const std::vector<ZipMember>& members,
                     DemSource* source) {
   TempFile file(zipArchiveOf(members));
-  std::string message;
-  return reader.readZipFile(file.file, "z.zip", source, &message) ? "" : message;
+  DemFault fault;
+  return readDemSource(reader, file.file, true, "z.zip", source, &fault) ? "" : described(fault);
 }
 
 void expectSameTile(const DemSource& a, const DemSource& b) {
@@ -54,9 +60,9 @@ void expectSameTile(const DemSource& a, const DemSource& b) {
   EXPECT_TRUE(a.tile.heights() == b.tile.heights());
 }
 
-TEST(DemSourceReader, AZipReadsLikeItsOneXmlFileWhateverElseItHolds) {
+TEST(ReadDemSource, AZipReadsLikeItsOneXmlFileWhateverElseItHolds) {
   const ZipMember dem = demFile("533945", "DEM10B");
-  DemSourceReader reader;
+  DemPieceReader reader;
   DemSource alone, zipped;
   ASSERT_TRUE(readGml(reader, dem.data, &alone));
   EXPECT_EQ(alone.mapName, "FG-GML-5339-45 10m  ");
@@ -71,13 +77,13 @@ TEST(DemSourceReader, AZipReadsLikeItsOneXmlFileWhateverElseItHolds) {
   }
 }
 
-TEST(DemSourceReader, TertiaryMembersAtTheirPlacesInTheSecondaryMesh) {
+TEST(ReadDemSource, TertiaryMembersAtTheirPlacesInTheSecondaryMesh) {
   // In no particular order; row s counts from the south, the tile's rows
   // from the north.
   const char* codes[] = {"52387455", "52387400", "52387499", "52387409", "52387490"};
   std::vector<ZipMember> members;
   for (const char* code : codes) members.push_back(demFile(code, "DEM5A"));
-  DemSourceReader reader;
+  DemPieceReader reader;
   DemSource source, member;
   ASSERT_EQ(readZip(reader, members, &source), "");
   EXPECT_EQ(source.mapName, "FG-GML-5238-74 5m   ");
@@ -109,7 +115,7 @@ TEST(DemSourceReader, TertiaryMembersAtTheirPlacesInTheSecondaryMesh) {
   EXPECT_EQ(source.tile.heights()[static_cast<size_t>(absent)], 0);
 }
 
-TEST(DemSourceReader, RefusesZipsThatMakeNoOneTile) {
+TEST(ReadDemSource, RefusesZipsThatMakeNoOneTile) {
   const ZipMember a = demFile("52387400", "DEM5A"), b = demFile("52387455", "DEM5A");
   ZipMember again = a;
   again.name = "copy-" + a.name;
@@ -119,24 +125,20 @@ TEST(DemSourceReader, RefusesZipsThatMakeNoOneTile) {
     std::string message;
   };
   const Case cases[] = {
-      {"no .xml", {ZipMember{"readme.txt", "GSI"}}, "invalid zip file : z.zip (no .xml member)\n"},
+      {"no .xml", {ZipMember{"readme.txt", "GSI"}}, "zip z.zip (no .xml member)"},
       {"only a resource fork",
        {ZipMember{"__MACOSX/._" + a.name, "fork"}},
-       "invalid zip file : z.zip (no .xml member)\n"},
-      {"a mesh twice",
-       {a, b, again},
-       "invalid zip file : z.zip (two members of mesh 5238-74-00)\n"},
+       "zip z.zip (no .xml member)"},
+      {"a mesh twice", {a, b, again}, "zip z.zip (two members of mesh 5238-74-00)"},
       {"two secondary meshes",
        {a, demFile("52387500", "DEM5A")},
-       "invalid zip file : z.zip (members of several secondary meshes)\n"},
+       "zip z.zip (members of several secondary meshes)"},
       {"a secondary mesh among others",
        {a, demFile("523874", "DEM10B")},
-       "invalid zip file : z.zip (a secondary mesh among other members)\n"},
-      {"a member that is no GML",
-       {a, ZipMember{"b\x1b[2J.xml", "PK"}},
-       "invalid dem file : z.zip:b?[2J.xml (not XML)\n"},
+       "zip z.zip (a secondary mesh among other members)"},
+      {"a member that is no GML", {a, ZipMember{"b.xml", "PK"}}, "dem z.zip:b.xml (not XML)"},
   };
-  DemSourceReader reader;
+  DemPieceReader reader;
   DemSource source;
   for (const Case& c : cases) EXPECT_EQ(readZip(reader, c.members, &source), c.message) << c.what;
 }
