@@ -387,12 +387,15 @@ bool GmlDemReader::read(ByteSource& source, GmlDem* dem, std::string* reason) {
 
   if (dem->meshCode.empty()) return fail(gsi_msg::kDemNoMeshCode);
   if (dem->spacing.empty()) return fail(gsi_msg::kDemNoType);
-  if (!found.envelope || !found.lowerCorner || !found.upperCorner) return fail(gsi_msg::kDemNoEnvelope);
+  if (!found.envelope || !found.lowerCorner || !found.upperCorner)
+    return fail(gsi_msg::kDemNoEnvelope);
   if (!envelopeMatches(dem->extent, found.lowerLat, found.lowerLon, found.upperLat, found.upperLon))
     return fail(gsi_msg::kDemEnvelopeOffMesh);
   if (!found.rule) return fail(gsi_msg::kDemNoRule);
-  if (found.startX >= dem->columns || found.startY >= dem->rows) return fail(gsi_msg::kDemStartOutside);
+  if (found.startX >= dem->columns || found.startY >= dem->rows)
+    return fail(gsi_msg::kDemStartOutside);
   dem->start = found.startY * dem->columns + found.startX;
-  if (dem->count > dem->columns * dem->rows - dem->start) return fail(gsi_msg::kDemMoreTuplesThanCells);
+  if (dem->count > dem->columns * dem->rows - dem->start)
+    return fail(gsi_msg::kDemMoreTuplesThanCells);
   return true;
 }
