@@ -138,7 +138,7 @@ RunError convert(const CommandLine& commandLine) {
       return error;
   if (!controlFile.writeClosingSections(sourceCount, options.lodText, run.bounds) ||
       !controlFile.close())
-    return RunError::naming(msg::kCantWriteFile, kControlFileName);
+    return controlFileNotWritten();
 
   if (RunError error =
           runTool(msg::kResampling, {"resample.exe", kControlFileName}, msg::kResampleFailed))

@@ -63,10 +63,6 @@ RunError writeTileFile(const std::string& tileName, TileBytes tile) {
 
 namespace {
 
-RunError controlFileNotWritten() {
-  return RunError::naming(msg::kCantWriteFile, kControlFileName);
-}
-
 // The section first, then the tile, once its grid is read whole.
 RunError convertMemSource(ConversionRun& run, int number, ResampleControlFile& controlFile,
                           std::FILE* memStream, const std::string& sourcePath,

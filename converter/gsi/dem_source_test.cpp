@@ -6,26 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "gsi_dem_file.h"
+#include "dem_file_testing.h"
+#include "dem_tile_testing.h"
 #include "temp_file.h"
-#include "terrain.h"
 #include "zip_writer.h"
 
 namespace {
-
-// The file gsigen writes for a mesh: its name and its text. A 10 m file's
-// tuple list ends after its first rows, as a coastal one may, to keep the
-// tests quick.
-ZipMember demFile(const std::string& code, const char* product) {
-  Mesh mesh;
-  EXPECT_TRUE(parseMesh(code, &mesh)) << code;
-  GsiDemCounts counts;
-  const GsiProduct& p = *findGsiProduct(product);
-  GsiDemLayout layout;
-  if (!p.tertiary) layout.endX = 10, layout.endY = 3;
-  return ZipMember{gsiDemFileName(mesh, p), gsiDemText(mesh, p, layout, syntheticElevationMetres,
-                                                       inSyntheticCraterLake, &counts)};
-}
 
 // A fault as "dem PATH (REASON)" or "zip PATH (REASON)".
 std::string described(const DemFault& fault) {
@@ -104,14 +90,14 @@ TEST(ReadDemSource, TertiaryMembersAtTheirPlacesInTheSecondaryMesh) {
         const int cell = (top + r) * source.tile.columns() + left + c;
         const int16_t height = member.tile.heights()[static_cast<size_t>(r * columns + c)];
         ASSERT_EQ(source.tile.heights()[static_cast<size_t>(cell)], height) << codes[i];
-        ASSERT_EQ(source.tile.hasValue(cell), member.tile.hasValue(r * columns + c)) << codes[i];
+        ASSERT_EQ(hasValue(source.tile, cell), hasValue(member.tile, r * columns + c)) << codes[i];
         land += height != 0;
       }
     EXPECT_GT(land, 0) << codes[i];
   }
   // The place of an absent member: no value, 0 m.
   const int absent = (9 - 0) * rows * source.tile.columns() + 1 * columns;  // 52387401
-  EXPECT_FALSE(source.tile.hasValue(absent));
+  EXPECT_FALSE(hasValue(source.tile, absent));
   EXPECT_EQ(source.tile.heights()[static_cast<size_t>(absent)], 0);
 }
 
