@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <vector>
 
+#include "converter_messages.h"
 #include "files.h"
 
 namespace {
@@ -31,6 +32,10 @@ std::string format(const char* fmt, ...) {
 }
 
 }  // namespace
+
+RunError controlFileNotWritten() {
+  return RunError::naming(msg::kCantWriteFile, kControlFileName);
+}
 
 std::string sourceSectionText(const SourceSection& s) {
   std::string text = "; ";

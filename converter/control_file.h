@@ -12,6 +12,7 @@
 #include <string>
 
 #include "destination_bounds.h"
+#include "run_error.h"
 
 struct SourceSection {
   int number = 0;          // 1-based
@@ -30,6 +31,10 @@ std::string closingSectionsText(int sourceCount, const std::string& lodText,
                                 const DestinationBounds& bounds);
 
 inline const char kControlFileName[] = "dm50.inf";
+
+// "can't write file : dm50.inf": a section, the closing sections or the close
+// failed.
+RunError controlFileNotWritten();
 
 // The writer. Every call reports whether the bytes reached the file, the
 // final close included, so that a control file that lost lines never reaches

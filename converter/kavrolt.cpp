@@ -6,13 +6,14 @@
 
 #include "console.h"
 #include "control_file.h"
+#include "converter_messages.h"
 #include "files.h"
 #include "line_reader.h"
-#include "messages.h"
 #include "options.h"
 #include "output_name.h"
 #include "preview_file.h"
 #include "process.h"
+#include "run_error.h"
 #include "source_conversion.h"
 #include "source_pattern.h"
 #include "source_plan.h"
@@ -27,12 +28,130 @@ void printUsage(const char* programName) {
     writeMessage(msg::kUsage[i]);
 }
 
+RunError commandLineError(const CommandLine& commandLine) {
+  switch (commandLine.status) {
+    case CommandLineStatus::kOk:
+    case CommandLineStatus::kUsage:
+      break;
+    case CommandLineStatus::kUnknownOption:
+      return RunError::quoting(msg::kUnknownOption, commandLine.offending);
+    case CommandLineStatus::kArgumentError:
+      return RunError::fixed(msg::kArgumentError);
+    case CommandLineStatus::kInvalidThinout:
+      return RunError::quoting(msg::kInvalidThinout, commandLine.offending);
+    case CommandLineStatus::kInvalidPreviewName:
+      return RunError::quoting(msg::kInvalidPreviewName, commandLine.offending);
+  }
+  return RunError();
+}
+
 // Runs one tool of the chain after its progress message; a status other than
 // 0 ends the run with the tool's failure message.
-void runTool(const std::string& progress, const std::vector<std::string>& command,
-             const char* failure) {
+RunError runTool(const std::string& progress, const std::vector<std::string>& command,
+                 const char* failure) {
   writeMessage(progress);
-  if (runProgram(command) != 0) failWith(failure);
+  if (runProgram(command) != 0) return RunError::fixed(failure);
+  return RunError();
+}
+
+// Every source of the run, the "-f" list's first, each with what it is.
+struct Sources {
+  std::vector<SourceMatch> matches;
+  bool hasFileList = false;
+  FileIdentity fileList;
+};
+
+RunError readFileList(const CommandLine& commandLine, DemPieceReader& reader, Sources* sources) {
+  const ConverterOptions& options = commandLine.options;
+  ScopedFile list(openTextFileForReading(options.fileList));
+  if (!list) return RunError::fixed(msg::kCantOpenFileList);
+  sources->hasFileList = identifyFile(list.get(), &sources->fileList);
+  if (sources->hasFileList) {
+    if (RunError error = refuseOutputOver(commandLine.outputName, sources->fileList)) return error;
+    if (options.hasPreview)
+      if (RunError error = refusePreviewOver(options.previewFile, sources->fileList)) return error;
+  }
+  std::string line;
+  while (readLine(list.get(), &line))
+    if (RunError error = expandSourcePattern(line, false, reader, &sources->matches)) return error;
+  // A list that opens but cannot be read (a folder, on POSIX) is no list:
+  // going on would report an empty run as a success.
+  if (std::ferror(list.get())) return RunError::fixed(msg::kCantOpenFileList);
+  return RunError();
+}
+
+RunError findSources(const CommandLine& commandLine, Sources* sources) {
+  const ConverterOptions& options = commandLine.options;
+  DemPieceReader reader;
+  if (options.hasFileList)
+    if (RunError error = readFileList(commandLine, reader, sources)) return error;
+  bool fixedBounds = options.fixedBounds;
+  for (const std::string& argument : commandLine.sourceArguments) {
+    if (argument == "--")
+      fixedBounds = true;
+    else if (RunError error = expandSourcePattern(argument, fixedBounds, reader, &sources->matches))
+      return error;
+  }
+  for (const SourceMatch& match : sources->matches) {
+    if (RunError error = refuseOutputOver(commandLine.outputName, match.identity)) return error;
+    if (options.hasPreview)
+      if (RunError error = refusePreviewOver(options.previewFile, match.identity)) return error;
+  }
+  return RunError();
+}
+
+RunError convert(const CommandLine& commandLine) {
+  const ConverterOptions& options = commandLine.options;
+  const std::string& outputName = commandLine.outputName;
+  const std::vector<std::string> packaging = {"tmf2bgl.exe", "dm50c.tmf", outputName};
+  if (!canRunProgram(packaging) || hasSourceOrTileExtension(storedFileName(outputName)))
+    return RunError::naming(msg::kInvalidBglName, outputName);
+
+  ResampleControlFile controlFile;
+  if (!controlFile.open()) return RunError::naming(msg::kCantOpenFile, kControlFileName);
+
+  // Every source is known before the first tile is written.
+  Sources sources;
+  if (RunError error = findSources(commandLine, &sources)) return error;
+  std::vector<PlannedTile> tiles;
+  if (RunError error = planTiles(sources.matches, sources.hasFileList ? &sources.fileList : nullptr,
+                                 identifyPath, &tiles))
+    return error;
+
+  ConversionRun run;
+  run.thinout = options.thinout;
+  run.bounds = commandLine.bounds;
+  WrittenTiles written;
+  written.recorded = options.hasPreview;
+  int sourceCount = 0;
+  for (const PlannedTile& tile : tiles) {
+    SourceSection section;
+    if (RunError error =
+            convertPlannedTile(run, sourceCount + 1, controlFile, sources.matches, tile, &section))
+      return error;
+    written.record(section);
+    ++sourceCount;
+  }
+
+  if (options.hasPreview)
+    if (RunError error = writePreview(options.previewFile, written.sections, run.bounds))
+      return error;
+  if (!controlFile.writeClosingSections(sourceCount, options.lodText, run.bounds) ||
+      !controlFile.close())
+    return controlFileNotWritten();
+
+  if (RunError error =
+          runTool(msg::kResampling, {"resample.exe", kControlFileName}, msg::kResampleFailed))
+    return error;
+  if (RunError error = runTool(msg::kCompressing, {"tmfcompress.exe", "dm50.tmf", "dm50c.tmf"},
+                               msg::kCompressFailed))
+    return error;
+  if (RunError error = runTool(msg::kCreateBglBefore + outputName + msg::kCreateBglAfter, packaging,
+                               msg::kPackageFailed))
+    return error;
+  if (!options.keepRaw) removeRawTiles();
+  writeMessage(msg::kDone);
+  return RunError();
 }
 
 }  // namespace
@@ -40,84 +159,13 @@ void runTool(const std::string& progress, const std::vector<std::string>& comman
 int runConverter(int argc, char** argv) {
   setUpConsole();
   std::vector<std::string> args(argv + 1, argv + argc);
-  CommandLine commandLine = parseCommandLine(args);
-  switch (commandLine.status) {
-    case CommandLineStatus::kOk:
-      break;
-    case CommandLineStatus::kUsage:
-      printUsage(argc > 0 ? argv[0] : "kavrolt");
-      return 1;
-    case CommandLineStatus::kUnknownOption:
-      failWith(msg::kUnknownOption + commandLine.offending + "\n");
-    case CommandLineStatus::kArgumentError:
-      failWith(msg::kArgumentError);
-    case CommandLineStatus::kInvalidThinout:
-      failWith(msg::kInvalidThinout + commandLine.offending + "\n");
-    case CommandLineStatus::kInvalidPreviewName:
-      failWith(msg::kInvalidPreviewName + commandLine.offending + "\n");
+  const CommandLine commandLine = parseCommandLine(args);
+  if (commandLine.status == CommandLineStatus::kUsage) {
+    printUsage(argc > 0 ? argv[0] : "kavrolt");
+    return 1;
   }
-  const std::string& outputName = commandLine.outputName;
-  const std::vector<std::string> packaging = {"tmf2bgl.exe", "dm50c.tmf", outputName};
-  if (!canRunProgram(packaging) || hasSourceOrTileExtension(storedFileName(outputName)))
-    failWith(msg::kInvalidBglName + shownInMessage(outputName) + "\n");
-
-  ConversionRun run;
-  run.options = commandLine.options;
-  run.bounds = commandLine.bounds;
-  run.writtenTiles.kept = run.options.hasPreview;
-  const std::string cantWriteControlFile =
-      std::string(msg::kCantWriteFile) + kControlFileName + "\n";
-
-  ResampleControlFile controlFile;
-  if (!controlFile.open()) failWith(std::string(msg::kCantOpenFile) + kControlFileName + "\n");
-
-  // Every source is known before the first tile is written.
-  std::vector<SourceMatch> matches;
-  FileIdentity fileList;
-  bool hasFileList = false;
-  if (run.options.hasFileList) {
-    std::FILE* list = openTextFileForReading(run.options.fileList);
-    if (!list) failWith(msg::kCantOpenFileList);
-    hasFileList = identifyFile(list, &fileList);
-    if (hasFileList) refuseOutputOver(outputName, fileList);
-    if (hasFileList && run.options.hasPreview) refusePreviewOver(run.options.previewFile, fileList);
-    std::string line;
-    while (readLine(list, &line)) expandSourcePattern(line, false, *run.groupReader, &matches);
-    // A list that opens but cannot be read (a folder, on POSIX) is no list:
-    // going on would report an empty run as a success.
-    if (std::ferror(list)) failWith(msg::kCantOpenFileList);
-    std::fclose(list);
-  }
-  bool fixedBounds = run.options.fixedBounds;
-  for (const std::string& argument : commandLine.sourceArguments) {
-    if (argument == "--")
-      fixedBounds = true;
-    else
-      expandSourcePattern(argument, fixedBounds, *run.groupReader, &matches);
-  }
-  for (const SourceMatch& match : matches) {
-    refuseOutputOver(outputName, match.identity);
-    if (run.options.hasPreview) refusePreviewOver(run.options.previewFile, match.identity);
-  }
-  const std::vector<PlannedTile> tiles = planTiles(matches, hasFileList ? &fileList : nullptr);
-
-  int sourceCount = 0;
-  for (const PlannedTile& tile : tiles) {
-    convertPlannedTile(run, sourceCount + 1, controlFile, matches, tile);
-    ++sourceCount;
-  }
-
-  if (run.options.hasPreview)
-    writePreview(run.options.previewFile, run.writtenTiles.sections, run.bounds);
-  if (!controlFile.writeClosingSections(sourceCount, run.options.lodText, run.bounds) ||
-      !controlFile.close())
-    failWith(cantWriteControlFile);
-
-  runTool(msg::kResampling, {"resample.exe", kControlFileName}, msg::kResampleFailed);
-  runTool(msg::kCompressing, {"tmfcompress.exe", "dm50.tmf", "dm50c.tmf"}, msg::kCompressFailed);
-  runTool(msg::kCreateBglBefore + outputName + msg::kCreateBglAfter, packaging,
-          msg::kPackageFailed);
-  if (!run.options.keepRaw) removeRawTiles();
-  writeMessage(msg::kDone);
+  RunError error = commandLineError(commandLine);
+  if (!error) error = convert(commandLine);
+  if (error) failWith(error.message());
   return 0;
 }

@@ -1,9 +1,11 @@
 #include "options.h"
 
 #include <cstdlib>
+#include <string_view>
 
 #include "ansi_text.h"
 #include "decimal.h"
+#include "mem_reader.h"
 
 double readRealLikeAtof(const std::string& text) {
   return std::strtod(text.c_str(), nullptr);
@@ -12,10 +14,11 @@ double readRealLikeAtof(const std::string& text) {
 bool isPreviewFileName(const std::string& name) {
   // The "." found by a scan of whole characters, so that a double-byte
   // character whose second byte looks like ASCII never passes for it.
+  const std::string_view extension = ".png";
   const size_t dot = findLastCharacter(name, ".");
-  if (dot == std::string::npos || dot + 4 != name.size()) return false;
-  for (size_t i = 1; i < 4; ++i)
-    if ((name[dot + i] | 0x20) != "png"[i - 1]) return false;
+  if (dot == std::string::npos || name.size() - dot != extension.size()) return false;
+  for (size_t i = 1; i < extension.size(); ++i)
+    if ((name[dot + i] | 0x20) != extension[i]) return false;
   return true;
 }
 
@@ -74,9 +77,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
   }
   result.outputName = args[i];
   result.sourceArguments.assign(args.begin() + static_cast<long>(i) + 1, args.end());
-  // Every tile needs a step from 1 to 200: 0 would divide by zero, and
-  // anything else outside the range gives no sample at all.
-  if (options.thinout < 1 || options.thinout > 200) {
+  // Every tile needs a step from 1 to a .mem grid's side: 0 would divide by
+  // zero, and anything else outside the range gives no sample at all.
+  if (options.thinout < 1 || options.thinout > kGridSize) {
     result.status = CommandLineStatus::kInvalidThinout;
     result.offending = options.thinoutText;
   } else if (options.hasPreview && !isPreviewFileName(options.previewFile)) {

@@ -1,7 +1,6 @@
 #include "output_name.h"
 
-#include "console.h"
-#include "messages.h"
+#include "converter_messages.h"
 #include "wildcard.h"
 
 bool hasSourceOrTileExtension(std::string_view name) {
@@ -12,17 +11,18 @@ bool hasSourceOrTileExtension(std::string_view name) {
 
 namespace {
 
-void refuseNameOver(const std::string& name, const FileIdentity& input, const char* refusal) {
+RunError refuseNameOver(const std::string& name, const FileIdentity& input, const char* refusal) {
   FileIdentity named;
-  if (identifyPath(name, &named) && named == input) failWith(refusal + shownInMessage(name) + "\n");
+  if (identifyPath(name, &named) && named == input) return RunError::naming(refusal, name);
+  return RunError();
 }
 
 }  // namespace
 
-void refuseOutputOver(const std::string& outputName, const FileIdentity& input) {
-  refuseNameOver(outputName, input, msg::kInvalidBglName);
+RunError refuseOutputOver(const std::string& outputName, const FileIdentity& input) {
+  return refuseNameOver(outputName, input, msg::kInvalidBglName);
 }
 
-void refusePreviewOver(const std::string& previewName, const FileIdentity& input) {
-  refuseNameOver(previewName, input, msg::kInvalidPreviewName);
+RunError refusePreviewOver(const std::string& previewName, const FileIdentity& input) {
+  return refuseNameOver(previewName, input, msg::kInvalidPreviewName);
 }

@@ -10,19 +10,20 @@
 #include <string_view>
 
 #include "files.h"
+#include "run_error.h"
 
 // Whether the name ends in ".raw", ".mem", ".xml" or ".zip", letter case
 // aside: a tile's name or a source's as the data comes, never a .bgl file's.
 bool hasSourceOrTileExtension(std::string_view name);
 
-// Ends the run with "invalid bgl file name : NAME" when the output name
+// Refuses the output name with "invalid bgl file name : NAME" when it
 // reaches the file of this identity (a source, or the "-f" list), by its own
 // name or by another one (a link), before the packager can write over it.
-void refuseOutputOver(const std::string& outputName, const FileIdentity& input);
+RunError refuseOutputOver(const std::string& outputName, const FileIdentity& input);
 
 // The same for the preview, written before the tools run: "invalid preview
 // file name : NAME" when it would replace a source or the "-f" list (a
 // download saved under a ".png" name is still read by its bytes).
-void refusePreviewOver(const std::string& previewName, const FileIdentity& input);
+RunError refusePreviewOver(const std::string& previewName, const FileIdentity& input);
 
 #endif  // CONVERTER_OUTPUT_NAME_H_

@@ -3,9 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "console.h"
+#include "converter_messages.h"
 #include "files.h"
-#include "messages.h"
 #include "png_writer.h"
 #include "preview.h"
 
@@ -44,8 +43,8 @@ std::FILE* createImageFileBeside(const std::string& name, std::string* created) 
 
 }  // namespace
 
-void writePreview(const std::string& name, const std::vector<SourceSection>& sections,
-                  const DestinationBounds& destination) {
+RunError writePreview(const std::string& name, const std::vector<SourceSection>& sections,
+                      const DestinationBounds& destination) {
   const PreviewGeometry geometry = previewGeometryFor(sections, destination);
   PreviewCanvas canvas(geometry, pngFilterRoom(geometry.width, geometry.height));
   std::vector<unsigned char> tile;
@@ -58,14 +57,15 @@ void writePreview(const std::string& name, const std::vector<SourceSection>& sec
 
   std::string temporary;
   std::FILE* file = createImageFileBeside(name, &temporary);
-  if (!file) failWith(msg::kCantOpenFile + name + "\n");
+  if (!file) return RunError::quoting(msg::kCantOpenFile, name);
   const bool written = writeRgbPng(file, canvas.memory(), canvas.width(), canvas.height());
   if (std::fclose(file) != 0 || !written) {
     removeFile(temporary);
-    failWith(msg::kCantWriteFile + name + "\n");
+    return RunError::quoting(msg::kCantWriteFile, name);
   }
   if (!replaceFile(temporary, name)) {
     removeFile(temporary);
-    failWith(msg::kCantOpenFile + name + "\n");
+    return RunError::quoting(msg::kCantOpenFile, name);
   }
+  return RunError();
 }

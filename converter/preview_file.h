@@ -8,26 +8,26 @@
 
 #include "control_file.h"
 #include "destination_bounds.h"
+#include "run_error.h"
 
 // The sections of the tiles written so far, in the order of the control file.
-// Kept only when a preview is wanted.
+// Recorded only when a preview is wanted.
 struct WrittenTiles {
-  bool kept = false;
+  bool recorded = false;
   std::vector<SourceSection> sections;
 
   void record(const SourceSection& section) {
-    if (kept) sections.push_back(section);
+    if (recorded) sections.push_back(section);
   }
 };
 
 // Draws the tiles within the destination and writes the picture to `name`.
 // The image goes to a new file beside it first and takes the name only when
-// whole, so a failure leaves no part of an image. Ends the process with
-// status 1 and "can't open file : NAME" when the file cannot be created or put
-// in place (a folder of that name), "can't write file : NAME" when a write
-// fails. A tile that cannot be read back whole, at the size its section
-// declares, is left out: its pixels show that no tile covers them.
-void writePreview(const std::string& name, const std::vector<SourceSection>& sections,
-                  const DestinationBounds& destination);
+// whole, so a failure leaves no part of an image. Refuses it with "can't
+// open file : NAME" when the file cannot be created or put in place (a folder
+// of that name), "can't write file : NAME" when a write fails. A tile that cannot be read back
+// whole, at the size its section declares, is left out: its pixels show that no tile covers them.
+RunError writePreview(const std::string& name, const std::vector<SourceSection>& sections,
+                      const DestinationBounds& destination);
 
 #endif  // CONVERTER_PREVIEW_FILE_H_

@@ -1,27 +1,10 @@
 #include "source_conversion.h"
 
 #include "console.h"
+#include "converter_messages.h"
 #include "datum.h"
+#include "dem_group.h"
 #include "files.h"
-#include "messages.h"
-#include "tile_layout.h"
-
-SourceKind sourceKindOf(std::string_view head, std::string_view tail, std::string_view name) {
-  auto begins = [](std::string_view text, std::string_view start) {
-    return text.substr(0, start.size()) == start;
-  };
-  if (head.empty())
-    return hasZipExtension(name)   ? SourceKind::kZip
-           : hasXmlExtension(name) ? SourceKind::kGml
-                                   : SourceKind::kMem;
-  if (begins(head, "PK")) return SourceKind::kZip;
-  if (begins(head, "\xff\xfe") || begins(head, "\xfe\xff")) return SourceKind::kGml;
-  if (begins(head, "\xef\xbb\xbf")) head.remove_prefix(3);
-  const size_t markup = head.find_first_not_of(" \t\r\n");
-  if (markup != std::string_view::npos && head[markup] == '<') return SourceKind::kGml;
-  if (begins(tail, "PK\x05\x06")) return SourceKind::kZip;
-  return SourceKind::kMem;
-}
 
 SourceExtent extentOf(const MemHeader& header) {
   double nwLat = header.northLat, nwLon = header.westLon;
@@ -67,68 +50,102 @@ SourceSection sectionFor(int number, const MemHeader& header, const SourceExtent
   return sectionFor(number, header.mapName, extent, tileName, kGridSize, kGridSize, thinout);
 }
 
-SourceKind sourceKindOfFile(std::FILE* source, const std::string& path) {
-  char head[kSourceHeadSize], tail[kSourceTailSize];
-  const size_t headSize = std::fread(head, 1, sizeof head, source);
-  size_t tailSize = 0;
-  uint64_t length;
-  if (fileLength(source, &length) && length >= sizeof tail &&
-      seekFile(source, length - sizeof tail))
-    tailSize = std::fread(tail, 1, sizeof tail, source);
-  std::rewind(source);
-  return sourceKindOf(std::string_view(head, headSize), std::string_view(tail, tailSize), path);
-}
-
-void writeTileFile(const std::string& tileName, TileBytes tile) {
-  std::FILE* file = createOutputFile(tileName, false);
-  if (!file) failWith(msg::kCantOpenFile + shownInMessage(tileName) + "\n");
+RunError writeTileFile(const std::string& tileName, TileBytes tile) {
+  ScopedFile file(createOutputFile(tileName, false));
+  if (!file) return RunError::naming(msg::kCantOpenFile, tileName);
   // One write from the converter's own block: a stream buffer would only
   // cost an allocation and split the write in two.
-  std::setvbuf(file, nullptr, _IONBF, 0);
-  const bool written = std::fwrite(tile.data, 1, tile.size, file) == tile.size;
-  if (std::fclose(file) != 0 || !written)
-    failWith(msg::kCantWriteFile + shownInMessage(tileName) + "\n");
+  std::setvbuf(file.get(), nullptr, _IONBF, 0);
+  const bool written = std::fwrite(tile.data, 1, tile.size, file.get()) == tile.size;
+  if (!file.close() || !written) return RunError::naming(msg::kCantWriteFile, tileName);
+  return RunError();
 }
 
-void convertMemSource(ConversionRun& run, int number, ResampleControlFile& controlFile,
-                      std::FILE* memStream, const std::string& sourcePath,
-                      const std::string& tileName, bool fixedBounds) {
+namespace {
+
+// The section first, then the tile, once its grid is read whole.
+RunError convertMemSource(ConversionRun& run, int number, ResampleControlFile& controlFile,
+                          std::FILE* memStream, const std::string& sourcePath,
+                          const std::string& tileName, bool fixedBounds, SourceSection* written) {
   MemStream& stream = run.stream;
   stream.restart(memStream);
   auto invalid = [&](int line) {
-    failWith(msg::kInvalidMemFile + shownInMessage(sourcePath) + " (line " + std::to_string(line) +
-             ")\n");
+    return RunError::naming(msg::kInvalidMemFile, sourcePath,
+                            " (line " + std::to_string(line) + ")\n");
   };
   MemHeader header;
-  if (int line = readMemHeader(stream, &header)) invalid(line);
+  if (int line = readMemHeader(stream, &header)) return invalid(line);
   SourceExtent extent = extentOf(header);
   if (!fixedBounds) widenBounds(run.bounds, extent);
   writeMessage("[" + header.mapName + "]\n");
-  const SourceSection section = sectionFor(number, header, extent, tileName, run.options.thinout);
-  if (!controlFile.writeSourceSection(section))
-    failWith(std::string(msg::kCantWriteFile) + kControlFileName + "\n");
-  if (int line = readMemGrid(stream, run.grid.get())) invalid(line);
-  writeTileFile(tileName, layOutTile(&run.grid->samples[0][0], kGridSize, kGridSize,
-                                     run.options.thinout, &run.tile));
-  run.writtenTiles.record(section);
+  *written = sectionFor(number, header, extent, tileName, run.thinout);
+  if (!controlFile.writeSourceSection(*written)) return controlFileNotWritten();
+  if (int line = readMemGrid(stream, run.grid.get())) return invalid(line);
+  return writeTileFile(
+      tileName, layOutTile(&run.grid->samples[0][0], kGridSize, kGridSize, run.thinout, &run.tile));
 }
 
-void convertDemSource(ConversionRun& run, int number, ResampleControlFile& controlFile,
-                      const std::string& sourcePath, const std::string& tileName,
-                      bool fixedBounds) {
+// A GSI source or group read whole into run.demSource: its section and tile.
+// `sourcePath` names it in the refusal of a grid smaller than the thinning
+// step.
+RunError convertDemSource(ConversionRun& run, int number, ResampleControlFile& controlFile,
+                          const std::string& sourcePath, const std::string& tileName,
+                          bool fixedBounds, SourceSection* written) {
   const DemSource& source = *run.demSource;
   const DemTile& tile = source.tile;
-  const int thinout = run.options.thinout;
+  const int thinout = run.thinout;
   // A step beyond the grid would leave a tile without a sample.
   if (tile.columns() < thinout || tile.rows() < thinout)
-    failWith(invalidDemMessage(sourcePath, msg::kDemGridBelowThinout));
+    return RunError::naming(msg::kInvalidDemFile, sourcePath,
+                            std::string(" (") + msg::kDemGridBelowThinout + ")\n");
   if (!fixedBounds) widenBounds(run.bounds, source.extent);
   writeMessage("[" + source.mapName + "]\n");
-  const SourceSection section = sectionFor(number, source.mapName, source.extent, tileName,
-                                           tile.columns(), tile.rows(), thinout);
-  if (!controlFile.writeSourceSection(section))
-    failWith(std::string(msg::kCantWriteFile) + kControlFileName + "\n");
-  writeTileFile(tileName,
-                layOutTile(tile.heights().data(), tile.columns(), tile.rows(), thinout, &run.tile));
-  run.writtenTiles.record(section);
+  *written = sectionFor(number, source.mapName, source.extent, tileName, tile.columns(),
+                        tile.rows(), thinout);
+  if (!controlFile.writeSourceSection(*written)) return controlFileNotWritten();
+  return writeTileFile(
+      tileName, layOutTile(tile.heights().data(), tile.columns(), tile.rows(), thinout, &run.tile));
+}
+
+// Reads a GSI source, or the group of several, whole into run.demSource.
+RunError readGsiTile(ConversionRun& run, const std::vector<SourceMatch>& matches,
+                     const PlannedTile& tile) {
+  const SourceMatch& first = matches[tile.sources.front()];
+  DemFault fault;
+  if (tile.sources.size() == 1) {
+    const ScopedFile source = openSourceFile(first.path);
+    if (!source) return RunError::naming(msg::kCantOpenFile, first.path);
+    if (!readDemSource(*run.demReader, source.get(), first.kind == SourceKind::kZip, first.path,
+                       run.demSource.get(), &fault))
+      return RunError::of(fault);
+    return RunError();
+  }
+  std::vector<DemGroupSource> sources;
+  for (size_t i : tile.sources)
+    sources.push_back({matches[i].path, matches[i].kind == SourceKind::kZip, matches[i].head});
+  ScopedFile open;
+  auto reopen = [&](size_t i) {
+    open = openSourceFile(sources[i].path);
+    return open.get();
+  };
+  if (!readDemGroup(*run.demReader, *run.merged, sources, reopen, run.demSource.get(), &fault))
+    return RunError::of(fault);
+  return RunError();
+}
+
+}  // namespace
+
+RunError convertPlannedTile(ConversionRun& run, int number, ResampleControlFile& controlFile,
+                            const std::vector<SourceMatch>& matches, const PlannedTile& tile,
+                            SourceSection* written) {
+  const SourceMatch& first = matches[tile.sources.front()];
+  if (first.kind == SourceKind::kMem) {
+    const ScopedFile source = openSourceFile(first.path);
+    if (!source) return RunError::naming(msg::kCantOpenFile, first.path);
+    return convertMemSource(run, number, controlFile, source.get(), first.path, tile.tileName,
+                            first.fixedBounds, written);
+  }
+  if (RunError error = readGsiTile(run, matches, tile)) return error;
+  return convertDemSource(run, number, controlFile, first.path, tile.tileName, first.fixedBounds,
+                          written);
 }

@@ -2,7 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "dem_file_testing.h"
 
 namespace {
 
@@ -60,78 +68,93 @@ TEST(WidenBounds, EachBoundOnItsOwn) {
   EXPECT_EQ(b.east, 140.5);
 }
 
-}  // namespace
-
-namespace {
-
-TEST(SourceKindOf, FirstBytesNotNames) {
-  struct Case {
-    std::string head;
-    SourceKind kind;
-  };
-  const std::string zipEnd("PK\x05\x06\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 22);
-  const Case cases[] = {
-      {"<?xm", SourceKind::kGml},
-      {"\xef\xbb\xbf<", SourceKind::kGml},
-      {"<", SourceKind::kGml},
-      {std::string("PK\x03\x04", 4), SourceKind::kZip},
-      {"5339", SourceKind::kMem},
-      {"\xef\xbb\xbf"
-       "5",
-       SourceKind::kMem},
-      // Every file that begins with "PK" is a zip: an empty one is its end
-      // record alone.
-      {zipEnd, SourceKind::kZip},
-      {"PK", SourceKind::kZip},
-      // White space before the markup is still GML.
-      {" <?x", SourceKind::kGml},
-      {"\r\n<?xml", SourceKind::kGml},
-      {"\xef\xbb\xbf\t \r\n<", SourceKind::kGml},
-      {std::string(200, ' ') + "<", SourceKind::kGml},
-      {" 5339", SourceKind::kMem},
-      {"\r\n", SourceKind::kMem},
-      // UTF-16, either byte order: the GML reader says why it is not read.
-      {std::string("\xff\xfe<\0?\0", 6), SourceKind::kGml},
-      {std::string("\xfe\xff\0<\0?", 6), SourceKind::kGml},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(
-        sourceKindOf(c.head, c.head.substr(c.head.size() > 22 ? c.head.size() - 22 : 0), "a.mem"),
-        c.kind)
-        << c.head;
-  // A zip with bytes in front of it (a self-extracting archive) ends as a
-  // zip does; a .mem file never does.
-  EXPECT_EQ(sourceKindOf("MZ\x90\0", zipEnd, "a.exe"), SourceKind::kZip);
-  EXPECT_EQ(sourceKindOf("533945250001995", "  \r\n", "a.zip"), SourceKind::kMem);
-}
-
-TEST(SourceKindOf, AnEmptyFileByItsNamesEnding) {
-  struct Case {
-    const char* name;
-    SourceKind kind;
-  };
-  const Case cases[] = {
-      {"FG-GML-5339-45-DEM10B.zip", SourceKind::kZip},
-      {"D:\\dl\\A.ZIP", SourceKind::kZip},
-      {"FG-GML-5339-45-DEM10B.xml", SourceKind::kGml},
-      {"a.Xml", SourceKind::kGml},
-      {"533945.mem", SourceKind::kMem},
-      {"zip", SourceKind::kMem},
-      {"a.zip.txt", SourceKind::kMem},
-      {"", SourceKind::kMem},
-  };
-  for (const Case& c : cases) EXPECT_EQ(sourceKindOf("", "", c.name), c.kind) << c.name;
-}
-
 TEST(SectionFor, GridSpacingOverItsCells) {
   const SourceExtent e{35.25 + 1 / 120.0, 35.25, 138.5, 138.5125};
   SourceSection s = sectionFor(3, "FG-GML-5238-74-00 5m", e, "a.raw", 225, 150, 4);
   EXPECT_EQ(s.numOfCellsPerLine, 56);
   EXPECT_EQ(s.numOfLines, 37);
-  EXPECT_EQ(s.cellXdimensionDeg, (e.east - e.west) * 4 / 225.0);
-  EXPECT_EQ(s.cellYdimensionDeg, (e.north - e.south) * 4 / 150.0);
+  // A tertiary mesh is 45" wide and 30" high: 1/80 degree over 225 columns
+  // and 1/120 over 150 rows, 1/18000 degree a cell each way; four of them.
+  EXPECT_NEAR(s.cellXdimensionDeg, 1 / 4500.0, 1e-15);
+  EXPECT_NEAR(s.cellYdimensionDeg, 1 / 4500.0, 1e-15);
   EXPECT_EQ(s.lat, e.north);
   EXPECT_EQ(s.lon, e.west);
+}
+
+// A working folder of its own for each test, the converter's current folder
+// while the test runs.
+class ConvertPlannedTile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    before_ = std::filesystem::current_path();
+    folder_ = std::filesystem::temp_directory_path() /
+              ("kavrolt-conversion-" + std::to_string(std::random_device()()));
+    std::filesystem::create_directories(folder_);
+    std::filesystem::current_path(folder_);
+    ASSERT_TRUE(controlFile_.open());
+  }
+  void TearDown() override {
+    controlFile_.close();
+    std::filesystem::current_path(before_);
+    std::filesystem::remove_all(folder_);
+  }
+  static void write(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  // The message of converting one source, of this kind, into `tileName`.
+  std::string convert(const std::string& path, SourceKind kind, const std::string& tileName,
+                      int thinout = 1) {
+    SourceMatch match;
+    match.path = path;
+    match.foundName = path;
+    match.kind = kind;
+    ConversionRun run;
+    run.thinout = thinout;
+    SourceSection section;
+    return convertPlannedTile(run, 1, controlFile_, {match}, PlannedTile{{0}, tileName}, &section)
+        .message();
+  }
+
+  std::filesystem::path before_, folder_;
+  ResampleControlFile controlFile_;
+};
+
+TEST_F(ConvertPlannedTile, RefusesWhatCannotBeConverted) {
+  write("short.mem", "533945");
+  write("a.xml", demFile("52387400", "DEM5A").data);
+  write("b\x1b.zip", "");
+  std::filesystem::create_directory("folder.raw");
+  struct Case {
+    const char* what;
+    std::string path;
+    SourceKind kind;
+    std::string tileName;
+    int thinout;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a source that has gone", "gone.mem", SourceKind::kMem, "gone.raw", 1,
+       "can't open file : gone.mem\n"},
+      {"a .mem source cut short", "short.mem", SourceKind::kMem, "short.raw", 1,
+       "invalid mem file : short.mem (line 1)\n"},
+      {"a zip that is none, its name's control byte shown", "b\x1b.zip", SourceKind::kZip, "b.raw",
+       1, "invalid zip file : b?.zip (no central directory)\n"},
+      {"a grid of 150 rows at the step 200", "a.xml", SourceKind::kGml, "a.raw", 200,
+       "invalid dem file : a.xml (grid smaller than the thinning step)\n"},
+      {"a tile that cannot be created", "a.xml", SourceKind::kGml, "folder.raw", 1,
+       "can't open file : folder.raw\n"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(convert(c.path, c.kind, c.tileName, c.thinout), c.message) << c.what;
+  EXPECT_TRUE(convert("a.xml", SourceKind::kGml, "a.raw").empty());
+  EXPECT_EQ(std::filesystem::file_size("a.raw"), 2u * 225 * 150);
+}
+
+TEST_F(ConvertPlannedTile, RefusesAControlFileThatLostItsSection) {
+  write("a.xml", demFile("52387400", "DEM5A").data);
+  controlFile_.close();
+  EXPECT_EQ(convert("a.xml", SourceKind::kGml, "a.raw"), "can't write file : dm50.inf\n");
+  EXPECT_FALSE(std::filesystem::exists("a.raw"));
 }
 
 }  // namespace

@@ -1,16 +1,50 @@
 #include "source_pattern.h"
 
-#include <cstdio>
-
-#include "console.h"
+#include "converter_messages.h"
+#include "dem_source.h"
 #include "file_search.h"
-#include "files.h"
-#include "messages.h"
 
-void expandSourcePattern(const std::string& pattern, bool fixedBounds, DemGroupReader& reader,
-                         std::vector<SourceMatch>* matches) {
+SourceKind sourceKindOf(std::string_view head, std::string_view tail, std::string_view name) {
+  auto begins = [](std::string_view text, std::string_view start) {
+    return text.substr(0, start.size()) == start;
+  };
+  if (head.empty())
+    return hasZipExtension(name)   ? SourceKind::kZip
+           : hasXmlExtension(name) ? SourceKind::kGml
+                                   : SourceKind::kMem;
+  if (begins(head, "PK")) return SourceKind::kZip;
+  if (begins(head, "\xff\xfe") || begins(head, "\xfe\xff")) return SourceKind::kGml;
+  if (begins(head, "\xef\xbb\xbf")) head.remove_prefix(3);
+  const size_t markup = head.find_first_not_of(" \t\r\n");
+  if (markup != std::string_view::npos && head[markup] == '<') return SourceKind::kGml;
+  if (begins(tail, "PK\x05\x06")) return SourceKind::kZip;
+  return SourceKind::kMem;
+}
+
+SourceKind sourceKindOfFile(std::FILE* source, const std::string& path) {
+  char head[kSourceHeadSize], tail[kSourceTailSize];
+  const size_t headSize = std::fread(head, 1, sizeof head, source);
+  size_t tailSize = 0;
+  uint64_t length;
+  if (fileLength(source, &length) && length >= sizeof tail &&
+      seekFile(source, length - sizeof tail))
+    tailSize = std::fread(tail, 1, sizeof tail, source);
+  std::rewind(source);
+  return sourceKindOf(std::string_view(head, headSize), std::string_view(tail, tailSize), path);
+}
+
+bool isGsiFileNamedBefore(const std::vector<SourceMatch>& matches, size_t count,
+                          const SourceMatch& match) {
+  if (match.kind == SourceKind::kMem) return false;
+  for (size_t i = 0; i < count; ++i)
+    if (matches[i].kind != SourceKind::kMem && matches[i].identity == match.identity) return true;
+  return false;
+}
+
+RunError expandSourcePattern(const std::string& pattern, bool fixedBounds, DemPieceReader& reader,
+                             std::vector<SourceMatch>* matches) {
   std::vector<FoundEntry> found;
-  if (!findEntries(pattern, &found)) return;
+  if (!findEntries(pattern, &found)) return RunError();
   const std::string folder = folderPartOf(pattern);
   for (const FoundEntry& entry : found) {
     SourceMatch match;
@@ -18,38 +52,30 @@ void expandSourcePattern(const std::string& pattern, bool fixedBounds, DemGroupR
     // A file that the ANSI code page cannot name is out of reach, and
     // skipping it would report the run as a success without it.
     if (!entry.reachableByName && !entry.isFolder)
-      failWith(msg::kCantOpenFile + shownInMessage(match.path) + "\n");
-    std::FILE* source = openRegularFileForReading(match.path);
+      return RunError::naming(msg::kCantOpenFile, match.path);
+    // Only a few hundred bytes at each end are read here, and a GSI file's
+    // head in blocks of the reader's own.
+    const ScopedFile source = openSourceFile(match.path);
     if (!source) {
       // Left out, a file that may not be read would be a hole in the scenery
       // of a run that reports success.
       if (!entry.isFolder && isUnreadableFile(match.path))
-        failWith(msg::kCantOpenFile + shownInMessage(match.path) + "\n");
+        return RunError::naming(msg::kCantOpenFile, match.path);
       continue;
     }
-    // Only a few hundred bytes at each end are read here (a GSI file's head
-    // in blocks of the reader's own): a stream buffer would cost an
-    // allocation and a block read at each end.
-    std::setvbuf(source, nullptr, _IONBF, 0);
     match.foundName = entry.name;
     match.fixedBounds = fixedBounds;
-    if (!identifyFile(source, &match.identity)) {
-      std::fclose(source);
-      failWith(msg::kCantOpenFile + shownInMessage(match.path) + "\n");
+    if (!identifyFile(source.get(), &match.identity))
+      return RunError::naming(msg::kCantOpenFile, match.path);
+    match.kind = sourceKindOfFile(source.get(), match.path);
+    // A file named before has its head known already.
+    if (match.kind != SourceKind::kMem && !isGsiFileNamedBefore(*matches, matches->size(), match)) {
+      DemFault fault;
+      if (!readDemHead(reader, source.get(), match.kind == SourceKind::kZip, match.path,
+                       &match.head, &fault))
+        return RunError::of(fault);
     }
-    match.kind = sourceKindOfFile(source, match.path);
-    // The same GSI file named twice counts once: its head is known already.
-    bool known = false;
-    for (const SourceMatch& earlier : *matches)
-      known = known || (earlier.kind != SourceKind::kMem && earlier.identity == match.identity);
-    std::string message;
-    if (!known && match.kind == SourceKind::kGml &&
-        !reader.readGmlHead(source, match.path, &match.head, &message))
-      failWith(message);
-    if (!known && match.kind == SourceKind::kZip &&
-        !reader.readZipHead(source, match.path, &match.head, &message))
-      failWith(message);
-    std::fclose(source);
     matches->push_back(std::move(match));
   }
+  return RunError();
 }

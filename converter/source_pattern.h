@@ -1,23 +1,63 @@
 // Expanding one source pattern (a file-list line or a source argument) into
-// the matches that the run will convert.
+// the matches that the run will convert, each with what its bytes say it is.
 #ifndef CONVERTER_SOURCE_PATTERN_H_
 #define CONVERTER_SOURCE_PATTERN_H_
 
+#include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "dem_group.h"
-#include "source_plan.h"
+#include "dem_head.h"
+#include "dem_piece.h"
+#include "files.h"
+#include "run_error.h"
+
+enum class SourceKind { kMem, kGml, kZip };
+
+// How many of a source's first and last bytes sourceKindOf looks at.
+inline constexpr size_t kSourceHeadSize = 256;
+inline constexpr size_t kSourceTailSize = 22;  // a zip's end record without comment
+
+// The reader for a source whose first bytes are `head` and last bytes `tail`
+// (each all of a shorter file). A zip begins with "PK" (a member, or the end
+// record of an empty zip), or has bytes in front of it (a self-extracting
+// archive) and ends with its end record; GML begins with "<", after white
+// space and after a UTF-8 byte-order mark, or with a UTF-16 byte-order mark
+// (which the GML reader refuses with its reason); a ".mem" file begins with
+// its mesh code. An empty file says nothing: its name's ending, ".zip" or
+// ".xml" in any case, picks the reader that tells the user why.
+SourceKind sourceKindOf(std::string_view head, std::string_view tail, std::string_view name);
+
+// What the first and last bytes of an open source say it is; the file is at
+// its start again after it. `path` is the source's, for an empty file.
+SourceKind sourceKindOfFile(std::FILE* source, const std::string& path);
+
+// One match of a source pattern, as its first bytes (and, for a GSI
+// source, its head) tell.
+struct SourceMatch {
+  std::string path;  // the pattern's folder part and the found name
+  std::string foundName;
+  SourceKind kind = SourceKind::kMem;
+  FileIdentity identity;
+  bool fixedBounds = false;  // "--" stood before it
+  DemSourceHead head;        // a GSI source's; none for a file named before
+};
+
+// Whether a GSI match is a file that one of the first `count` matches names
+// as a GSI source already: the same GSI file named twice counts once.
+bool isGsiFileNamedBefore(const std::vector<SourceMatch>& matches, size_t count,
+                          const SourceMatch& match);
 
 // Appends every readable file that the pattern matches, in the order the
 // search gives them, with what its first bytes say it is; a GSI source's head
 // is read too (a GML file up to its tuple list, a zip's directory and its
-// members' beginnings). Matches that are no files (folders, pipes, devices)
-// are skipped silently; a pattern that matches nothing adds nothing.
-// `fixedBounds` is the "--" state the matches take. Ends the process with
-// status 1 on a file that matches but may not be read, and on a GSI source
-// whose head is bad.
-void expandSourcePattern(const std::string& pattern, bool fixedBounds, DemGroupReader& reader,
-                         std::vector<SourceMatch>* matches);
+// members' beginnings) with `reader`. Matches that are no files (folders,
+// pipes, devices) are skipped silently; a pattern that matches nothing adds
+// nothing. `fixedBounds` is the "--" state the matches take. Refuses a file
+// that matches but may not be read ("can't open file : PATH"), and a GSI
+// source whose head is bad.
+RunError expandSourcePattern(const std::string& pattern, bool fixedBounds, DemPieceReader& reader,
+                             std::vector<SourceMatch>* matches);
 
 #endif  // CONVERTER_SOURCE_PATTERN_H_

@@ -1,5 +1,6 @@
-// The run's sources, all known before the first tile is written: what each
-// match is, which of them make one tile together, and every tile's name.
+// The run's sources, all known before the first tile is written: which of the
+// matches make one tile together, every tile's name, and the tiles that must
+// not be written. Pure: what it needs of the disk it is given.
 //
 // A .mem source is a tile of its own. GSI sources (GML files and zips) of one
 // secondary mesh make one group, wherever they stand among the sources; the
@@ -17,25 +18,16 @@
 #ifndef CONVERTER_SOURCE_PLAN_H_
 #define CONVERTER_SOURCE_PLAN_H_
 
-#include <cstdio>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "control_file.h"
-#include "dem_group.h"
 #include "files.h"
-#include "source_conversion.h"
+#include "run_error.h"
+#include "source_pattern.h"
 
-// One match of a source pattern, as its first bytes (and, for a GSI
-// source, its head) tell.
-struct SourceMatch {
-  std::string path;  // the pattern's folder part and the found name
-  std::string foundName;
-  SourceKind kind = SourceKind::kMem;
-  FileIdentity identity;
-  bool fixedBounds = false;  // "--" stood before it
-  DemSourceHead head;        // a GSI source's
-};
+inline constexpr std::string_view kTileExtension = ".raw";
 
 // One tile and its section.
 struct PlannedTile {
@@ -53,16 +45,16 @@ void nameTiles(const std::vector<SourceMatch>& matches, std::vector<PlannedTile>
 // "533901.mem" -> "533901.raw", "a.b.mem" -> "a.b.raw".
 std::string tileNameFor(const std::string& foundName);
 
+// Which file a name in the working folder reaches, as identifyPath tells;
+// false when none.
+using IdentifyPath = std::function<bool(const std::string& name, FileIdentity* identity)>;
+
 // The plan of a run, once every source pattern is expanded: groups, names,
 // and the refusal of any tile that must not be written ("can't open file :
-// TILE"): one that would replace a source of the run or the "-f" list, or
-// whose name would break its quoted line in the control file. Nothing is
-// written before it.
-std::vector<PlannedTile> planTiles(const std::vector<SourceMatch>& matches,
-                                   const FileIdentity* fileList);
-
-// Converts the planned tile into its tile file and section number `number`.
-void convertPlannedTile(ConversionRun& run, int number, ResampleControlFile& controlFile,
-                        const std::vector<SourceMatch>& matches, const PlannedTile& tile);
+// TILE"): one that would replace a source of the run or the "-f" list (its
+// identity, or null), or whose name would break its quoted line in the
+// control file. Nothing is written before it.
+RunError planTiles(const std::vector<SourceMatch>& matches, const FileIdentity* fileList,
+                   const IdentifyPath& identify, std::vector<PlannedTile>* tiles);
 
 #endif  // CONVERTER_SOURCE_PLAN_H_

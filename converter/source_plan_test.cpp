@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -77,6 +78,9 @@ TEST(PlanTiles, ClashingNamesTakeASuffixNoOtherTileBears) {
        {match("X.mem", 1), match("X.xml", 2, "523875")},
        {"X.raw", "X~2.raw"}},
       {"letter case aside", {match("x.mem", 1), match("X.MEM", 2)}, {"x.raw", "X~2.raw"}},
+      {"A and Z, the ends of the letters",
+       {match("a.mem", 1), match("A.mem", 2), match("z.mem", 3), match("Z.mem", 4)},
+       {"a.raw", "A~2.raw", "z.raw", "Z~2.raw"}},
       {"a suffix that another source's tile bears is passed over",
        {match("X.xml", 1, "523874"), match("X.xml", 2, "523875"), match("X~2.mem", 3)},
        {"X.raw", "X~3.raw", "X~2.raw"}},
@@ -92,6 +96,53 @@ TEST(PlanTiles, ClashingNamesTakeASuffixNoOtherTileBears) {
     for (const Planned& p : plan(c.matches)) names.push_back(p.name);
     EXPECT_EQ(names, c.names) << c.what;
   }
+}
+
+// The working folder of a test: each name and the file (a number standing
+// for its identity) it reaches.
+IdentifyPath folderOf(const std::map<std::string, uint64_t>& files) {
+  return [files](const std::string& name, FileIdentity* identity) {
+    auto found = files.find(name);
+    if (found == files.end()) return false;
+    identity->index = found->second;
+    return true;
+  };
+}
+
+TEST(PlanTiles, RefusesATileThatMustNotBeWritten) {
+  struct Case {
+    const char* what;
+    std::vector<SourceMatch> matches;
+    std::map<std::string, uint64_t> folder;
+    std::string message;  // empty: planned
+  };
+  const FileIdentity list{0, 9};
+  const Case cases[] = {
+      {"nothing of that name", {match("x.mem", 1)}, {}, ""},
+      {"a file of the user's that is no source", {match("x.mem", 1)}, {{"x.raw", 5}}, ""},
+      {"a source of the run",
+       {match("x.mem", 1), match("x.raw", 2)},
+       {{"x.raw", 2}},
+       "can't open file : x.raw\n"},
+      {"a GSI source of a group",
+       {match("x.xml", 1, "523874"), match("y.xml", 2, "523874")},
+       {{"x.raw", 2}},
+       "can't open file : x.raw\n"},
+      {"the file list", {match("x.mem", 1)}, {{"x.raw", 9}}, "can't open file : x.raw\n"},
+      {"a line feed, shown as ?", {match("a\nb.mem", 1)}, {}, "can't open file : a?b.raw\n"},
+      {"a carriage return", {match("a\rb.mem", 1)}, {}, "can't open file : a?b.raw\n"},
+      {"a double quote", {match("a\"b.mem", 1)}, {}, "can't open file : a\"b.raw\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<PlannedTile> tiles;
+    const RunError error = planTiles(c.matches, &list, folderOf(c.folder), &tiles);
+    EXPECT_EQ(error.message(), c.message) << c.what;
+  }
+  // Without a file list, a file of that identity is no one's.
+  std::vector<PlannedTile> tiles;
+  EXPECT_FALSE(planTiles({match("x.mem", 1)}, nullptr, folderOf({{"x.raw", 0}}), &tiles));
+  ASSERT_EQ(tiles.size(), 1u);
+  EXPECT_EQ(tiles[0].tileName, "x.raw");
 }
 
 }  // namespace

@@ -10,10 +10,51 @@
 #include <cstdio>
 #include <string>
 
+// An open file that closes itself; empty when the open failed.
+class ScopedFile {
+ public:
+  ScopedFile() = default;
+  explicit ScopedFile(std::FILE* file) : file_(file) {}
+  ~ScopedFile() { close(); }
+  ScopedFile(ScopedFile&& other) noexcept : file_(other.file_) { other.file_ = nullptr; }
+  ScopedFile& operator=(ScopedFile&& other) noexcept {
+    if (this != &other) {
+      close();
+      file_ = other.file_;
+      other.file_ = nullptr;
+    }
+    return *this;
+  }
+  ScopedFile(const ScopedFile&) = delete;
+  ScopedFile& operator=(const ScopedFile&) = delete;
+
+  std::FILE* get() const { return file_; }
+  explicit operator bool() const { return file_ != nullptr; }
+  // Closes the file now: false when it was not open, or when bytes still
+  // buffered could not be written or the close itself failed.
+  bool close() {
+    std::FILE* file = file_;
+    file_ = nullptr;
+    return file && std::fclose(file) == 0;
+  }
+
+ private:
+  std::FILE* file_ = nullptr;
+};
+
 // Opens a path for reading in binary mode when it names a readable regular
 // file; returns nullptr for a folder, a device, a pipe or anything that cannot
 // be opened, so that such a match is skipped and nothing ever blocks on it.
 std::FILE* openRegularFileForReading(const std::string& path);
+
+// The same, unbuffered, for a converter's source: its readers read in
+// blocks of their own, and a look at its first and last bytes reads a few
+// hundred; a stream buffer would only cost an allocation and a copy.
+inline ScopedFile openSourceFile(const std::string& path) {
+  ScopedFile file(openRegularFileForReading(path));
+  if (file) std::setvbuf(file.get(), nullptr, _IONBF, 0);
+  return file;
+}
 
 // Whether a match that openRegularFileForReading could not open is a file
 // all the same, one that may not be read: no permission, a folder on its way

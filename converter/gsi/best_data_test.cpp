@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "dem_tile_testing.h"
+
 namespace {
 
 // One piece's say on one cell: its spacing in metres, its survey date and
@@ -135,8 +137,8 @@ TEST(MergedGrid, CoarseCellsCoverTheFineCellsTheyHold) {
   grid.finish(&tile);
   ASSERT_EQ(tile.columns(), 4);
   EXPECT_EQ(tile.heights(), (std::vector<int16_t>{20, 11, 30, 30, 20, 0, 30, 30}));
-  EXPECT_TRUE(tile.hasValue(0));
-  EXPECT_FALSE(tile.hasValue(5));
+  EXPECT_TRUE(hasValue(tile, 0));
+  EXPECT_FALSE(hasValue(tile, 5));
 }
 
 // A tertiary piece of 2 x 1 cells at (s, t) = (9, 0), the north-west corner

@@ -1,13 +1,10 @@
-// Why a GSI DEM source is refused: the message's head, and the reason it
-// gives in parentheses, each exactly as it is written to standard error.
+// Why a GSI DEM source is refused: the reason that the converter's message
+// gives in parentheses (dem_fault.h), each exactly as it is written to
+// standard error.
 #ifndef CONVERTER_GSI_DEM_MESSAGES_H_
 #define CONVERTER_GSI_DEM_MESSAGES_H_
 
-namespace msg {
-
-// + path (a zip member: "ZIPPATH:MEMBER") + " (" + reason + ")\n"
-inline const char kInvalidDemFile[] = "invalid dem file : ";
-inline const char kInvalidZipFile[] = "invalid zip file : ";  // + path + " (" + reason + ")\n"
+namespace gsi_msg {
 
 // Why a GML DEM file cannot be read, as the reason of its message.
 inline const char kDemNotXml[] = "not XML";
@@ -45,7 +42,6 @@ inline const char kDemNoType[] = "no DEM type";
 inline const char kDemNoEnvelope[] = "no envelope";
 inline const char kDemEnvelopeOffMesh[] = "envelope off its mesh code";
 inline const char kDemNoRule[] = "no sequenceRule";
-inline const char kDemGridBelowThinout[] = "grid smaller than the thinning step";
 
 // Why a zip file cannot be read, as the reason of its message.
 inline const char kZipTruncated[] = "truncated";
@@ -66,6 +62,6 @@ inline const char kZipSeveralSecondaryMeshes[] = "members of several secondary m
 inline const char kZipSeveralGridSizes[] = "members of different grid sizes";
 inline const char kZipMeshTwice[] = "two members of mesh ";  // + dashed mesh code
 
-}  // namespace msg
+}  // namespace gsi_msg
 
 #endif  // CONVERTER_GSI_DEM_MESSAGES_H_

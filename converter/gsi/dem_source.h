@@ -11,11 +11,12 @@
 #include <string>
 #include <string_view>
 
+#include "dem_fault.h"
+#include "dem_piece.h"
 #include "dem_tile.h"
 #include "gml_dem_reader.h"
 #include "mesh_code.h"
 #include "source_extent.h"
-#include "zip_reader.h"
 
 struct DemSource {
   std::string mapName;  // 20 bytes, blank padded: "FG-GML-5238-74-00 5m"
@@ -35,17 +36,6 @@ bool hasZipExtension(std::string_view name);
 // "__MACOSX/", where a Mac that re-zips a download puts each file's
 // resource fork under the file's own name.
 bool isDemMemberName(std::string_view name);
-
-// "invalid dem file : PATH (REASON)\n" and "invalid zip file : PATH
-// (REASON)\n", the path shown as messages show names. A zip member's path is
-// "ZIPPATH:MEMBER".
-std::string invalidDemMessage(const std::string& path, const std::string& reason);
-std::string invalidZipMessage(const std::string& path, const std::string& reason);
-
-// False, with the whole message of a refused GML file or zip, as the two
-// above give it.
-bool invalidDem(const std::string& path, const std::string& reason, std::string* message);
-bool invalidZip(const std::string& path, const std::string& reason, std::string* message);
 
 // The reason for a DEM whose map name does not fit: the type gives at most
 // four digits of spacing, which always fit a secondary mesh's name.
@@ -68,20 +58,10 @@ class ZipMemberRules {
   bool placed_[kTertiaryPerSide * kTertiaryPerSide] = {};  // tertiary meshes seen
 };
 
-// Reads one source into `source`, keeping the memory of the largest tile
-// for the next. On bad input, false with the whole message to print:
-// "invalid dem file : PATH (REASON)\n" or "invalid zip file : PATH (REASON)\n".
-class DemSourceReader {
- public:
-  bool readGmlFile(std::FILE* file, const std::string& path, DemSource* source,
-                   std::string* message);
-  bool readZipFile(std::FILE* file, const std::string& path, DemSource* source,
-                   std::string* message);
-
- private:
-  GmlDemReader reader_;
-  GmlDem dem_;
-  ZipMemberSource member_;
-};
+// Reads one GML file or zip (`zip`) whole into `source`, from the file's
+// start. On bad input, false with the fault: the file or the zip member, and
+// why.
+bool readDemSource(DemPieceReader& reader, std::FILE* file, bool zip, const std::string& path,
+                   DemSource* source, DemFault* fault);
 
 #endif  // CONVERTER_GSI_DEM_SOURCE_H_

@@ -6,41 +6,33 @@
 #include <string>
 #include <vector>
 
-#include "gsi_dem_file.h"
+#include "dem_file_testing.h"
+#include "dem_tile_testing.h"
 #include "temp_file.h"
-#include "terrain.h"
 #include "zip_writer.h"
 
 namespace {
 
-// The file gsigen writes for a mesh: its name and its text. A 10 m file's
-// tuple list ends after its first rows, as a coastal one may, to keep the
-// tests quick.
-ZipMember demFile(const std::string& code, const char* product) {
-  Mesh mesh;
-  EXPECT_TRUE(parseMesh(code, &mesh)) << code;
-  GsiDemCounts counts;
-  const GsiProduct& p = *findGsiProduct(product);
-  GsiDemLayout layout;
-  if (!p.tertiary) layout.endX = 10, layout.endY = 3;
-  return ZipMember{gsiDemFileName(mesh, p), gsiDemText(mesh, p, layout, syntheticElevationMetres,
-                                                       inSyntheticCraterLake, &counts)};
+// A fault as "dem PATH (REASON)" or "zip PATH (REASON)".
+std::string described(const DemFault& fault) {
+  return std::string(fault.kind == DemFaultKind::kInvalidZip ? "zip " : "dem ") + fault.path +
+         " (" + fault.reason + ")";
 }
 
-bool readGml(DemSourceReader& reader, const std::string& text, DemSource* source) {
+bool readGml(DemPieceReader& reader, const std::string& text, DemSource* source) {
   TempFile file(text);
-  std::string message;
-  const bool read = reader.readGmlFile(file.file, "a.xml", source, &message);
-  EXPECT_EQ(message, "");
+  DemFault fault;
+  const bool read = readDemSource(reader, file.file, false, "a.xml", source, &fault);
+  EXPECT_TRUE(read) << described(fault);
   return read;
 }
 
-// "" when the zip was read, else the message.
-std::string readZip(DemSourceReader& reader, const std::vector<ZipMember>& members,
+// "" when the zip was read, else its fault, described.
+std::string readZip(DemPieceReader& reader, const std::vector<ZipMember>& members,
                     DemSource* source) {
   TempFile file(zipArchiveOf(members));
-  std::string message;
-  return reader.readZipFile(file.file, "z.zip", source, &message) ? "" : message;
+  DemFault fault;
+  return readDemSource(reader, file.file, true, "z.zip", source, &fault) ? "" : described(fault);
 }
 
 void expectSameTile(const DemSource& a, const DemSource& b) {
@@ -54,9 +46,9 @@ void expectSameTile(const DemSource& a, const DemSource& b) {
   EXPECT_TRUE(a.tile.heights() == b.tile.heights());
 }
 
-TEST(DemSourceReader, AZipReadsLikeItsOneXmlFileWhateverElseItHolds) {
+TEST(ReadDemSource, AZipReadsLikeItsOneXmlFileWhateverElseItHolds) {
   const ZipMember dem = demFile("533945", "DEM10B");
-  DemSourceReader reader;
+  DemPieceReader reader;
   DemSource alone, zipped;
   ASSERT_TRUE(readGml(reader, dem.data, &alone));
   EXPECT_EQ(alone.mapName, "FG-GML-5339-45 10m  ");
@@ -71,13 +63,13 @@ TEST(DemSourceReader, AZipReadsLikeItsOneXmlFileWhateverElseItHolds) {
   }
 }
 
-TEST(DemSourceReader, TertiaryMembersAtTheirPlacesInTheSecondaryMesh) {
+TEST(ReadDemSource, TertiaryMembersAtTheirPlacesInTheSecondaryMesh) {
   // In no particular order; row s counts from the south, the tile's rows
   // from the north.
   const char* codes[] = {"52387455", "52387400", "52387499", "52387409", "52387490"};
   std::vector<ZipMember> members;
   for (const char* code : codes) members.push_back(demFile(code, "DEM5A"));
-  DemSourceReader reader;
+  DemPieceReader reader;
   DemSource source, member;
   ASSERT_EQ(readZip(reader, members, &source), "");
   EXPECT_EQ(source.mapName, "FG-GML-5238-74 5m   ");
@@ -98,18 +90,18 @@ TEST(DemSourceReader, TertiaryMembersAtTheirPlacesInTheSecondaryMesh) {
         const int cell = (top + r) * source.tile.columns() + left + c;
         const int16_t height = member.tile.heights()[static_cast<size_t>(r * columns + c)];
         ASSERT_EQ(source.tile.heights()[static_cast<size_t>(cell)], height) << codes[i];
-        ASSERT_EQ(source.tile.hasValue(cell), member.tile.hasValue(r * columns + c)) << codes[i];
+        ASSERT_EQ(hasValue(source.tile, cell), hasValue(member.tile, r * columns + c)) << codes[i];
         land += height != 0;
       }
     EXPECT_GT(land, 0) << codes[i];
   }
   // The place of an absent member: no value, 0 m.
   const int absent = (9 - 0) * rows * source.tile.columns() + 1 * columns;  // 52387401
-  EXPECT_FALSE(source.tile.hasValue(absent));
+  EXPECT_FALSE(hasValue(source.tile, absent));
   EXPECT_EQ(source.tile.heights()[static_cast<size_t>(absent)], 0);
 }
 
-TEST(DemSourceReader, RefusesZipsThatMakeNoOneTile) {
+TEST(ReadDemSource, RefusesZipsThatMakeNoOneTile) {
   const ZipMember a = demFile("52387400", "DEM5A"), b = demFile("52387455", "DEM5A");
   ZipMember again = a;
   again.name = "copy-" + a.name;
@@ -119,24 +111,20 @@ TEST(DemSourceReader, RefusesZipsThatMakeNoOneTile) {
     std::string message;
   };
   const Case cases[] = {
-      {"no .xml", {ZipMember{"readme.txt", "GSI"}}, "invalid zip file : z.zip (no .xml member)\n"},
+      {"no .xml", {ZipMember{"readme.txt", "GSI"}}, "zip z.zip (no .xml member)"},
       {"only a resource fork",
        {ZipMember{"__MACOSX/._" + a.name, "fork"}},
-       "invalid zip file : z.zip (no .xml member)\n"},
-      {"a mesh twice",
-       {a, b, again},
-       "invalid zip file : z.zip (two members of mesh 5238-74-00)\n"},
+       "zip z.zip (no .xml member)"},
+      {"a mesh twice", {a, b, again}, "zip z.zip (two members of mesh 5238-74-00)"},
       {"two secondary meshes",
        {a, demFile("52387500", "DEM5A")},
-       "invalid zip file : z.zip (members of several secondary meshes)\n"},
+       "zip z.zip (members of several secondary meshes)"},
       {"a secondary mesh among others",
        {a, demFile("523874", "DEM10B")},
-       "invalid zip file : z.zip (a secondary mesh among other members)\n"},
-      {"a member that is no GML",
-       {a, ZipMember{"b\x1b[2J.xml", "PK"}},
-       "invalid dem file : z.zip:b?[2J.xml (not XML)\n"},
+       "zip z.zip (a secondary mesh among other members)"},
+      {"a member that is no GML", {a, ZipMember{"b.xml", "PK"}}, "dem z.zip:b.xml (not XML)"},
   };
-  DemSourceReader reader;
+  DemPieceReader reader;
   DemSource source;
   for (const Case& c : cases) EXPECT_EQ(readZip(reader, c.members, &source), c.message) << c.what;
 }

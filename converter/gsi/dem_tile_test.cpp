@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "dem_tile_testing.h"
+
 namespace {
 
 // A tile from a picture of its cells: a number is a height, "." no value,
@@ -83,11 +85,11 @@ TEST(DemTilePlace, MembersAtTheirPlacesFromTheirStart) {
                                                   0, 0, 0, 0,  //
                                                   0, 0, 1, 0,  //
                                                   0, 0, 3, 4}));
-  EXPECT_FALSE(tile.hasValue(0));
-  EXPECT_TRUE(tile.hasValue(1));
-  EXPECT_FALSE(tile.hasValue(4));   // the member's second cell, without value
-  EXPECT_FALSE(tile.hasValue(11));  // and so is this place
-  EXPECT_TRUE(tile.hasValue(15));
+  EXPECT_FALSE(hasValue(tile, 0));
+  EXPECT_TRUE(hasValue(tile, 1));
+  EXPECT_FALSE(hasValue(tile, 4));   // the member's second cell, without value
+  EXPECT_FALSE(hasValue(tile, 11));  // and so is this place
+  EXPECT_TRUE(hasValue(tile, 15));
 }
 
 // A grid as large as the tile is taken whole instead: it must come out as
@@ -129,7 +131,7 @@ TEST(DemTileTake, AsPlacedFromAnyStart) {
         for (DemTile* tile : tiles) {
           EXPECT_EQ(tile->heights(), expected) << first << " " << count;
           for (int cell = 0; cell < cells; ++cell)
-            EXPECT_EQ(tile->hasValue(cell), expectedValue[cell]) << first << " " << count;
+            EXPECT_EQ(hasValue(*tile, cell), expectedValue[cell]) << first << " " << count;
         }
         placed.fillInlandWater();
         taken.fillInlandWater();

@@ -174,31 +174,31 @@ const char* takeElementText(Element element, std::string_view text, GmlDem* dem,
     case Element::kSurveyDate:
       // An empty one (<gml:timePosition indeterminatePosition="unknown"/>)
       // dates nothing.
-      if (!text.empty() && !isDate(text)) return msg::kDemBadSurveyDate;
+      if (!text.empty() && !isDate(text)) return gsi_msg::kDemBadSurveyDate;
       dem->surveyDate.assign(text.data(), text.size());
       break;
     case Element::kMesh:
-      if (!meshExtentOf(text, &dem->extent)) return msg::kDemBadMeshCode;
+      if (!meshExtentOf(text, &dem->extent)) return gsi_msg::kDemBadMeshCode;
       dem->meshCode.assign(text.data(), text.size());
       break;
     case Element::kType:
       dem->spacing = spacingOfType(text);
-      if (dem->spacing.empty()) return msg::kDemUnknownType;
+      if (dem->spacing.empty()) return gsi_msg::kDemUnknownType;
       break;
     case Element::kLowerCorner:
-      if (!parseCorner(text, &found->lowerLat, &found->lowerLon)) return msg::kDemBadEnvelope;
+      if (!parseCorner(text, &found->lowerLat, &found->lowerLon)) return gsi_msg::kDemBadEnvelope;
       found->lowerCorner = true;
       break;
     case Element::kUpperCorner:
-      if (!parseCorner(text, &found->upperLat, &found->upperLon)) return msg::kDemBadEnvelope;
+      if (!parseCorner(text, &found->upperLat, &found->upperLon)) return gsi_msg::kDemBadEnvelope;
       found->upperCorner = true;
       break;
     case Element::kLow:
-      if (!parseCountPair(text, &x, &y) || x != 0 || y != 0) return msg::kDemBadGridSize;
+      if (!parseCountPair(text, &x, &y) || x != 0 || y != 0) return gsi_msg::kDemBadGridSize;
       break;
     case Element::kHigh:
-      if (!parseCountPair(text, &x, &y)) return msg::kDemBadGridSize;
-      if (x >= kMaxGmlColumns || y >= kMaxGmlRows) return msg::kDemGridTooLarge;
+      if (!parseCountPair(text, &x, &y)) return gsi_msg::kDemBadGridSize;
+      if (x >= kMaxGmlColumns || y >= kMaxGmlRows) return gsi_msg::kDemGridTooLarge;
       dem->columns = x + 1;
       dem->rows = y + 1;
       dem->heights.resize(static_cast<size_t>(dem->columns) * static_cast<size_t>(dem->rows));
@@ -206,11 +206,11 @@ const char* takeElementText(Element element, std::string_view text, GmlDem* dem,
       found->high = true;
       break;
     case Element::kRule:
-      if (found->order != "+x-y" || text != "Linear") return msg::kDemUnsupportedRule;
+      if (found->order != "+x-y" || text != "Linear") return gsi_msg::kDemUnsupportedRule;
       found->rule = true;
       break;
     case Element::kStart:
-      if (!parseCountPair(text, &found->startX, &found->startY)) return msg::kDemBadStartPoint;
+      if (!parseCountPair(text, &found->startX, &found->startY)) return gsi_msg::kDemBadStartPoint;
       found->startPoint = true;
       break;
     case Element::kNone:
@@ -260,7 +260,7 @@ bool GmlDemReader::read(ByteSource& source, GmlDem* dem, std::string* reason) {
   while (s.end - s.pos < 4 && s.more(s.pos) == XmlScanner::kMore) {
   }
   if (isUtf16(std::string_view(s.pos, static_cast<size_t>(s.end - s.pos))))
-    return fail(msg::kDemUtf16);
+    return fail(gsi_msg::kDemUtf16);
   if (s.end - s.pos >= 3 && std::memcmp(s.pos, "\xef\xbb\xbf", 3) == 0) s.pos += 3;
   // White space before the first markup, as an editor may leave, is read
   // past: nothing is lost by it.
@@ -268,7 +268,7 @@ bool GmlDemReader::read(ByteSource& source, GmlDem* dem, std::string* reason) {
     while (s.pos < s.end && isXmlSpace(*s.pos)) ++s.pos;
     if (s.pos < s.end || s.more(s.pos) != XmlScanner::kMore) break;
   }
-  if (s.pos == s.end || *s.pos != '<') return fail(msg::kDemNotXml);
+  if (s.pos == s.end || *s.pos != '<') return fail(gsi_msg::kDemNotXml);
 
   Found found;
   bool firstMarkup = true, inTupleList = false, inDevDate = false;
@@ -279,7 +279,7 @@ bool GmlDemReader::read(ByteSource& source, GmlDem* dem, std::string* reason) {
   auto endsEarly = [&] {
     const bool none = dem->meshCode.empty() && dem->spacing.empty() && !found.envelope &&
                       !found.high && !found.tuples;
-    return fail(none ? msg::kDemNoDem : msg::kDemEndsEarly);
+    return fail(none ? gsi_msg::kDemNoDem : gsi_msg::kDemEndsEarly);
   };
   for (;;) {
     // Text up to the next markup: kept only inside an element that is read.
@@ -302,11 +302,11 @@ bool GmlDemReader::read(ByteSource& source, GmlDem* dem, std::string* reason) {
     Markup m;
     const char* after = nullptr;
     if (const char* why = s.readMarkup(&m, &after))
-      return why == msg::kDemEndsEarly ? endsEarly() : fail(why);
+      return why == gsi_msg::kDemEndsEarly ? endsEarly() : fail(why);
 
     if (inTupleList) {
       // A tuple list holds nothing but tuples.
-      if (m.kind != Markup::kEnd || m.name != "tupleList") return fail(msg::kDemBadTupleList);
+      if (m.kind != Markup::kEnd || m.name != "tupleList") return fail(gsi_msg::kDemBadTupleList);
       inTupleList = false;
       found.tuples = true;
       s.pos = after;
@@ -314,12 +314,12 @@ bool GmlDemReader::read(ByteSource& source, GmlDem* dem, std::string* reason) {
     }
     // A DOCTYPE could declare entities or hide markup in its subset; no DEM
     // has one.
-    if (m.doctype) return fail(msg::kDemDoctype);
+    if (m.doctype) return fail(gsi_msg::kDemDoctype);
     if (m.declaration) {
-      if (!firstMarkup) return fail(msg::kDemBadMarkup);
+      if (!firstMarkup) return fail(gsi_msg::kDemBadMarkup);
       std::string_view encoding;
       if (findAttribute(m.attributes, "encoding", &encoding) && !knownEncoding(encoding))
-        return fail(msg::kDemUnknownEncoding);
+        return fail(gsi_msg::kDemUnknownEncoding);
     }
     firstMarkup = false;
 
@@ -329,16 +329,16 @@ bool GmlDemReader::read(ByteSource& source, GmlDem* dem, std::string* reason) {
         if (!findAttribute(m.attributes, "srsName", &srs) ||
             (srs != "fguuid:jgd2000.bl" && srs != "fguuid:jgd2011.bl" &&
              srs != "fguuid:jgd2024.bl"))
-          return fail(msg::kDemUnknownSrs);
+          return fail(gsi_msg::kDemUnknownSrs);
         found.envelope = true;
       } else if (m.name == "tupleList") {
         // A DEM has one tuple list, with its tuples.
-        if (found.tuples) return fail(msg::kDemSecondTupleList);
-        if (!found.high) return fail(msg::kDemNoGridBeforeTuples);
+        if (found.tuples) return fail(gsi_msg::kDemSecondTupleList);
+        if (!found.high) return fail(gsi_msg::kDemNoGridBeforeTuples);
         // What the file is stands before its tuples, where its head ends.
-        if (dem->meshCode.empty()) return fail(msg::kDemNoMeshCode);
-        if (dem->spacing.empty()) return fail(msg::kDemNoType);
-        if (m.kind == Markup::kEmpty) return fail(msg::kDemEmptyTupleList);
+        if (dem->meshCode.empty()) return fail(gsi_msg::kDemNoMeshCode);
+        if (dem->spacing.empty()) return fail(gsi_msg::kDemNoType);
+        if (m.kind == Markup::kEmpty) return fail(gsi_msg::kDemEmptyTupleList);
         if (headOnly_) return true;
         s.pos = after;
         TupleCounts counts;
@@ -356,7 +356,7 @@ bool GmlDemReader::read(ByteSource& source, GmlDem* dem, std::string* reason) {
             inDevDate && m.name == "timePosition" ? Element::kSurveyDate : wantedElement(m.name);
         // The grid function follows the data in every GSI file.
         if ((element == Element::kRule || element == Element::kStart) && !found.tuples)
-          return fail(msg::kDemGridFunctionFirst);
+          return fail(gsi_msg::kDemGridFunctionFirst);
         if (element != Element::kNone && !found.has(element, *dem)) {
           open = element;
           openName.assign(m.name.data(), m.name.size());
@@ -376,7 +376,7 @@ bool GmlDemReader::read(ByteSource& source, GmlDem* dem, std::string* reason) {
       // Longer texts are no texts of a DEM: refused, as empty ones are (but
       // an empty date, which dates nothing).
       if (text_.size() > kMaxText && open == Element::kSurveyDate)
-        return fail(msg::kDemBadSurveyDate);
+        return fail(gsi_msg::kDemBadSurveyDate);
       std::string_view text = text_.size() > kMaxText ? std::string_view() : trimXmlSpace(text_);
       if (const char* why = takeElementText(open, text, dem, &found)) return fail(why);
       open = Element::kNone;
@@ -385,14 +385,17 @@ bool GmlDemReader::read(ByteSource& source, GmlDem* dem, std::string* reason) {
     s.pos = after;
   }
 
-  if (dem->meshCode.empty()) return fail(msg::kDemNoMeshCode);
-  if (dem->spacing.empty()) return fail(msg::kDemNoType);
-  if (!found.envelope || !found.lowerCorner || !found.upperCorner) return fail(msg::kDemNoEnvelope);
+  if (dem->meshCode.empty()) return fail(gsi_msg::kDemNoMeshCode);
+  if (dem->spacing.empty()) return fail(gsi_msg::kDemNoType);
+  if (!found.envelope || !found.lowerCorner || !found.upperCorner)
+    return fail(gsi_msg::kDemNoEnvelope);
   if (!envelopeMatches(dem->extent, found.lowerLat, found.lowerLon, found.upperLat, found.upperLon))
-    return fail(msg::kDemEnvelopeOffMesh);
-  if (!found.rule) return fail(msg::kDemNoRule);
-  if (found.startX >= dem->columns || found.startY >= dem->rows) return fail(msg::kDemStartOutside);
+    return fail(gsi_msg::kDemEnvelopeOffMesh);
+  if (!found.rule) return fail(gsi_msg::kDemNoRule);
+  if (found.startX >= dem->columns || found.startY >= dem->rows)
+    return fail(gsi_msg::kDemStartOutside);
   dem->start = found.startY * dem->columns + found.startX;
-  if (dem->count > dem->columns * dem->rows - dem->start) return fail(msg::kDemMoreTuplesThanCells);
+  if (dem->count > dem->columns * dem->rows - dem->start)
+    return fail(gsi_msg::kDemMoreTuplesThanCells);
   return true;
 }

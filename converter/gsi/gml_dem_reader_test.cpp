@@ -349,101 +349,102 @@ TEST(GmlDemReader, RefusesWithAReason) {
   };
   const std::string twelve = Doc().tuples;
   const Case cases[] = {
-      {"13 tuples", &Doc::tuples, twelve + kGround + ",1.00\r\n", msg::kDemMoreTuplesThanCells},
+      {"13 tuples", &Doc::tuples, twelve + kGround + ",1.00\r\n", gsi_msg::kDemMoreTuplesThanCells},
       {"12 after a late start", &Doc::start, "<gml:startPoint>1 0</gml:startPoint>",
-       msg::kDemMoreTuplesThanCells},
+       gsi_msg::kDemMoreTuplesThanCells},
       {"a word", &Doc::tuples, kGround + ",1.00 " + kGround + ",abc",
-       std::string(msg::kDemBadValue) + "2"},
-      {"an exponent", &Doc::tuples, kGround + ",1e3", std::string(msg::kDemBadValue) + "1"},
-      {"a plus", &Doc::tuples, kGround + ",+5", std::string(msg::kDemBadValue) + "1"},
-      {"two points", &Doc::tuples, kGround + ",1.2.3", std::string(msg::kDemBadValue) + "1"},
-      {"no digit", &Doc::tuples, kGround + ",-.", std::string(msg::kDemBadValue) + "1"},
+       std::string(gsi_msg::kDemBadValue) + "2"},
+      {"an exponent", &Doc::tuples, kGround + ",1e3", std::string(gsi_msg::kDemBadValue) + "1"},
+      {"a plus", &Doc::tuples, kGround + ",+5", std::string(gsi_msg::kDemBadValue) + "1"},
+      {"two points", &Doc::tuples, kGround + ",1.2.3", std::string(gsi_msg::kDemBadValue) + "1"},
+      {"no digit", &Doc::tuples, kGround + ",-.", std::string(gsi_msg::kDemBadValue) + "1"},
       {"a NUL", &Doc::tuples, kGround + ",1" + std::string(1, '\0'),
-       std::string(msg::kDemBadValue) + "1"},
+       std::string(gsi_msg::kDemBadValue) + "1"},
       {"a NUL after a usual value", &Doc::tuples, kGround + ",145.30" + std::string(1, '\0'),
-       std::string(msg::kDemBadValue) + "1"},
+       std::string(gsi_msg::kDemBadValue) + "1"},
       {"a letter after a usual value", &Doc::tuples, kGround + ",1.00\n" + kGround + ",145.30a",
-       std::string(msg::kDemBadValue) + "2"},
+       std::string(gsi_msg::kDemBadValue) + "2"},
       {"32768 m", &Doc::tuples, kGround + ",1 " + kGround + ",32767.50",
-       std::string(msg::kDemBeyond16Bits) + "2"},
-      {"no comma", &Doc::tuples, kGround + " 1.00", std::string(msg::kDemBadTuple) + "1"},
+       std::string(gsi_msg::kDemBeyond16Bits) + "2"},
+      {"no comma", &Doc::tuples, kGround + " 1.00", std::string(gsi_msg::kDemBadTuple) + "1"},
       {"a tag in the list", &Doc::tuples, kGround + ",1.00<b/>" + kGround + ",2",
-       msg::kDemBadTupleList},
-      {"EPSG", &Doc::envelope, "<gml:Envelope srsName=\"EPSG:4326\">", msg::kDemUnknownSrs},
-      {"no srsName", &Doc::envelope, "<gml:Envelope>", msg::kDemUnknownSrs},
+       gsi_msg::kDemBadTupleList},
+      {"EPSG", &Doc::envelope, "<gml:Envelope srsName=\"EPSG:4326\">", gsi_msg::kDemUnknownSrs},
+      {"no srsName", &Doc::envelope, "<gml:Envelope>", gsi_msg::kDemUnknownSrs},
       {"Tokyo datum", &Doc::envelope, "<gml:Envelope srsName=\"fguuid:tokyo.bl\">",
-       msg::kDemUnknownSrs},
-      {"no envelope", &Doc::envelope, "<gml:Box>", msg::kDemNoEnvelope},
-      {"lower corner off", &Doc::lower, "35.2500011 138.5", msg::kDemEnvelopeOffMesh},
-      {"corners swapped", &Doc::lower, "138.5 35.25", msg::kDemEnvelopeOffMesh},
-      {"one number", &Doc::upper, "35.258333333", msg::kDemBadEnvelope},
+       gsi_msg::kDemUnknownSrs},
+      {"no envelope", &Doc::envelope, "<gml:Box>", gsi_msg::kDemNoEnvelope},
+      {"lower corner off", &Doc::lower, "35.2500011 138.5", gsi_msg::kDemEnvelopeOffMesh},
+      {"corners swapped", &Doc::lower, "138.5 35.25", gsi_msg::kDemEnvelopeOffMesh},
+      {"one number", &Doc::upper, "35.258333333", gsi_msg::kDemBadEnvelope},
       {"+y-x", &Doc::rule, "<gml:sequenceRule order=\"+y-x\">Linear</gml:sequenceRule>",
-       msg::kDemUnsupportedRule},
+       gsi_msg::kDemUnsupportedRule},
       {"+x+y", &Doc::rule, "<gml:sequenceRule order=\"+x+y\">Linear</gml:sequenceRule>",
-       msg::kDemUnsupportedRule},
+       gsi_msg::kDemUnsupportedRule},
       {"no order", &Doc::rule, "<gml:sequenceRule>Linear</gml:sequenceRule>",
-       msg::kDemUnsupportedRule},
+       gsi_msg::kDemUnsupportedRule},
       {"snake", &Doc::rule, "<gml:sequenceRule order=\"+x-y\">Boustrophedonic</gml:sequenceRule>",
-       msg::kDemUnsupportedRule},
-      {"no rule", &Doc::rule, "", msg::kDemNoRule},
-      {"no mesh", &Doc::mesh, "", msg::kDemNoMeshCode},
+       gsi_msg::kDemUnsupportedRule},
+      {"no rule", &Doc::rule, "", gsi_msg::kDemNoRule},
+      {"no mesh", &Doc::mesh, "", gsi_msg::kDemNoMeshCode},
       {"a date in words", &Doc::dates,
-       "<devDate><gml:timePosition>soon</gml:timePosition></devDate>", msg::kDemBadSurveyDate},
+       "<devDate><gml:timePosition>soon</gml:timePosition></devDate>", gsi_msg::kDemBadSurveyDate},
       {"a date and time", &Doc::dates,
        "<devDate><gml:timePosition>2016-10-01T00:00:00</gml:timePosition></devDate>",
-       msg::kDemBadSurveyDate},
+       gsi_msg::kDemBadSurveyDate},
       {"month 13", &Doc::dates,
        "<devDate><gml:timePosition>2016-13-01</gml:timePosition></devDate>",
-       msg::kDemBadSurveyDate},
+       gsi_msg::kDemBadSurveyDate},
       {"a date 300 bytes long", &Doc::dates,
        "<devDate><gml:timePosition>2016-10-01" + std::string(290, ' ') +
            "x</gml:timePosition></devDate>",
-       msg::kDemBadSurveyDate},
+       gsi_msg::kDemBadSurveyDate},
       {"day 0", &Doc::dates, "<devDate><gml:timePosition>2016-10-00</gml:timePosition></devDate>",
-       msg::kDemBadSurveyDate},
-      {"column 8", &Doc::mesh, "<mesh>52388400</mesh>", msg::kDemBadMeshCode},
-      {"a blank among the digits", &Doc::mesh, "<mesh>5238 400</mesh>", msg::kDemBadMeshCode},
-      {"7 digits", &Doc::mesh, "<mesh>5238740</mesh>", msg::kDemBadMeshCode},
-      {"no type", &Doc::type, "", msg::kDemNoType},
-      {"a type without spacing", &Doc::type, "<type>メッシュ</type>", msg::kDemUnknownType},
-      {"1126 columns", &Doc::limits, "<gml:high>1125 2</gml:high>", msg::kDemGridTooLarge},
-      {"751 rows", &Doc::limits, "<gml:high>3 750</gml:high>", msg::kDemGridTooLarge},
-      {"no numbers", &Doc::limits, "<gml:high>x 2</gml:high>", msg::kDemBadGridSize},
+       gsi_msg::kDemBadSurveyDate},
+      {"column 8", &Doc::mesh, "<mesh>52388400</mesh>", gsi_msg::kDemBadMeshCode},
+      {"a blank among the digits", &Doc::mesh, "<mesh>5238 400</mesh>", gsi_msg::kDemBadMeshCode},
+      {"7 digits", &Doc::mesh, "<mesh>5238740</mesh>", gsi_msg::kDemBadMeshCode},
+      {"no type", &Doc::type, "", gsi_msg::kDemNoType},
+      {"a type without spacing", &Doc::type, "<type>メッシュ</type>", gsi_msg::kDemUnknownType},
+      {"1126 columns", &Doc::limits, "<gml:high>1125 2</gml:high>", gsi_msg::kDemGridTooLarge},
+      {"751 rows", &Doc::limits, "<gml:high>3 750</gml:high>", gsi_msg::kDemGridTooLarge},
+      {"no numbers", &Doc::limits, "<gml:high>x 2</gml:high>", gsi_msg::kDemBadGridSize},
       {"low 1 0", &Doc::limits, "<gml:low>1 0</gml:low><gml:high>3 2</gml:high>",
-       msg::kDemBadGridSize},
-      {"no grid", &Doc::limits, "", msg::kDemNoGridBeforeTuples},
+       gsi_msg::kDemBadGridSize},
+      {"no grid", &Doc::limits, "", gsi_msg::kDemNoGridBeforeTuples},
       {"start beyond a row", &Doc::start, "<gml:startPoint>4 0</gml:startPoint>",
-       msg::kDemStartOutside},
+       gsi_msg::kDemStartOutside},
       {"start below the grid", &Doc::start, "<gml:startPoint>0 3</gml:startPoint>",
-       msg::kDemStartOutside},
+       gsi_msg::kDemStartOutside},
       {"start in words", &Doc::start, "<gml:startPoint>a b</gml:startPoint>",
-       msg::kDemBadStartPoint},
-      {"no start", &Doc::start, "", msg::kDemEndsEarly},
-      {"no DEM", &Doc::type, "</DEM></Dataset><!--", msg::kDemNoDem},
+       gsi_msg::kDemBadStartPoint},
+      {"no start", &Doc::start, "", gsi_msg::kDemEndsEarly},
+      {"no DEM", &Doc::type, "</DEM></Dataset><!--", gsi_msg::kDemNoDem},
       {"EUC-JP", &Doc::declaration, "<?xml version=\"1.0\" encoding=\"EUC-JP\"?>",
-       msg::kDemUnknownEncoding},
+       gsi_msg::kDemUnknownEncoding},
       // A DEM has one tuple list, with its tuples, and no DOCTYPE.
       {"a second tuple list", &Doc::tuples,
        twelve + "</gml:tupleList><gml:tupleList>" + kGround + ",1.00\r\n",
-       msg::kDemSecondTupleList},
+       gsi_msg::kDemSecondTupleList},
       {"an empty tuple list before the real one", &Doc::limits,
-       "<gml:low>0 0</gml:low><gml:high>3 2</gml:high><gml:tupleList/>", msg::kDemEmptyTupleList},
+       "<gml:low>0 0</gml:low><gml:high>3 2</gml:high><gml:tupleList/>",
+       gsi_msg::kDemEmptyTupleList},
       {"a DOCTYPE", &Doc::declaration, "<?xml version=\"1.0\"?><!DOCTYPE Dataset>",
-       msg::kDemDoctype},
+       gsi_msg::kDemDoctype},
       {"markup hidden in a DOCTYPE", &Doc::declaration,
-       "<!DOCTYPE Dataset [<!-- ]> <gml:high>1 1</gml:high> -->]>", msg::kDemDoctype},
+       "<!DOCTYPE Dataset [<!-- ]> <gml:high>1 1</gml:high> -->]>", gsi_msg::kDemDoctype},
       // The grid function follows the data in GSI files; the other order
       // is refused rather than read.
       {"the grid function first", &Doc::limits,
        "<gml:low>0 0</gml:low><gml:high>3 2</gml:high>"
        "<gml:sequenceRule order=\"+x-y\">Linear</gml:sequenceRule>"
        "<gml:startPoint>0 0</gml:startPoint>",
-       msg::kDemGridFunctionFirst},
+       gsi_msg::kDemGridFunctionFirst},
       {"the startPoint first", &Doc::limits,
        "<gml:low>0 0</gml:low><gml:high>3 2</gml:high><gml:startPoint>0 0</gml:startPoint>",
-       msg::kDemGridFunctionFirst},
+       gsi_msg::kDemGridFunctionFirst},
       {"a tag 300 KB long", &Doc::type, "<type a=\"" + std::string(300000, 'x') + "\">5m</type>",
-       msg::kDemTagTooLong},
+       gsi_msg::kDemTagTooLong},
   };
   for (const Case& c : cases) {
     Doc doc;
@@ -465,9 +466,9 @@ TEST(GmlDemReader, RefusesEveryTruncationBeforeTheStartPoint) {
   for (size_t size = 0; size < startEnd + 16; size += 7) {
     Read r = readDoc(text.substr(0, size), 64);
     EXPECT_FALSE(r.ok) << size;
-    EXPECT_EQ(r.reason, size == 0        ? msg::kDemNotXml
-                        : size < typeEnd ? msg::kDemNoDem
-                                         : msg::kDemEndsEarly)
+    EXPECT_EQ(r.reason, size == 0        ? gsi_msg::kDemNotXml
+                        : size < typeEnd ? gsi_msg::kDemNoDem
+                                         : gsi_msg::kDemEndsEarly)
         << size;
   }
   Read whole = readDoc(text.substr(0, startEnd + 17), 64);  // nothing after it is needed
@@ -482,11 +483,11 @@ TEST(GmlDemReader, RefusesWhatIsNoXml) {
     for (size_t chunk : {size_t{1}, size_t{64}}) {
       Read r = readDoc(text, chunk);
       EXPECT_FALSE(r.ok);
-      EXPECT_EQ(r.reason, msg::kDemNotXml) << text;
+      EXPECT_EQ(r.reason, gsi_msg::kDemNotXml) << text;
     }
   }
   // White space before the markup is read past: what follows decides.
-  EXPECT_EQ(readDoc(" <x/>", 1).reason, msg::kDemNoDem);
+  EXPECT_EQ(readDoc(" <x/>", 1).reason, gsi_msg::kDemNoDem);
 }
 
 // The converter routes a file with a UTF-16 byte-order mark here, so that
@@ -503,7 +504,7 @@ TEST(GmlDemReader, SaysUtf16IsNotRead) {
     for (size_t chunk : {size_t{1}, size_t{64}}) {
       Read r = readDoc(text, chunk);
       EXPECT_FALSE(r.ok);
-      EXPECT_EQ(r.reason, msg::kDemUtf16);
+      EXPECT_EQ(r.reason, gsi_msg::kDemUtf16);
     }
   }
 }
@@ -577,17 +578,17 @@ TEST(GmlDemReader, HeadEndsAtTheTupleList) {
     EXPECT_EQ(dem.columns * 10 + dem.rows, 43);
     EXPECT_EQ(dem.count, 0);
   }
-  EXPECT_EQ(readDoc(head, 5).reason, msg::kDemEndsEarly);
+  EXPECT_EQ(readDoc(head, 5).reason, gsi_msg::kDemEndsEarly);
   Doc late;
   late.rule = late.mesh + late.rule;
   late.mesh.clear();
-  EXPECT_EQ(readDoc(late.text(), 5).reason, msg::kDemNoMeshCode);
+  EXPECT_EQ(readDoc(late.text(), 5).reason, gsi_msg::kDemNoMeshCode);
   GmlDemReader reader;
   MemoryByteSource source(late.text(), 5);
   GmlDem dem;
   std::string reason;
   EXPECT_FALSE(reader.readHead(source, &dem, &reason));
-  EXPECT_EQ(reason, msg::kDemNoMeshCode);
+  EXPECT_EQ(reason, gsi_msg::kDemNoMeshCode);
 }
 
 }  // namespace

@@ -365,7 +365,7 @@ bool readTupleList(XmlScanner& s, int cells, int16_t* heights, uint8_t* kinds, T
     p = readUsualTuples(p, last, heights, cells, &count);
     while (isXmlSpace(*p)) ++p;
     if (p == end) {
-      if (s.more(p) != XmlScanner::kMore) return *reason = msg::kDemEndsEarly, false;
+      if (s.more(p) != XmlScanner::kMore) return *reason = gsi_msg::kDemEndsEarly, false;
       p = s.pos;
       end = s.end;
       continue;
@@ -376,7 +376,7 @@ bool readTupleList(XmlScanner& s, int cells, int16_t* heights, uint8_t* kinds, T
     uint8_t kind = kCellNoValue;
     TupleResult result = scanTuple(p, end, last, &metres, &kind);
     if (result == TupleResult::kOk) {
-      if (count == cells) return *reason = msg::kDemMoreTuplesThanCells, false;
+      if (count == cells) return *reason = gsi_msg::kDemMoreTuplesThanCells, false;
       heights[count] = metres;
       if (kind != kCellValue) {
         kinds[count] = kind;
@@ -389,18 +389,18 @@ bool readTupleList(XmlScanner& s, int cells, int16_t* heights, uint8_t* kinds, T
     switch (result) {
       case TupleResult::kMore: {
         XmlScanner::More more = s.more(tuple);
-        if (more == XmlScanner::kEnd) return *reason = msg::kDemEndsEarly, false;
-        if (more == XmlScanner::kFull) return *reason = msg::kDemBadTuple + number, false;
+        if (more == XmlScanner::kEnd) return *reason = gsi_msg::kDemEndsEarly, false;
+        if (more == XmlScanner::kFull) return *reason = gsi_msg::kDemBadTuple + number, false;
         p = s.pos;
         end = s.end;
         break;
       }
       case TupleResult::kBadTuple:
-        return *reason = msg::kDemBadTuple + number, false;
+        return *reason = gsi_msg::kDemBadTuple + number, false;
       case TupleResult::kBeyond16Bits:
-        return *reason = msg::kDemBeyond16Bits + number, false;
+        return *reason = gsi_msg::kDemBeyond16Bits + number, false;
       default:
-        return *reason = msg::kDemBadValue + number, false;
+        return *reason = gsi_msg::kDemBadValue + number, false;
     }
   }
   counts->count = count;

@@ -123,7 +123,7 @@ const char* XmlScanner::readMarkup(Markup* m, const char** after) {
           return nullptr;
         }
         size_t keep = std::min(rest.size(), terminator.size() - 1);
-        if (more(end - keep) != kMore) return msg::kDemEndsEarly;
+        if (more(end - keep) != kMore) return gsi_msg::kDemEndsEarly;
         from = pos;
       }
     }
@@ -139,8 +139,8 @@ const char* XmlScanner::readMarkup(Markup* m, const char** after) {
     }
     if (p == end) {
       More result = more(pos);
-      if (result == kFull) return msg::kDemTagTooLong;
-      if (result == kEnd) return msg::kDemEndsEarly;
+      if (result == kFull) return gsi_msg::kDemTagTooLong;
+      if (result == kEnd) return gsi_msg::kDemEndsEarly;
       continue;
     }
     *after = p + 1;
@@ -171,6 +171,6 @@ const char* XmlScanner::readMarkup(Markup* m, const char** after) {
     m->attributes = inner.substr(nameEnd);
     size_t colon = m->name.rfind(':');
     if (colon != std::string_view::npos) m->name.remove_prefix(colon + 1);
-    return m->name.empty() ? msg::kDemBadMarkup : nullptr;
+    return m->name.empty() ? gsi_msg::kDemBadMarkup : nullptr;
   }
 }

@@ -75,7 +75,7 @@ class XmlScanner {
 
   // Reads the markup at pos ("<"), whole in the buffer, and the pointer just
   // after it. Comments and character data are skipped as kOther. Nullptr, or
-  // why the document cannot be read (msg::kDemEndsEarly among them).
+  // why the document cannot be read (gsi_msg::kDemEndsEarly among them).
   const char* readMarkup(Markup* m, const char** after);
 
  private:

@@ -73,12 +73,12 @@ TEST(XmlScanner, StopsWithAReason) {
     std::string reason;
   };
   const Case cases[] = {
-      {"<a b=\"c>", msg::kDemEndsEarly},
-      {"<!-- -- >", msg::kDemEndsEarly},
-      {"<![CDATA[ ]]", msg::kDemEndsEarly},
-      {"< b>", msg::kDemBadMarkup},
-      {"</>", msg::kDemBadMarkup},
-      {"<a" + std::string(XmlScanner::kBufferSize, ' ') + ">", msg::kDemTagTooLong},
+      {"<a b=\"c>", gsi_msg::kDemEndsEarly},
+      {"<!-- -- >", gsi_msg::kDemEndsEarly},
+      {"<![CDATA[ ]]", gsi_msg::kDemEndsEarly},
+      {"< b>", gsi_msg::kDemBadMarkup},
+      {"</>", gsi_msg::kDemBadMarkup},
+      {"<a" + std::string(XmlScanner::kBufferSize, ' ') + ">", gsi_msg::kDemTagTooLong},
   };
   for (const Case& c : cases) {
     std::string reason;

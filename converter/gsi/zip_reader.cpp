@@ -66,8 +66,8 @@ bool fail(std::string* reason, const char* text) {
 bool ZipArchive::open(std::FILE* file, std::string* reason) {
   file_ = file;
   entries_.clear();
-  if (!fileLength(file, &length_)) return fail(reason, msg::kZipReadError);
-  if (length_ < kEndSize) return fail(reason, msg::kZipNoCentralDirectory);
+  if (!fileLength(file, &length_)) return fail(reason, gsi_msg::kZipReadError);
+  if (length_ < kEndSize) return fail(reason, gsi_msg::kZipNoCentralDirectory);
 
   // The end record is the last 22 bytes plus a comment of at most 64 KB. The
   // one whose comment reaches exactly to the end of the file wins; a comment
@@ -75,7 +75,7 @@ bool ZipArchive::open(std::FILE* file, std::string* reason) {
   size_t tailSize = static_cast<size_t>(std::min<uint64_t>(length_, kEndSize + kMaxCommentSize));
   uint64_t tailStart = length_ - tailSize;
   std::vector<unsigned char> tail(tailSize);
-  if (!readAt(file, tailStart, tail.data(), tailSize)) return fail(reason, msg::kZipReadError);
+  if (!readAt(file, tailStart, tail.data(), tailSize)) return fail(reason, gsi_msg::kZipReadError);
   size_t end = SIZE_MAX;
   for (size_t pos = tailSize - kEndSize + 1; pos-- > 0;) {
     if (le32(&tail[pos]) != kEndSignature) continue;
@@ -86,7 +86,7 @@ bool ZipArchive::open(std::FILE* file, std::string* reason) {
     }
     if (commentEnd < tailSize && end == SIZE_MAX) end = pos;
   }
-  if (end == SIZE_MAX) return fail(reason, msg::kZipNoCentralDirectory);
+  if (end == SIZE_MAX) return fail(reason, gsi_msg::kZipNoCentralDirectory);
   const unsigned char* record = &tail[end];
   uint64_t endOffset = tailStart + end;
 
@@ -96,28 +96,28 @@ bool ZipArchive::open(std::FILE* file, std::string* reason) {
   // A ZIP64 archive marks the fields that overflowed; its locator record
   // alone (which some writers add to any archive) changes nothing here.
   if (count == 0xffff || directorySize == 0xffffffff || directoryOffset == 0xffffffff)
-    return fail(reason, msg::kZip64Archive);
+    return fail(reason, gsi_msg::kZip64Archive);
   if (thisDisk != 0 || directoryDisk != 0 || diskEntries != count)
-    return fail(reason, msg::kZipSplitArchive);
+    return fail(reason, gsi_msg::kZipSplitArchive);
   uint64_t directoryEnd = static_cast<uint64_t>(directoryOffset) + directorySize;
-  if (directoryEnd > endOffset) return fail(reason, msg::kZipBadCentralDirectory);
+  if (directoryEnd > endOffset) return fail(reason, gsi_msg::kZipBadCentralDirectory);
 
   entries_.reserve(count);
   uint64_t pos = directoryOffset;
   unsigned char header[kDirectoryHeaderSize];
   for (uint16_t i = 0; i < count; ++i) {
     if (directoryEnd - pos < kDirectoryHeaderSize)
-      return fail(reason, msg::kZipBadCentralDirectory);
-    if (!readAt(file, pos, header, sizeof header)) return fail(reason, msg::kZipReadError);
-    if (le32(header) != kDirectorySignature) return fail(reason, msg::kZipBadCentralDirectory);
+      return fail(reason, gsi_msg::kZipBadCentralDirectory);
+    if (!readAt(file, pos, header, sizeof header)) return fail(reason, gsi_msg::kZipReadError);
+    if (le32(header) != kDirectorySignature) return fail(reason, gsi_msg::kZipBadCentralDirectory);
     uint16_t nameLength = le16(header + 28);
     uint64_t recordSize = kDirectoryHeaderSize + static_cast<uint64_t>(nameLength) +
                           le16(header + 30) + le16(header + 32);
-    if (directoryEnd - pos < recordSize) return fail(reason, msg::kZipBadCentralDirectory);
+    if (directoryEnd - pos < recordSize) return fail(reason, gsi_msg::kZipBadCentralDirectory);
     ZipEntry entry;
     entry.name.resize(nameLength);
     if (nameLength > 0 && std::fread(&entry.name[0], 1, nameLength, file) != nameLength)
-      return fail(reason, msg::kZipReadError);
+      return fail(reason, gsi_msg::kZipReadError);
     entry.encrypted = (le16(header + 8) & 1) != 0;
     entry.method = le16(header + 10);
     entry.crc32 = le32(header + 16);
@@ -126,8 +126,8 @@ bool ZipArchive::open(std::FILE* file, std::string* reason) {
     entry.localHeaderOffset = le32(header + 42);
     if (entry.compressedSize == 0xffffffff || entry.uncompressedSize == 0xffffffff ||
         entry.localHeaderOffset == 0xffffffff || le16(header + 34) == 0xffff)
-      return fail(reason, msg::kZip64Archive);
-    if (le16(header + 34) != 0) return fail(reason, msg::kZipSplitArchive);
+      return fail(reason, gsi_msg::kZip64Archive);
+    if (le16(header + 34) != 0) return fail(reason, gsi_msg::kZipSplitArchive);
     entries_.push_back(std::move(entry));
     pos += recordSize;
   }
@@ -175,9 +175,9 @@ bool ZipMemberSource::open(const ZipArchive& archive, const ZipEntry& entry, std
     return fail(reason, text);
   };
 
-  if (entry.encrypted) return refuse(msg::kZipEncryptedMember);
+  if (entry.encrypted) return refuse(gsi_msg::kZipEncryptedMember);
   if (entry.method != 0 && entry.method != 8) {
-    s.failureText = msg::kZipUnsupportedMethod + std::to_string(entry.method) + ")";
+    s.failureText = gsi_msg::kZipUnsupportedMethod + std::to_string(entry.method) + ")";
     s.failure = s.failureText.c_str();
     *reason = s.failureText;
     return false;
@@ -185,30 +185,30 @@ bool ZipMemberSource::open(const ZipArchive& archive, const ZipEntry& entry, std
   unsigned char header[kLocalHeaderSize];
   if (archive.length() < kLocalHeaderSize ||
       entry.localHeaderOffset > archive.length() - kLocalHeaderSize)
-    return refuse(msg::kZipBadLocalHeader);
+    return refuse(gsi_msg::kZipBadLocalHeader);
   if (!readAt(s.file, entry.localHeaderOffset, header, sizeof header))
-    return refuse(msg::kZipReadError);
-  if (le32(header) != kLocalSignature) return refuse(msg::kZipBadLocalHeader);
-  if ((le16(header + 6) & 1) != 0) return refuse(msg::kZipEncryptedMember);
+    return refuse(gsi_msg::kZipReadError);
+  if (le32(header) != kLocalSignature) return refuse(gsi_msg::kZipBadLocalHeader);
+  if ((le16(header + 6) & 1) != 0) return refuse(gsi_msg::kZipEncryptedMember);
   // The name is in both headers; two names for one member mean that one of
   // them is damaged, and the member might be taken for another (or skipped).
   const uint16_t nameLength = le16(header + 26);
-  if (nameLength != entry.name.size()) return refuse(msg::kZipBadCentralDirectory);
+  if (nameLength != entry.name.size()) return refuse(gsi_msg::kZipBadCentralDirectory);
   s.localName.resize(nameLength);
   if (nameLength > 0 && std::fread(&s.localName[0], 1, nameLength, s.file) != nameLength)
-    return refuse(msg::kZipTruncated);
-  if (s.localName != entry.name) return refuse(msg::kZipBadCentralDirectory);
+    return refuse(gsi_msg::kZipTruncated);
+  if (s.localName != entry.name) return refuse(gsi_msg::kZipBadCentralDirectory);
   uint64_t dataOffset = entry.localHeaderOffset + kLocalHeaderSize + nameLength + le16(header + 28);
   if (dataOffset > archive.length() || entry.compressedSize > archive.length() - dataOffset)
-    return refuse(msg::kZipTruncated);
+    return refuse(gsi_msg::kZipTruncated);
   if (!s.deflated && entry.compressedSize != entry.uncompressedSize)
-    return refuse(msg::kZipBadSize);
-  if (!seekFile(s.file, dataOffset)) return refuse(msg::kZipReadError);
+    return refuse(gsi_msg::kZipBadSize);
+  if (!seekFile(s.file, dataOffset)) return refuse(gsi_msg::kZipReadError);
 
   if (s.deflated) {
     int status =
         s.inflaterReady ? inflateReset(&s.inflater) : inflateInit2(&s.inflater, -MAX_WBITS);
-    if (status != Z_OK) return refuse(msg::kZipBadDeflateData);
+    if (status != Z_OK) return refuse(gsi_msg::kZipBadDeflateData);
     s.inflaterReady = true;
     s.inflater.next_in = Z_NULL;
     s.inflater.avail_in = 0;
@@ -228,7 +228,7 @@ size_t ZipMemberSource::read(char* buffer, size_t size) {
     }
     taken = std::fread(buffer, 1, want, s.file);
     s.compressedLeft -= taken;
-    if (taken < want) s.failure = msg::kZipReadError;
+    if (taken < want) s.failure = gsi_msg::kZipReadError;
   } else {
     z_stream& z = s.inflater;
     z.next_out = reinterpret_cast<Bytef*>(buffer);
@@ -239,7 +239,7 @@ size_t ZipMemberSource::read(char* buffer, size_t size) {
         size_t want = static_cast<size_t>(std::min<uint64_t>(kInputSize, s.compressedLeft));
         size_t got = std::fread(s.input.get(), 1, want, s.file);
         if (got == 0) {
-          s.failure = msg::kZipReadError;
+          s.failure = gsi_msg::kZipReadError;
           break;
         }
         s.compressedLeft -= got;
@@ -250,12 +250,12 @@ size_t ZipMemberSource::read(char* buffer, size_t size) {
       if (status == Z_STREAM_END) {
         s.ended = true;
         // Compressed bytes left over belong to no stream.
-        if (z.avail_in > 0 || s.compressedLeft > 0) s.failure = msg::kZipBadDeflateData;
+        if (z.avail_in > 0 || s.compressedLeft > 0) s.failure = gsi_msg::kZipBadDeflateData;
         break;
       }
       // Z_BUF_ERROR: all the member's data is in and the stream is not done.
       if (status != Z_OK) {
-        s.failure = msg::kZipBadDeflateData;
+        s.failure = gsi_msg::kZipBadDeflateData;
         break;
       }
     }
@@ -263,7 +263,7 @@ size_t ZipMemberSource::read(char* buffer, size_t size) {
   }
   s.crc = static_cast<uint32_t>(crc32_z(s.crc, reinterpret_cast<const Bytef*>(buffer), taken));
   s.produced += taken;
-  if (!s.failure && s.produced > s.expectedSize) s.failure = msg::kZipBadSize;
+  if (!s.failure && s.produced > s.expectedSize) s.failure = gsi_msg::kZipBadSize;
   return s.failure ? 0 : taken;
 }
 
@@ -273,7 +273,7 @@ bool ZipMemberSource::finish(std::string* reason) {
   while (read(s.drain.get(), kDrainSize) > 0) {
   }
   if (s.failure) return fail(reason, s.failure);
-  if (s.produced != s.expectedSize) return fail(reason, msg::kZipBadSize);
-  if (s.crc != s.expectedCrc) return fail(reason, msg::kZipBadCrc);
+  if (s.produced != s.expectedSize) return fail(reason, gsi_msg::kZipBadSize);
+  if (s.crc != s.expectedCrc) return fail(reason, gsi_msg::kZipBadCrc);
   return true;
 }

@@ -1,12 +1,8 @@
 // The converter's fixed texts, each exactly as it is written to standard
 // error. The three tool-failure messages are Japanese, stored as Shift-JIS
 // (code page 932) bytes; the Japanese text stands beside each.
-#ifndef CONVERTER_MESSAGES_H_
-#define CONVERTER_MESSAGES_H_
-
-#include <string>
-
-#include "dem_messages.h"  // the GSI readers' messages and reasons
+#ifndef CONVERTER_CONVERTER_MESSAGES_H_
+#define CONVERTER_CONVERTER_MESSAGES_H_
 
 namespace msg {
 
@@ -28,6 +24,11 @@ inline const char kInvalidThinout[] = "invalid thinout : ";        // + value as
 inline const char kInvalidBglName[] = "invalid bgl file name : ";  // + name + "\n"
 inline const char kInvalidPreviewName[] = "invalid preview file name : ";  // + name + "\n"
 inline const char kInvalidMemFile[] = "invalid mem file : ";               // + path + " (line N)\n"
+// + path (a zip member: "ZIPPATH:MEMBER") + " (" + reason + ")\n", the
+// reasons those of the GSI library (dem_messages.h) and the one below.
+inline const char kInvalidDemFile[] = "invalid dem file : ";
+inline const char kInvalidZipFile[] = "invalid zip file : ";
+inline const char kDemGridBelowThinout[] = "grid smaller than the thinning step";
 
 inline const char kResampling[] = "\nResampling.....\n";
 inline const char kCompressing[] = "\nCompressing.....\n";
@@ -47,4 +48,4 @@ inline const char kPackageFailed[] =
 
 }  // namespace msg
 
-#endif  // CONVERTER_MESSAGES_H_
+#endif  // CONVERTER_CONVERTER_MESSAGES_H_

@@ -1,0 +1,74 @@
+#include "dem_head.h"
+
+#include "dem_messages.h"
+#include "dem_source.h"
+#include "mesh_code.h"
+
+DemPiece pieceOf(const GmlDem& dem, int member) {
+  DemPiece piece;
+  piece.member = member;
+  piece.meshCode = dem.meshCode;
+  piece.spacing = dem.spacing;
+  piece.surveyDate = dem.surveyDate;
+  piece.columns = dem.columns;
+  piece.rows = dem.rows;
+  return piece;
+}
+
+PiecePlace placeOf(const DemPiece& piece) {
+  PiecePlace place;
+  place.columnsPerMesh = piece.columns;
+  place.rowsPerMesh = piece.rows;
+  if (piece.meshCode.size() == kTertiaryMeshDigits) {
+    const TertiaryPlace tertiary = tertiaryPlaceOf(piece.meshCode);
+    place.columnsPerMesh *= kTertiaryPerSide;
+    place.rowsPerMesh *= kTertiaryPerSide;
+    // Grid rows run from the north, tertiary rows from the south.
+    place.row0 = (kTertiaryPerSide - 1 - tertiary.row) * piece.rows;
+    place.column0 = tertiary.column * piece.columns;
+  }
+  return place;
+}
+
+int64_t cellsPerMeshOf(const DemPiece& piece) {
+  const PiecePlace place = placeOf(piece);
+  return static_cast<int64_t>(place.columnsPerMesh) * place.rowsPerMesh;
+}
+
+namespace {
+
+bool readZipHead(DemPieceReader& reader, std::FILE* file, const std::string& path,
+                 DemSourceHead* head, DemFault* fault) {
+  ZipArchive archive;
+  std::string reason;
+  if (!archive.open(file, &reason)) return invalidZip(path, reason, fault);
+  const std::vector<ZipEntry>& entries = archive.entries();
+  size_t xmlMembers = 0;
+  for (const ZipEntry& entry : entries) xmlMembers += isDemMemberName(entry.name) ? 1 : 0;
+  if (xmlMembers == 0) return invalidZip(path, gsi_msg::kZipNoXmlMember, fault);
+
+  ZipMemberRules rules(xmlMembers);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const ZipEntry& entry = entries[i];
+    if (!isDemMemberName(entry.name)) continue;
+    if (!reader.readMember(archive, entry, DemReadMode::kHead, path, fault)) return false;
+    if (!rules.admit(reader.dem(), &reason)) return invalidZip(path, reason, fault);
+    const DemPiece piece = pieceOf(reader.dem(), static_cast<int>(i));
+    if (head->pieces.empty()) head->secondaryMesh = piece.meshCode.substr(0, kSecondaryMeshDigits);
+    head->pieces.push_back(piece);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool readDemHead(DemPieceReader& reader, std::FILE* file, bool zip, const std::string& path,
+                 DemSourceHead* head, DemFault* fault) {
+  head->secondaryMesh.clear();
+  head->pieces.clear();
+  if (zip) return readZipHead(reader, file, path, head, fault);
+  if (!reader.readFile(file, DemReadMode::kHead, path, fault)) return false;
+  head->secondaryMesh = reader.dem().meshCode.substr(0, kSecondaryMeshDigits);
+  head->pieces.assign(1, pieceOf(reader.dem(), -1));
+  return true;
+}
