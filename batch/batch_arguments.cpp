@@ -57,3 +57,8 @@ bool parseBatchArguments(int argc, const char* const* argv, int processors,
   }
   return true;
 }
+
+int converterJobs(int meshesAtOnce, int processors) {
+  const int shared = processors / (meshesAtOnce < 1 ? 1 : meshesAtOnce);
+  return shared < 1 ? 1 : shared > kMostJobs ? kMostJobs : shared;
+}

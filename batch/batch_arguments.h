@@ -27,4 +27,9 @@ struct BatchArguments {
 bool parseBatchArguments(int argc, const char* const* argv, int processors,
                          BatchArguments* arguments, std::string* refused);
 
+// The "-j" each converter gets when `meshesAtOnce` conversions run side by
+// side: the processors shared out, at least 1, so that a batch never runs
+// more decoding threads than there are processors.
+int converterJobs(int meshesAtOnce, int processors);
+
 #endif  // BATCH_BATCH_ARGUMENTS_H_

@@ -90,4 +90,17 @@ TEST(ParseBatchArguments, ProcessorsWithinOneToSixtyFour) {
   }
 }
 
+TEST(ConverterJobs, ProcessorsSharedOutAtLeastOne) {
+  struct Share {
+    int meshesAtOnce, processors, each;
+  };
+  const Share shares[] = {
+      {2, 2, 1}, {3, 2, 1}, {64, 2, 1}, {2, 8, 4},     {3, 8, 2},
+      {4, 8, 2}, {5, 8, 1}, {2, 1, 1},  {2, 4096, 64},
+  };
+  for (const Share& s : shares)
+    EXPECT_EQ(converterJobs(s.meshesAtOnce, s.processors), s.each)
+        << s.meshesAtOnce << " meshes at once on " << s.processors << " processors";
+}
+
 }  // namespace

@@ -8,9 +8,10 @@
 #include "neighbourhood_list.h"
 #include "process.h"
 
-std::vector<std::string> converterArguments(int mesh, int lod, bool preview) {
+std::vector<std::string> converterArguments(int mesh, int lod, bool preview, int jobs) {
   std::vector<std::string> arguments = {"-lod", std::to_string(lod)};
   if (preview) arguments.insert(arguments.end(), {"-preview", previewName(mesh)});
+  if (jobs > 0) arguments.insert(arguments.end(), {"-j", std::to_string(jobs)});
   arguments.insert(arguments.end(), {"-f", "flist.txt", std::to_string(mesh) + ".bgl"});
   return arguments;
 }

@@ -6,8 +6,9 @@
 #include <vector>
 
 // The converter's arguments for one mesh: "-lod LOD -f flist.txt MESH.bgl",
-// with "-preview MESH.png" after the LOD when previews are asked for.
-std::vector<std::string> converterArguments(int mesh, int lod, bool preview);
+// with "-preview MESH.png" after the LOD when previews are asked for, and
+// then "-j JOBS" when `jobs` is above 0.
+std::vector<std::string> converterArguments(int mesh, int lod, bool preview, int jobs = 0);
 
 // The preview a mesh's conversion draws: "MESH.png".
 std::string previewName(int mesh);

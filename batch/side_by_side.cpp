@@ -54,7 +54,8 @@ bool writeList(const std::string& folder, const std::vector<std::string>& lines)
 // written, when the mesh has failed already; a folder of that name that was
 // there before is never touched.
 bool startConversion(Conversion* conversion, const std::string& converter,
-                     const std::vector<std::string>& lines, int lod, bool preview) {
+                     const std::vector<std::string>& lines, int lod, bool preview,
+                     int converterJobs) {
   switch (createNewFolder(conversion->folder)) {
     case NewFolder::created:
       break;
@@ -67,7 +68,7 @@ bool startConversion(Conversion* conversion, const std::string& converter,
   }
   if (!writeList(conversion->folder, lines)) return false;
   std::vector<std::string> command = {converter};
-  for (std::string& argument : converterArguments(conversion->mesh, lod, preview))
+  for (std::string& argument : converterArguments(conversion->mesh, lod, preview, converterJobs))
     command.push_back(std::move(argument));
   if (converter.empty() || !startChildProcess(command, conversion->folder, msg::kConversionLog,
                                               &conversion->converter)) {
@@ -109,6 +110,7 @@ void convertMeshesSideBySide(const std::string& folderText, const std::vector<in
   stopChildrenOnInterruption();
   const std::string dataFolder = absoluteFolderText(folderText);
   const std::string converter = programPathByUsualSearch("kavrolt");
+  const int jobsEach = converterJobs(jobs, processorCount());
   std::vector<Conversion> running;
   std::vector<ChildProcess> children;  // running[i].converter, as the wait takes them
   size_t next = 0;
@@ -119,7 +121,7 @@ void convertMeshesSideBySide(const std::string& folderText, const std::vector<in
           meshes[next], std::to_string(meshes[next]) + msg::kMeshFolderSuffix, {}};
       ++next;
       if (startConversion(&conversion, converter, listLinesFor(dataFolder, conversion.mesh), lod,
-                          preview)) {
+                          preview, jobsEach)) {
         running.push_back(conversion);
         children.push_back(conversion.converter);
       } else {

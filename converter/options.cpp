@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 
@@ -22,6 +23,23 @@ bool isPreviewFileName(const std::string& name) {
   return true;
 }
 
+namespace {
+
+// "-j"'s number: digits only, nothing around them, 1 to kMostJobs; 0 for
+// anything else.
+int jobsFromText(const std::string& text) {
+  if (text.empty()) return 0;
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return 0;
+    // Held just above the limit, so that no count of digits overflows.
+    value = std::min(value * 10 + (c - '0'), kMostJobs + 1);
+  }
+  return value <= kMostJobs ? value : 0;
+}
+
+}  // namespace
+
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
   CommandLine result;
   if (args.size() < 2) {
@@ -34,6 +52,21 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
   for (; i < args.size() && !args[i].empty() && args[i][0] == '-'; ++i) {
     const std::string& name = args[i];
     size_t count;
+    if (name.compare(0, 2, "-j") == 0) {
+      // "-j N", or the number glued to it: "-j4".
+      const bool glued = name.size() > 2;
+      if (!glued && !valuesLeft(1)) {
+        result.status = CommandLineStatus::kArgumentError;
+        return result;
+      }
+      options.jobs = jobsFromText(glued ? name.substr(2) : args[i + 1]);
+      if (options.jobs == 0) {
+        result.status = CommandLineStatus::kArgumentError;
+        return result;
+      }
+      i += glued ? 0 : 1;
+      continue;
+    }
     if (name == "-lod" || name == "-f" || name == "-thinout" || name == "-preview") {
       count = 1;
     } else if (name == "-range") {

@@ -17,13 +17,17 @@ struct ConverterOptions {
   bool fixedBounds = false;
   bool hasPreview = false;
   std::string previewFile;  // "-preview": the PNG drawn from the tiles before the tools run
+  int jobs = 0;  // "-j": sources decoded at once, 1 to kMostJobs; 0, not given, is every processor
 };
+
+// Threads of one run at most: "-j" above it is refused.
+inline constexpr int kMostJobs = 64;
 
 enum class CommandLineStatus {
   kOk,
   kUsage,               // fewer than two arguments after the program name
   kUnknownOption,       // `offending` holds the argument
-  kArgumentError,       // no output name, or an option's values run past the end
+  kArgumentError,       // no output name, an option's values run past the end, a bad "-j"
   kInvalidThinout,      // `offending` holds the value as typed
   kInvalidPreviewName,  // `offending` holds the "-preview" name, which must end in ".png"
 };
@@ -41,6 +45,7 @@ struct CommandLine {
 // whole and case-sensitively; an option's values are the next arguments
 // whatever they hold, so "-range 36 35 -140 -141" works. The first argument
 // that does not begin with "-" is the output name; the rest are sources.
+// "-j N" and "-jN" take N as digits only, from 1 to kMostJobs.
 CommandLine parseCommandLine(const std::vector<std::string>& args);
 
 // A number read as the C library's atof reads it: leading white space

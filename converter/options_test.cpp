@@ -87,6 +87,51 @@ TEST(ParseCommandLine, Errors) {
   }
 }
 
+TEST(ParseCommandLine, Jobs) {
+  struct Case {
+    std::vector<std::string> args;
+    CommandLineStatus status;
+    int jobs;
+  };
+  const Case cases[] = {
+      {{"o", "a.mem"}, CommandLineStatus::kOk, 0},  // not given: every processor, at run time
+      {{"-j", "1", "o"}, CommandLineStatus::kOk, 1},
+      {{"-j64", "o"}, CommandLineStatus::kOk, 64},
+      {{"-j", "64", "o"}, CommandLineStatus::kOk, 64},
+      {{"-j2", "o"}, CommandLineStatus::kOk, 2},
+      {{"-j", "08", "o"}, CommandLineStatus::kOk, 8},
+      {{"-j", "3", "-lod", "7", "-j4", "o"}, CommandLineStatus::kOk, 4},  // the last counts
+      {{"o", "-j", "2"}, CommandLineStatus::kOk, 0},  // after the output name, sources
+      {{"-j", "0", "o"}, CommandLineStatus::kArgumentError, 0},
+      {{"-j0", "o"}, CommandLineStatus::kArgumentError, 0},
+      {{"-j", "65", "o"}, CommandLineStatus::kArgumentError, 0},
+      {{"-j65", "o"}, CommandLineStatus::kArgumentError, 0},
+      {{"-j", "99999999999999999999", "o"}, CommandLineStatus::kArgumentError, 0},
+      {{"-j", "x", "o"}, CommandLineStatus::kArgumentError, 0},
+      {{"-jx", "o"}, CommandLineStatus::kArgumentError, 0},
+      {{"-j", "-2", "o"}, CommandLineStatus::kArgumentError, 0},
+      {{"-j", "+2", "o"}, CommandLineStatus::kArgumentError, 0},
+      {{"-j", " 2", "o"}, CommandLineStatus::kArgumentError, 0},
+      {{"-j", "2 ", "o"}, CommandLineStatus::kArgumentError, 0},
+      {{"-j", "", "o"}, CommandLineStatus::kArgumentError, 0},
+      {{"-j", "o"}, CommandLineStatus::kArgumentError, 0},      // "o" is the value, no name is left
+      {{"-keep", "-j"}, CommandLineStatus::kArgumentError, 0},  // no value
+      {{"-j", "4", "-J", "o"}, CommandLineStatus::kUnknownOption, 4},
+  };
+  for (const Case& c : cases) {
+    CommandLine result = parse(c.args);
+    EXPECT_EQ(result.status, c.status) << ::testing::PrintToString(c.args);
+    if (c.status != CommandLineStatus::kArgumentError)
+      EXPECT_EQ(result.options.jobs, c.jobs) << ::testing::PrintToString(c.args);
+  }
+  CommandLine c = parse({"-lod", "9", "-j", "3", "-keep", "out.bgl", "a.mem"});
+  ASSERT_EQ(c.status, CommandLineStatus::kOk);
+  EXPECT_EQ(c.options.lodText, "9");
+  EXPECT_TRUE(c.options.keepRaw);
+  EXPECT_EQ(c.outputName, "out.bgl");
+  EXPECT_EQ(c.sourceArguments, std::vector<std::string>{"a.mem"});
+}
+
 TEST(ReadNumbers, LikeAtof) {
   EXPECT_EQ(readRealLikeAtof(" 35.5deg"), 35.5);
   EXPECT_EQ(readRealLikeAtof("x"), 0.0);

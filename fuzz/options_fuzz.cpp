@@ -45,6 +45,21 @@ bool hasArgument(const std::vector<std::string>& args, const std::string& arg) {
   return false;
 }
 
+// Whether "-jN" or "-j N" with N the decimal digits of `jobs` (leading zeros
+// allowed) stands among the options.
+bool spellsJobs(const std::vector<std::string>& args, int jobs) {
+  auto reads = [&](const std::string& text) {
+    const size_t first = text.find_first_not_of('0');
+    return first != std::string::npos && text.substr(first) == std::to_string(jobs);
+  };
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "-j" && i + 1 < args.size() && reads(args[i + 1])) return true;
+    if (args[i].size() > 2 && args[i].compare(0, 2, "-j") == 0 && reads(args[i].substr(2)))
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -58,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (got.status == CommandLineStatus::kUnknownOption) {
     FUZZ_CHECK(!got.offending.empty() && got.offending[0] == '-');
     FUZZ_CHECK(!isKnownOption(got.offending) && hasArgument(args, got.offending));
+    FUZZ_CHECK(got.offending.compare(0, 2, "-j") != 0);
     return 0;
   }
   // With no argument that does not begin with "-", there is no output name.
@@ -93,6 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                got.bounds.west == initial.west && got.bounds.east == initial.east);
   }
   if (o.hasPreview) FUZZ_CHECK(followsOption(options, "-preview", o.previewFile));
+  if (o.jobs != 0) FUZZ_CHECK(o.jobs >= 1 && o.jobs <= kMostJobs && spellsJobs(options, o.jobs));
   const bool goodStep = o.thinout >= 1 && o.thinout <= 200;
   const bool goodPreview = !o.hasPreview || isPreviewFileName(o.previewFile);
   FUZZ_CHECK(got.status == (!goodStep      ? CommandLineStatus::kInvalidThinout

@@ -328,3 +328,30 @@ def test_without_preview_the_converter_is_asked_for_none(ws):
     r = sildowe(ws, "8", "-j", "2")
     assert r.status == 0
     assert not any(p.endswith(".png") for p in ws.listing())
+
+
+@pytest.mark.parametrize("args, jobs", [
+    ((), None),
+    (("8", "-j", "1"), None),
+    (("8", "-preview"), None),
+    (("8", "-j", "2"), 2),
+    (("8", "-j3", "-preview"), 3),
+    (("8", "-j", "64"), 64),
+])
+def test_each_converter_gets_its_share_of_the_processors(ws, args, jobs):
+    """The command line of every converter run, recorded by a tool double in
+    kavrolt's place: one at a time exactly as ever, side by side with
+    "-j M", M the processors shared out among the N conversions, at least 1."""
+    write_meshes(ws, "data", ["533900", "534000"])
+    shutil.copy(Path(os.environ["TOOL_DOUBLES_DIR"]) / "resample.exe", ws.path("kavrolt" + EXE))
+    r = ws.sildowe(*args, stdin=b"data\n\n")
+    preview = "-preview" in args
+    # The double draws no preview: side by side such a mesh fails, after its run.
+    assert r.status == 0 and (preview or MESH_FAILED not in r.stderr.replace(b"\r\n", b"\n"))
+    runs = sorted(a for name, a, _ in r.tools if name == "kavrolt.exe")
+    expected = []
+    for mesh in ("5339", "5340"):
+        line = ["-lod", "8"] + ["-preview", mesh + ".png"] * preview
+        line += ["-j", str(max(1, processors() // jobs))] if jobs else []
+        expected.append([a.encode() for a in line + ["-f", "flist.txt", mesh + ".bgl"]])
+    assert runs == expected

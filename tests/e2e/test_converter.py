@@ -62,6 +62,10 @@ def test_usage_names_the_program_as_invoked(ws):
     (("-thinout", "0", "out.bgl"), b"invalid thinout : 0\n"),
     (("-thinout", "abc", "out.bgl"), b"invalid thinout : abc\n"),
     (("-thinout", "201", "out.bgl"), b"invalid thinout : 201\n"),
+    (("-j", "0", "out.bgl"), b"argument error\n"),
+    (("-j65", "out.bgl"), b"argument error\n"),
+    (("-jx", "out.bgl"), b"argument error\n"),
+    (("-keep", "-j"), b"argument error\n"),
 ])
 def test_command_line_errors_leave_nothing(ws, args, message):
     r = ws.kavrolt(*args)
@@ -79,6 +83,13 @@ def test_no_source_runs_the_whole_chain(ws):
         ("tmfcompress.exe", [b"dm50.tmf", b"dm50c.tmf"]),
         ("tmf2bgl.exe", [b"dm50c.tmf", b"out.bgl"])]
     assert ws.listing() == ["dm50.inf", "dm50.tmf", "dm50c.tmf", "out.bgl"]
+
+
+@pytest.mark.parametrize("jobs", [("-j", "1"), ("-j64",)])
+def test_jobs_change_nothing_of_a_run(ws, jobs):
+    r = ws.kavrolt(*jobs, "-keep", "out.bgl")
+    assert (r.status, r.stderr.replace(b"\r\n", b"\n")) == (0, b"\nResampling.....\n" + DONE_TAIL)
+    assert inf(ws) == EMPTY_RUN_INF
 
 
 def test_worked_example(ws):
