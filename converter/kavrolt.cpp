@@ -1,9 +1,11 @@
 #include "kavrolt.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "child_processes.h"
 #include "console.h"
 #include "control_file.h"
 #include "converter_messages.h"
@@ -121,17 +123,15 @@ RunError convert(const CommandLine& commandLine) {
   ConversionRun run;
   run.thinout = options.thinout;
   run.bounds = commandLine.bounds;
+  run.jobs = options.jobs > 0 ? options.jobs : std::min(processorCount(), kMostJobs);
   WrittenTiles written;
   written.recorded = options.hasPreview;
-  int sourceCount = 0;
-  for (const PlannedTile& tile : tiles) {
-    SourceSection section;
-    if (RunError error =
-            convertPlannedTile(run, sourceCount + 1, controlFile, sources.matches, tile, &section))
-      return error;
-    written.record(section);
-    ++sourceCount;
-  }
+  SourceFilesByPath files(sources.matches);
+  if (RunError error =
+          convertPlannedTiles(run, controlFile, sources.matches, tiles, files,
+                              [&](const SourceSection& section) { written.record(section); }))
+    return error;
+  const int sourceCount = static_cast<int>(tiles.size());
 
   if (options.hasPreview)
     if (RunError error = writePreview(options.previewFile, written.sections, run.bounds))

@@ -121,8 +121,9 @@ TEST(ParseCommandLine, Jobs) {
   for (const Case& c : cases) {
     CommandLine result = parse(c.args);
     EXPECT_EQ(result.status, c.status) << ::testing::PrintToString(c.args);
-    if (c.status != CommandLineStatus::kArgumentError)
+    if (c.status != CommandLineStatus::kArgumentError) {
       EXPECT_EQ(result.options.jobs, c.jobs) << ::testing::PrintToString(c.args);
+    }
   }
   CommandLine c = parse({"-lod", "9", "-j", "3", "-keep", "out.bgl", "a.mem"});
   ASSERT_EQ(c.status, CommandLineStatus::kOk);

@@ -110,8 +110,10 @@ class ConvertPlannedTile : public ::testing::Test {
     match.kind = kind;
     ConversionRun run;
     run.thinout = thinout;
-    SourceSection section;
-    return convertPlannedTile(run, 1, controlFile_, {match}, PlannedTile{{0}, tileName}, &section)
+    const std::vector<SourceMatch> matches = {match};
+    SourceFilesByPath files(matches);
+    return convertPlannedTiles(run, controlFile_, matches, {PlannedTile{{0}, tileName}}, files,
+                               [](const SourceSection&) {})
         .message();
   }
 

@@ -4,45 +4,59 @@
 
 #include "mesh_code.h"
 
-bool readDemGroup(DemPieceReader& reader, MergedGrid& merged,
-                  const std::vector<DemGroupSource>& sources, const DemGroupOpener& open,
-                  DemSource* group, DemFault* fault) {
+GroupOrder orderGroupPieces(const std::vector<const DemSourceHead*>& heads) {
   struct Ranked {
     PieceRank rank;
-    size_t source;
-    const DemPiece* piece;
+    GroupPiece piece;
   };
-  std::vector<Ranked> pieces;
-  int columns = 0, rows = 0;
-  for (size_t i = 0; i < sources.size(); ++i) {
-    for (const DemPiece& piece : sources[i].head.pieces) {
-      Ranked ranked;
-      ranked.rank.cellsPerMesh = cellsPerMeshOf(piece);
-      ranked.rank.surveyDate = piece.surveyDate;
-      ranked.rank.listed = static_cast<int>(pieces.size());
-      ranked.source = i;
-      ranked.piece = &piece;
-      pieces.push_back(ranked);
-      const PiecePlace place = placeOf(piece);
-      columns = std::max(columns, place.columnsPerMesh);
-      rows = std::max(rows, place.rowsPerMesh);
+  std::vector<Ranked> ranked;
+  GroupOrder order;
+  for (size_t i = 0; i < heads.size(); ++i) {
+    const std::vector<DemPiece>& pieces = heads[i]->pieces;
+    for (size_t p = 0; p < pieces.size(); ++p) {
+      Ranked one;
+      one.rank.cellsPerMesh = cellsPerMeshOf(pieces[p]);
+      one.rank.surveyDate = pieces[p].surveyDate;
+      one.rank.listed = static_cast<int>(ranked.size());
+      one.piece = GroupPiece{i, p};
+      ranked.push_back(one);
+      const PiecePlace place = placeOf(pieces[p]);
+      order.columns = std::max(order.columns, place.columnsPerMesh);
+      order.rows = std::max(order.rows, place.rowsPerMesh);
     }
   }
-  std::sort(pieces.begin(), pieces.end(),
+  std::sort(ranked.begin(), ranked.end(),
             [](const Ranked& a, const Ranked& b) { return comesBefore(a.rank, b.rank); });
-  const std::string& secondary = sources.front().head.secondaryMesh;
-  demMapName(secondary, pieces.front().piece->spacing, &group->mapName);
+  for (const Ranked& one : ranked) order.pieces.push_back(one.piece);
+  return order;
+}
+
+void startDemGroup(const std::vector<const DemSourceHead*>& heads, const GroupOrder& order,
+                   MergedGrid& merged, DemSource* group) {
+  const std::string& secondary = heads.front()->secondaryMesh;
+  const GroupPiece& best = order.pieces.front();
+  demMapName(secondary, heads[best.source]->pieces[best.piece].spacing, &group->mapName);
   meshExtentOf(secondary, &group->extent);
   // The tile of the group before is given back before this one's grid is made.
   group->tile = DemTile();
-  merged.reset(columns, rows);
+  merged.reset(order.columns, order.rows);
+}
+
+bool readDemGroup(DemPieceReader& reader, MergedGrid& merged,
+                  const std::vector<DemGroupSource>& sources, const DemGroupOpener& open,
+                  DemSource* group, DemFault* fault) {
+  std::vector<const DemSourceHead*> heads;
+  for (const DemGroupSource& source : sources) heads.push_back(&source.head);
+  const GroupOrder order = orderGroupPieces(heads);
+  startDemGroup(heads, order, merged, group);
 
   std::FILE* file = nullptr;
   size_t opened = sources.size();
   ZipArchive archive;
   std::string reason;
-  for (const Ranked& ranked : pieces) {
+  for (const GroupPiece& ranked : order.pieces) {
     const DemGroupSource& source = sources[ranked.source];
+    const DemPiece& piece = source.head.pieces[ranked.piece];
     if (ranked.source != opened) {
       file = open(ranked.source);
       opened = ranked.source;
@@ -53,7 +67,7 @@ bool readDemGroup(DemPieceReader& reader, MergedGrid& merged,
       if (source.zip && !archive.open(file, &reason)) return invalidZip(source.path, reason, fault);
     }
     if (source.zip) {
-      const ZipEntry& entry = archive.entries()[static_cast<size_t>(ranked.piece->member)];
+      const ZipEntry& entry = archive.entries()[static_cast<size_t>(piece.member)];
       if (!reader.readMember(archive, entry, DemReadMode::kWhole, source.path, fault)) return false;
     } else {
       std::rewind(file);

@@ -22,6 +22,27 @@ struct DemGroupSource {
   DemSourceHead head;
 };
 
+// One piece of a group: piece `piece` of source `source`'s head.
+struct GroupPiece {
+  size_t source = 0;
+  size_t piece = 0;
+};
+
+// The pieces of a group's sources (their heads, in the order listed), best
+// first, and the merged grid's size: the finest grid among them over the
+// whole secondary mesh.
+struct GroupOrder {
+  std::vector<GroupPiece> pieces;
+  int columns = 0, rows = 0;
+};
+GroupOrder orderGroupPieces(const std::vector<const DemSourceHead*>& heads);
+
+// Names the group's tile after its secondary mesh and its best piece's
+// spacing, gives it the mesh's extent, and readies `merged` for the pieces,
+// the memory of the group's tile before given back first.
+void startDemGroup(const std::vector<const DemSourceHead*>& heads, const GroupOrder& order,
+                   MergedGrid& merged, DemSource* group);
+
 // Source number i of the group, open and at its start; nullptr when it
 // cannot be opened. The file stays its caller's.
 using DemGroupOpener = std::function<std::FILE*(size_t source)>;

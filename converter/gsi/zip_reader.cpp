@@ -52,8 +52,10 @@ uint32_t le32(const unsigned char* p) {
          static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
+// Every read names its offset: the members of one open zip are read on
+// several threads at once.
 bool readAt(std::FILE* file, uint64_t offset, void* buffer, size_t size) {
-  return seekFile(file, offset) && std::fread(buffer, 1, size, file) == size;
+  return readFileAt(file, offset, buffer, size) == size;
 }
 
 bool fail(std::string* reason, const char* text) {
@@ -116,7 +118,7 @@ bool ZipArchive::open(std::FILE* file, std::string* reason) {
     if (directoryEnd - pos < recordSize) return fail(reason, gsi_msg::kZipBadCentralDirectory);
     ZipEntry entry;
     entry.name.resize(nameLength);
-    if (nameLength > 0 && std::fread(&entry.name[0], 1, nameLength, file) != nameLength)
+    if (nameLength > 0 && !readAt(file, pos + kDirectoryHeaderSize, &entry.name[0], nameLength))
       return fail(reason, gsi_msg::kZipReadError);
     entry.encrypted = (le16(header + 8) & 1) != 0;
     entry.method = le16(header + 10);
@@ -141,6 +143,7 @@ struct ZipMemberSource::State {
   std::unique_ptr<unsigned char[]> input{new unsigned char[kInputSize]};
   std::unique_ptr<char[]> drain;
   bool deflated = false;
+  uint64_t offset = 0;          // of the member's data not yet read
   uint64_t compressedLeft = 0;  // of the member's data, not yet read from the file
   uint64_t produced = 0;
   uint64_t expectedSize = 0;
@@ -195,7 +198,8 @@ bool ZipMemberSource::open(const ZipArchive& archive, const ZipEntry& entry, std
   const uint16_t nameLength = le16(header + 26);
   if (nameLength != entry.name.size()) return refuse(gsi_msg::kZipBadCentralDirectory);
   s.localName.resize(nameLength);
-  if (nameLength > 0 && std::fread(&s.localName[0], 1, nameLength, s.file) != nameLength)
+  if (nameLength > 0 &&
+      !readAt(s.file, entry.localHeaderOffset + kLocalHeaderSize, &s.localName[0], nameLength))
     return refuse(gsi_msg::kZipTruncated);
   if (s.localName != entry.name) return refuse(gsi_msg::kZipBadCentralDirectory);
   uint64_t dataOffset = entry.localHeaderOffset + kLocalHeaderSize + nameLength + le16(header + 28);
@@ -203,7 +207,7 @@ bool ZipMemberSource::open(const ZipArchive& archive, const ZipEntry& entry, std
     return refuse(gsi_msg::kZipTruncated);
   if (!s.deflated && entry.compressedSize != entry.uncompressedSize)
     return refuse(gsi_msg::kZipBadSize);
-  if (!seekFile(s.file, dataOffset)) return refuse(gsi_msg::kZipReadError);
+  s.offset = dataOffset;
 
   if (s.deflated) {
     int status =
@@ -226,7 +230,8 @@ size_t ZipMemberSource::read(char* buffer, size_t size) {
       s.ended = true;
       return 0;
     }
-    taken = std::fread(buffer, 1, want, s.file);
+    taken = readFileAt(s.file, s.offset, buffer, want);
+    s.offset += taken;
     s.compressedLeft -= taken;
     if (taken < want) s.failure = gsi_msg::kZipReadError;
   } else {
@@ -237,7 +242,8 @@ size_t ZipMemberSource::read(char* buffer, size_t size) {
     while (z.avail_out > 0) {
       if (z.avail_in == 0 && s.compressedLeft > 0) {
         size_t want = static_cast<size_t>(std::min<uint64_t>(kInputSize, s.compressedLeft));
-        size_t got = std::fread(s.input.get(), 1, want, s.file);
+        size_t got = readFileAt(s.file, s.offset, s.input.get(), want);
+        s.offset += got;
         if (got == 0) {
           s.failure = gsi_msg::kZipReadError;
           break;
