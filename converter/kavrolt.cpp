@@ -7,6 +7,7 @@
 #include "console.h"
 #include "control_file.h"
 #include "files.h"
+#include "geotiff_files.h"
 #include "line_reader.h"
 #include "messages.h"
 #include "options.h"
@@ -35,6 +36,9 @@ void runTool(const std::string& progress, const std::vector<std::string>& comman
   if (runProgram(command) != 0) failWith(failure);
 }
 
+// Blocks of a GeoTIFF compressed side by side.
+constexpr int kGeoTiffThreads = 1;
+
 }  // namespace
 
 int runConverter(int argc, char** argv) {
@@ -60,11 +64,13 @@ int runConverter(int argc, char** argv) {
   const std::vector<std::string> packaging = {"tmf2bgl.exe", "dm50c.tmf", outputName};
   if (!canRunProgram(packaging) || hasSourceOrTileExtension(storedFileName(outputName)))
     failWith(msg::kInvalidBglName + shownInMessage(outputName) + "\n");
+  if (commandLine.options.hasGeoTiff)
+    prepareGeoTiffFolder(commandLine.options.geoTiffFolder, outputName);
 
   ConversionRun run;
   run.options = commandLine.options;
   run.bounds = commandLine.bounds;
-  run.writtenTiles.kept = run.options.hasPreview;
+  run.writtenTiles.kept = run.options.hasPreview || run.options.hasGeoTiff;
   const std::string cantWriteControlFile =
       std::string(msg::kCantWriteFile) + kControlFileName + "\n";
 
@@ -100,6 +106,14 @@ int runConverter(int argc, char** argv) {
     if (run.options.hasPreview) refusePreviewOver(run.options.previewFile, match.identity);
   }
   const std::vector<PlannedTile> tiles = planTiles(matches, hasFileList ? &fileList : nullptr);
+  if (run.options.hasGeoTiff) {
+    std::vector<std::string> tileNames;
+    for (const PlannedTile& tile : tiles) tileNames.push_back(tile.tileName);
+    std::vector<FileIdentity> inputs;
+    if (hasFileList) inputs.push_back(fileList);
+    for (const SourceMatch& match : matches) inputs.push_back(match.identity);
+    refuseGeoTiffsOver(run.options.geoTiffFolder, tileNames, outputName, inputs);
+  }
 
   int sourceCount = 0;
   for (const PlannedTile& tile : tiles) {
@@ -109,6 +123,9 @@ int runConverter(int argc, char** argv) {
 
   if (run.options.hasPreview)
     writePreview(run.options.previewFile, run.writtenTiles.sections, run.bounds);
+  if (run.options.hasGeoTiff)
+    writeGeoTiffs(run.options.geoTiffFolder, run.writtenTiles.sections, outputName,
+                  kGeoTiffThreads);
   if (!controlFile.writeClosingSections(sourceCount, run.options.lodText, run.bounds) ||
       !controlFile.close())
     failWith(cantWriteControlFile);

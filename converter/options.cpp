@@ -31,7 +31,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
   for (; i < args.size() && !args[i].empty() && args[i][0] == '-'; ++i) {
     const std::string& name = args[i];
     size_t count;
-    if (name == "-lod" || name == "-f" || name == "-thinout" || name == "-preview") {
+    if (name == "-lod" || name == "-f" || name == "-thinout" || name == "-preview" ||
+        name == "-geotiff") {
       count = 1;
     } else if (name == "-range") {
       count = 4;
@@ -57,6 +58,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     } else if (name == "-preview") {
       options.hasPreview = true;
       options.previewFile = args[i + 1];
+    } else if (name == "-geotiff") {
+      options.hasGeoTiff = true;
+      options.geoTiffFolder = args[i + 1];
     } else if (name == "-range") {
       result.bounds.north = readRealLikeAtof(args[i + 1]);
       result.bounds.south = readRealLikeAtof(args[i + 2]);

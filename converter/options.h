@@ -17,6 +17,8 @@ struct ConverterOptions {
   bool fixedBounds = false;
   bool hasPreview = false;
   std::string previewFile;  // "-preview": the PNG drawn from the tiles before the tools run
+  bool hasGeoTiff = false;
+  std::string geoTiffFolder;  // "-geotiff": the folder of the tiles as GeoTIFFs and their mosaic
 };
 
 enum class CommandLineStatus {
