@@ -1,6 +1,7 @@
 #include "geotiff_files.h"
 
 #include <set>
+#include <utility>
 
 #include "ansi_text.h"
 #include "cog_writer.h"
@@ -113,13 +114,11 @@ void writeGeoTiffs(const std::string& folder, const std::vector<SourceSection>& 
                    const std::string& outputName, int threads) {
   const BlockCompressor compress = deflateBlockCompressor(kDeflateLevel);
   std::set<std::string> written;  // a .mem file named twice has one tile for two sections
-  std::vector<unsigned char> tile;
   for (const SourceSection& section : sections) {
     if (!written.insert(section.sourceFile).second) continue;
-    if (!readTileBack(section, &tile)) failOver(msg::kCantOpenFile, section.sourceFile);
-    const CloudOptimizedGeoTiff tiff(
-        sampleGridOfTile(tile.data(), section.numOfCellsPerLine, section.numOfLines),
-        whereIs(section));
+    SampleGrid grid{section.numOfCellsPerLine, section.numOfLines, {}};
+    if (!readTileSamples(section, &grid.samples)) failOver(msg::kCantOpenFile, section.sourceFile);
+    const CloudOptimizedGeoTiff tiff(std::move(grid), whereIs(section));
     writeWhole(geoTiffPathFor(folder, section.sourceFile), [&](std::FILE* file) {
       FileSink sink(file);
       return writeCloudOptimizedGeoTiff(tiff, compress, threads, &sink);

@@ -9,17 +9,6 @@ int roundedMean(int sum, int count) {
 
 }  // namespace
 
-SampleGrid sampleGridOfTile(const unsigned char* bytes, int columns, int rows) {
-  SampleGrid grid;
-  grid.columns = columns;
-  grid.rows = rows;
-  grid.samples.resize(static_cast<size_t>(columns) * static_cast<size_t>(rows));
-  for (size_t i = 0; i < grid.samples.size(); ++i)
-    grid.samples[i] =
-        static_cast<int16_t>(static_cast<uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8));
-  return grid;
-}
-
 SampleGrid halvedByAverage(const SampleGrid& grid) {
   SampleGrid half;
   half.columns = (grid.columns + 1) / 2;

@@ -18,9 +18,6 @@ struct SampleGrid {
   }
 };
 
-// The grid of a RAW tile's bytes (low byte first), whatever the host's order.
-SampleGrid sampleGridOfTile(const unsigned char* bytes, int columns, int rows);
-
 // The next overview: each sample the mean of the 2 x 2 it covers, or of the
 // 2 x 1, 1 x 2 or 1 x 1 that an odd last column or row leaves, rounded to the
 // nearest whole metre, halves away from zero. ceil(columns / 2) x

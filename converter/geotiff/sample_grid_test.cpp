@@ -61,11 +61,4 @@ TEST(HalvedByAverage, OddEdgesAverageWhatIsThere) {
   EXPECT_EQ(one.samples, (std::vector<int16_t>{-5}));
 }
 
-TEST(SampleGridOfTile, ReadsLowByteFirst) {
-  const unsigned char bytes[] = {0x01, 0x00, 0xff, 0xff, 0x00, 0x80, 0x34, 0x12};
-  const SampleGrid g = sampleGridOfTile(bytes, 2, 2);
-  EXPECT_EQ(g.samples, (std::vector<int16_t>{1, -1, -32768, 0x1234}));
-  EXPECT_EQ(g.at(1, 1), 0x1234);
-}
-
 }  // namespace
