@@ -44,16 +44,4 @@ bool startChildProcess(const std::vector<std::string>& args, const std::string& 
 // Returns its index, with whether it ended with exit status 0.
 size_t waitForAnyChild(const std::vector<ChildProcess>& children, bool* succeeded);
 
-// Processors this program may run on; at least 1.
-int processorCount();
-
-// Copies a file's bytes to standard error unchanged: a child's output, with
-// the line ends it wrote. Nothing when the file cannot be read.
-void writeFileToStandardError(const std::string& path);
-
-// A POSIX search path for a program started in another folder that is to
-// find programs as it would in `workingFolder`: each relative entry, the
-// empty one ("the current folder") among them, prefixed with it.
-std::string searchPathFrom(const std::string& path, const std::string& workingFolder);
-
 #endif  // PLATFORM_CHILD_PROCESSES_H_

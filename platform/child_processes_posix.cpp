@@ -1,7 +1,6 @@
 #include "child_processes.h"
 
 #include <fcntl.h>
-#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -9,12 +8,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "folders.h"
 #include "process.h"
+#include "search_path.h"
 
 extern char** environ;
 
@@ -168,24 +167,4 @@ size_t waitForAnyChild(const std::vector<ChildProcess>& children, bool* succeede
       return i;
     }
   }
-}
-
-int processorCount() {
-#ifdef CPU_COUNT
-  cpu_set_t allowed;
-  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
-    return CPU_COUNT(&allowed);
-#endif
-  const long count = sysconf(_SC_NPROCESSORS_ONLN);
-  return count < 1 ? 1 : count > 4096 ? 4096 : static_cast<int>(count);
-}
-
-void writeFileToStandardError(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return;
-  char buffer[1 << 16];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-    std::fwrite(buffer, 1, got, stderr);
-  std::fclose(file);
 }

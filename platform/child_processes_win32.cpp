@@ -1,11 +1,8 @@
 #include "child_processes.h"
 
-#include <fcntl.h>
-#include <io.h>
 #include <windows.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cwchar>
 
 #include "wide_names_win32.h"
@@ -209,25 +206,4 @@ size_t waitForAnyChild(const std::vector<ChildProcess>& children, bool* succeede
   *succeeded = GetExitCodeProcess(handles[index], &code) && code == 0;
   CloseHandle(handles[index]);
   return index;
-}
-
-int processorCount() {
-  SYSTEM_INFO info;
-  GetSystemInfo(&info);
-  return info.dwNumberOfProcessors < 1 ? 1 : static_cast<int>(info.dwNumberOfProcessors);
-}
-
-void writeFileToStandardError(const std::string& path) {
-  std::FILE* file = _wfopen(fileSystemPath(path).c_str(), L"rb");
-  if (!file) return;
-  // Binary for the copy: the child's CR LF would otherwise become CR CR LF.
-  std::fflush(stderr);
-  const int mode = _setmode(_fileno(stderr), _O_BINARY);
-  char buffer[1 << 16];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-    std::fwrite(buffer, 1, got, stderr);
-  std::fflush(stderr);
-  if (mode != -1) _setmode(_fileno(stderr), mode);
-  std::fclose(file);
 }
