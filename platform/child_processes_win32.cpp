@@ -63,25 +63,36 @@ std::wstring variable(const wchar_t* name) {
   return value;
 }
 
+// The entries of a list such as PATH, as cmd.exe reads them: a ";" between
+// double quotes belongs to the entry, and the quotes are taken off.
 std::vector<std::wstring> splitAtSemicolons(const std::wstring& list) {
   std::vector<std::wstring> parts;
-  size_t start = 0;
-  for (;;) {
-    size_t end = list.find(L';', start);
-    std::wstring part = list.substr(start, end == std::wstring::npos ? end : end - start);
-    // cmd.exe takes quotes around an entry of PATH off.
-    std::wstring unquoted;
-    for (wchar_t c : part)
-      if (c != L'"') unquoted += c;
-    if (!unquoted.empty()) parts.push_back(unquoted);
-    if (end == std::wstring::npos) return parts;
-    start = end + 1;
+  std::wstring part;
+  bool quoted = false;
+  for (wchar_t c : list) {
+    if (c == L'"') {
+      quoted = !quoted;
+    } else if (c == L';' && !quoted) {
+      if (!part.empty()) parts.push_back(part);
+      part.clear();
+    } else {
+      part += c;
+    }
   }
+  if (!part.empty()) parts.push_back(part);
+  return parts;
 }
 
 bool isFile(const std::wstring& path) {
   DWORD attributes = GetFileAttributesW(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// A folder as an entry of PATH. A name that holds the separator is quoted,
+// which cmd.exe takes off again: "C:\a;b" would be the entries "C:\a" and
+// "b". Other names stay bare, as every other reader of PATH expects them.
+std::wstring pathEntry(const std::wstring& folder) {
+  return folder.find(L';') == std::wstring::npos ? folder : L"\"" + folder + L"\"";
 }
 
 // This process's environment with the working folder ahead of PATH, as a
@@ -93,7 +104,7 @@ std::wstring childEnvironment(const std::wstring& working) {
   wchar_t* strings = GetEnvironmentStringsW();
   for (const wchar_t* entry = strings; entry && *entry; entry += std::wcslen(entry) + 1) {
     if (_wcsnicmp(entry, L"PATH=", 5) == 0) {
-      block += std::wstring(entry, 5) + working + L";" + (entry + 5);
+      block += std::wstring(entry, 5) + pathEntry(working) + L";" + (entry + 5);
       hadPath = true;
     } else {
       block += entry;
@@ -101,7 +112,7 @@ std::wstring childEnvironment(const std::wstring& working) {
     block += L'\0';
   }
   if (strings) FreeEnvironmentStringsW(strings);
-  if (!hadPath) block += L"PATH=" + working + L'\0';
+  if (!hadPath) block += L"PATH=" + pathEntry(working) + L'\0';
   block += L'\0';
   return block;
 }
