@@ -60,20 +60,8 @@ std::vector<std::string> childEnvironment(const std::string& working) {
   return variables;
 }
 
-}  // namespace
-
-void stopChildrenOnInterruption() {
-  for (int s : kStopSignals) {
-    struct sigaction previous;
-    if (sigaction(s, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
-    struct sigaction stop;
-    std::memset(&stop, 0, sizeof stop);
-    stop.sa_handler = stopEverything;
-    sigemptyset(&stop.sa_mask);
-    sigaction(s, &stop, nullptr);
-  }
-}
-
+// The full path of the program that the shell finds for `name`, empty when
+// there is none.
 std::string programPathByUsualSearch(const std::string& name) {
   const std::string working = workingFolder();
   if (working.empty()) return std::string();
@@ -94,13 +82,28 @@ std::string programPathByUsualSearch(const std::string& name) {
   }
 }
 
+}  // namespace
+
+void stopChildrenOnInterruption() {
+  for (int s : kStopSignals) {
+    struct sigaction previous;
+    if (sigaction(s, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+    struct sigaction stop;
+    std::memset(&stop, 0, sizeof stop);
+    stop.sa_handler = stopEverything;
+    sigemptyset(&stop.sa_mask);
+    sigaction(s, &stop, nullptr);
+  }
+}
+
 bool startChildProcess(const std::vector<std::string>& args, const std::string& folder,
                        const std::string& outputName, ChildProcess* child) {
   if (args.empty()) return false;
   const std::string working = workingFolder();
-  if (working.empty()) return false;
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  const std::string program = programPathByUsualSearch(args[0]);
+  if (working.empty() || program.empty()) return false;
+  std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+  for (size_t i = 1; i < args.size(); ++i) argv.push_back(const_cast<char*>(args[i].c_str()));
   argv.push_back(nullptr);
   std::vector<std::string> variables = childEnvironment(working);
   std::vector<char*> envp;

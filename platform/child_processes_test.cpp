@@ -25,7 +25,7 @@ TEST(WaitForAnyChild, SucceedsOnlyOnExitStatusZero) {
   ASSERT_FALSE(scratch.path().empty());
   for (const Case& c : cases) {
     ChildProcess child{};
-    ASSERT_TRUE(startChildProcess({"/bin/sh", "-c", c.script}, scratch.path(), "out.log", &child))
+    ASSERT_TRUE(startChildProcess({"sh", "-c", c.script}, scratch.path(), "out.log", &child))
         << c.script;
     bool succeeded = !c.succeeds;
     EXPECT_EQ(waitForAnyChild({child}, &succeeded), 0u) << c.script;

@@ -117,17 +117,11 @@ std::wstring childEnvironment(const std::wstring& working) {
   return block;
 }
 
-}  // namespace
-
-void stopChildrenOnInterruption() {
-  setUpOnce();
-  SetConsoleCtrlHandler(stopEverything, TRUE);
-}
-
-std::string programPathByUsualSearch(const std::string& name) {
-  const std::wstring wideName = widened(name);
+// The full path of the program that cmd.exe finds for `name`, empty when
+// there is none.
+std::wstring programPathByUsualSearch(const std::wstring& name) {
   std::vector<std::wstring> extensions;
-  if (wideName.find(L'.') != std::wstring::npos) extensions.push_back(L"");
+  if (name.find(L'.') != std::wstring::npos) extensions.push_back(L"");
   std::wstring pathExt = variable(L"PATHEXT");
   for (const std::wstring& e :
        splitAtSemicolons(pathExt.empty() ? L".COM;.EXE;.BAT;.CMD" : pathExt))
@@ -138,25 +132,30 @@ std::string programPathByUsualSearch(const std::string& name) {
     if (folder.empty()) continue;
     if (folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
     for (const std::wstring& extension : extensions) {
-      const std::wstring candidate = folder + wideName + extension;
-      if (!isFile(candidate)) continue;
-      std::string path;
-      if (!narrowed(fullPathOf(candidate).c_str(), &path)) return std::string();
-      return path;
+      const std::wstring candidate = folder + name + extension;
+      if (isFile(candidate)) return fullPathOf(candidate);
     }
   }
-  return std::string();
+  return std::wstring();
+}
+
+}  // namespace
+
+void stopChildrenOnInterruption() {
+  setUpOnce();
+  SetConsoleCtrlHandler(stopEverything, TRUE);
 }
 
 bool startChildProcess(const std::vector<std::string>& args, const std::string& folder,
                        const std::string& outputName, ChildProcess* child) {
   setUpOnce();
   if (args.empty()) return false;
-  std::wstring commandLine = L"\"" + widened(args[0]) + L"\"";
+  const std::wstring program = programPathByUsualSearch(widened(args[0]));
+  std::wstring commandLine = L"\"" + program + L"\"";
   for (size_t i = 1; i < args.size(); ++i) commandLine += L" " + widened(args[i]);
   const std::wstring working = currentFolder();
   const std::wstring childFolder = fullPathOf(widened(folder));
-  if (working.empty() || childFolder.empty()) return false;
+  if (program.empty() || working.empty() || childFolder.empty()) return false;
   std::wstring environment = childEnvironment(working);
 
   SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
@@ -182,7 +181,7 @@ bool startChildProcess(const std::vector<std::string>& args, const std::string& 
   // then ends them all at once.
   bool started =
       !interrupted && place < kMostChildProcesses &&
-      CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, TRUE,
+      CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, TRUE,
                      CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED | CREATE_NEW_PROCESS_GROUP,
                      &environment[0], childFolder.c_str(), &startup, &process);
   if (started) {

@@ -304,3 +304,17 @@ def test_side_by_side_takes_the_tools_from_a_working_folder_named_with_a_semicol
     assert sources_by_output(r) == {"5339.bgl": tiles, "5338.bgl": tiles}
     assert ws.path("5339.bgl").read_bytes() == b"tmf2bgl.exe"
 
+
+@pytest.mark.parametrize("page, folder", [("1252", "Ω"), ("932", "é")], ids=["1252", "932"])
+def test_side_by_side_in_a_working_folder_the_code_page_cannot_spell(tmp_path, page, folder):
+    # The converter installed in the working folder, whose path the code page
+    # cannot spell either: started by its wide path, as one at a time.
+    if CODE_PAGE != page:
+        pytest.skip(f"needs the ANSI code page {page}")
+    ws = workspace_in(tmp_path, folder)
+    shutil.copy(program("kavrolt"), ws.path("kavrolt.exe"))
+    r = side_by_side(ws)
+    assert (r.status, MESH_FAILED in r.stderr) == (0, False), r.stderr
+    tiles = LAYOUTS["cd"][1]
+    assert sources_by_output(r) == {"5339.bgl": tiles, "5338.bgl": tiles}
+    assert ws.listing() == ["5338.bgl", "5339.bgl", "data", "kavrolt.exe"]
