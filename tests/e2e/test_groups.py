@@ -11,9 +11,8 @@ import pytest
 from conftest import LAUNCHER
 from gmlfile import (GROUND, INLAND, NO_VALUE, SEA, Dem, SecondaryMesh, merged_tile, mesh_edges,
                      zip_bytes)
+from helpers import inf, sections, tool
 from memfile import mem_bytes
-from test_converter import inf, sections
-from test_standins import tool
 
 NODATA = "データなし"
 REAL_DEM5A = Path(__file__).resolve().parents[3] / "shared" / "gsi" / \
