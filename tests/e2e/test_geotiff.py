@@ -10,11 +10,8 @@ import pytest
 
 from conftest import ON_WINDOWS_BUILD, file_size_limit
 from gmlfile import GROUND, Dem
+from helpers import CHAIN, dem10b_zip, five, inf, sections, snapshot, stderr_of, ten
 from memfile import mem_bytes
-from test_batch import dem10b_zip
-from test_converter import CHAIN, inf, sections
-from test_groups import five, ten
-from test_nothing_lost import snapshot, stderr_of
 
 gdal = pytest.importorskip("osgeo.gdal")
 np = pytest.importorskip("numpy")

@@ -14,8 +14,8 @@ import pytest
 
 from conftest import LAUNCHER, ON_WINDOWS_BUILD, Workspace, program
 from gmlfile import Dem, zip_bytes
+from helpers import MESH_FAILED, file_holder, sources_by_output
 from memfile import mem_bytes
-from test_batch import MESH_FAILED, sources_by_output
 
 pytestmark = pytest.mark.skipif(not ON_WINDOWS_BUILD, reason="names and paths of Windows")
 
@@ -247,7 +247,6 @@ def test_output_name_with_0x5c_second_bytes_that_would_lose_a_file(ws, output, s
 
 @cp932
 def test_locked_source_with_0x5c_second_bytes_stops_the_run(ws):
-    from test_nothing_lost import file_holder
     ws.write("表/ソ.mem", mem_bytes("533901"))
     holder = subprocess.Popen([*LAUNCHER, str(file_holder()), "表\\ソ.mem"],
                               cwd=ws.dir, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
