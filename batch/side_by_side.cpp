@@ -10,6 +10,7 @@
 #include "folders.h"
 #include "messages.h"
 #include "neighbourhood_list.h"
+#include "processor_count.h"
 
 namespace {
 
@@ -53,9 +54,8 @@ bool writeList(const std::string& folder, const std::vector<std::string>& lines)
 // The mesh's folder, its list and its converter. False, with the reason
 // written, when the mesh has failed already; a folder of that name that was
 // there before is never touched.
-bool startConversion(Conversion* conversion, const std::string& converter,
-                     const std::vector<std::string>& lines, int lod, bool preview,
-                     int converterJobs) {
+bool startConversion(Conversion* conversion, const std::vector<std::string>& lines, int lod,
+                     bool preview, int converterJobs) {
   switch (createNewFolder(conversion->folder)) {
     case NewFolder::created:
       break;
@@ -67,11 +67,11 @@ bool startConversion(Conversion* conversion, const std::string& converter,
       return false;
   }
   if (!writeList(conversion->folder, lines)) return false;
-  std::vector<std::string> command = {converter};
+  std::vector<std::string> command = {"kavrolt"};
   for (std::string& argument : converterArguments(conversion->mesh, lod, preview, converterJobs))
     command.push_back(std::move(argument));
-  if (converter.empty() || !startChildProcess(command, conversion->folder, msg::kConversionLog,
-                                              &conversion->converter)) {
+  if (!startChildProcess(command, conversion->folder, msg::kConversionLog,
+                         &conversion->converter)) {
     writeMessage(msg::kCantStartConverter);
     return false;
   }
@@ -109,7 +109,6 @@ void convertMeshesSideBySide(const std::string& folderText, const std::vector<in
                              ListLinesFor listLinesFor, int lod, int jobs, bool preview) {
   stopChildrenOnInterruption();
   const std::string dataFolder = absoluteFolderText(folderText);
-  const std::string converter = programPathByUsualSearch("kavrolt");
   const int jobsEach = converterJobs(jobs, processorCount());
   std::vector<Conversion> running;
   std::vector<ChildProcess> children;  // running[i].converter, as the wait takes them
@@ -120,8 +119,8 @@ void convertMeshesSideBySide(const std::string& folderText, const std::vector<in
       Conversion conversion{
           meshes[next], std::to_string(meshes[next]) + msg::kMeshFolderSuffix, {}};
       ++next;
-      if (startConversion(&conversion, converter, listLinesFor(dataFolder, conversion.mesh), lod,
-                          preview, jobsEach)) {
+      if (startConversion(&conversion, listLinesFor(dataFolder, conversion.mesh), lod, preview,
+                          jobsEach)) {
         running.push_back(conversion);
         children.push_back(conversion.converter);
       } else {

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "batch_arguments.h"
-#include "child_processes.h"
 #include "console.h"
 #include "convert_mesh.h"
 #include "data_folder.h"
@@ -13,6 +12,7 @@
 #include "line_reader.h"
 #include "messages.h"
 #include "neighbourhood_list.h"
+#include "processor_count.h"
 #include "side_by_side.h"
 
 namespace {

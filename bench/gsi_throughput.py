@@ -2,7 +2,10 @@
 16 MB of XML each), against the I/O floor: reading every file and writing one
 1,687,500-byte tile (1125 x 750 samples) for each; then a group (a 10 m file
 and a full 5 m zip of its mesh) merged, against the two converted apart, and
-the peak memory of a 5 m and a 1 m group. Started by bench/run, which builds
+the peak memory of a 5 m and a 1 m group; then the same 16 files as zips and
+one 100-member 5 m zip against their inflate floors (bench/inflate_floor.c:
+every member inflated and checked, and the tiles written, with zlib and with
+libdeflate, on one thread and on two). Started by bench/run, which builds
 the programs first.
 
     gsi_throughput.py BUILD_DIR [--runs N] [--sets NAME...] [--instructions]
@@ -11,7 +14,7 @@ It runs when --sets names "gsi" (as it does by default); --instructions also
 counts, under callgrind, the instructions of one kavrolt run and of its GML
 reading (GmlDemReader::read).
 
-BUILD_DIR holds bin/kavrolt, bin/io_floor, bin/stub/ (the three terrain tools
+BUILD_DIR holds bin/kavrolt, bin/io_floor, bin/inflate_floor, bin/stub/ (the three terrain tools
 as programs that exit 0) and tools/gsigen, which writes the sample files once,
 into BUILD_DIR/bench-gsi-data.
 """
@@ -110,6 +113,7 @@ def main():
               f" {reading / 1e6:.1f} M in GmlDemReader::read")
 
     group_figures(build, env, args.runs)
+    zip_figures(build, env, args.runs)
 
 
 # A group: the 10 m file of one secondary mesh and a full 5 m zip of it (100
@@ -165,6 +169,54 @@ def group_figures(build, env, runs):
     print("kavrolt peak memory of a group (target: 3 bytes a merged cell + 32 MiB):")
     for label, kib in memory.items():
         print(f"  {label}: {kib / 1024:7.1f} MiB")
+
+
+
+def make_zip_data(build, folder):
+    subprocess.run([str(build / "tools" / "gsigen"), "-product", "DEM10B", "-zip", str(folder),
+                    *MESHES], check=True)
+
+
+# The inflate floors, each a run of its own: library and threads.
+FLOORS = [(library, threads) for library in ("zlib", "libdeflate") for threads in (1, 2)]
+
+
+def zip_figures(build, env, runs):
+    """kavrolt on zips against the inflate floors of the same members and tiles."""
+    kavrolt, floor = str(build / "bin" / "kavrolt"), str(build / "bin" / "inflate_floor")
+    data = build / "bench-gsi-zips"
+    make_once(data, "GSI sample zips", lambda folder: make_zip_data(build, folder))
+    zips = sorted(str(p) for p in data.glob("FG-GML-*-DEM10B.zip"))
+    assert len(zips) == 16, zips
+    five = str(build / "bench-gsi-group" / "FG-GML-5439-07-DEM5A.zip")
+    work = build / "bench-gsi-work" / "zips"
+    work.mkdir(parents=True, exist_ok=True)
+    (work / "list.txt").write_text("".join(z + "\n" for z in zips))
+    sets = [("16 DEM10B zips (deflate 6)", ["-f", "list.txt", "out.bgl"], zips, TILE_BYTES),
+            ("one 100-member DEM5A zip", ["out.bgl", five], [five], 2250 * 1500 * 2)]
+    for title, arguments, members, tile_bytes in sets:
+        commands = {"kavrolt": [kavrolt, "-keep", *arguments]}
+        for library, threads in FLOORS:
+            commands[f"{library} {threads}"] = [floor, f"-{library}", "-j", str(threads), "-tile",
+                                                str(tile_bytes), *members]
+
+        def run_once(key):
+            clean(work, ["*.raw", "dm50.inf", "*.out"])
+            os.sync()
+            return timed(commands[key], work, env)
+
+        for key in commands:  # warm the page cache and check every member once
+            run_once(key)
+        times = alternate(list(commands), runs, run_once)
+        print(f"GSI {title}: {runs} alternating runs each")
+        labels = {"kavrolt": "kavrolt -keep"}
+        labels.update({f"{lib} {t}": f"floor, {lib}, {t} thread{'s' if t > 1 else ''}"
+                       for lib, t in FLOORS})
+        medians = print_table([(labels[key], times[key]) for key in commands])
+        base = medians[labels["libdeflate 1"]]
+        ours = medians[labels["kavrolt"]]
+        print(f"kavrolt / libdeflate floor on one thread: {ours[0] / base[0]:5.2f}x wall,"
+              f" {ours[1] / base[1]:5.2f}x CPU   (target: at most 1.0)")
 
 
 if __name__ == "__main__":

@@ -23,6 +23,7 @@ inline const char kCantWriteFile[] = "can't write file : ";        // + name + "
 inline const char kInvalidThinout[] = "invalid thinout : ";        // + value as typed + "\n"
 inline const char kInvalidBglName[] = "invalid bgl file name : ";  // + name + "\n"
 inline const char kInvalidPreviewName[] = "invalid preview file name : ";  // + name + "\n"
+inline const char kInvalidGeoTiffName[] = "invalid geotiff file name : ";  // + name + "\n"
 inline const char kInvalidMemFile[] = "invalid mem file : ";               // + path + " (line N)\n"
 // + path (a zip member: "ZIPPATH:MEMBER") + " (" + reason + ")\n", the
 // reasons those of the GSI library (dem_messages.h) and the one below.

@@ -5,16 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "child_processes.h"
 #include "console.h"
 #include "control_file.h"
 #include "converter_messages.h"
 #include "files.h"
+#include "geotiff_files.h"
 #include "line_reader.h"
 #include "options.h"
 #include "output_name.h"
 #include "preview_file.h"
 #include "process.h"
+#include "processor_count.h"
 #include "run_error.h"
 #include "source_conversion.h"
 #include "source_pattern.h"
@@ -55,6 +56,9 @@ RunError runTool(const std::string& progress, const std::vector<std::string>& co
   if (runProgram(command) != 0) return RunError::fixed(failure);
   return RunError();
 }
+
+// Blocks of a GeoTIFF compressed side by side.
+constexpr int kGeoTiffThreads = 1;
 
 // Every source of the run, the "-f" list's first, each with what it is.
 struct Sources {
@@ -102,12 +106,27 @@ RunError findSources(const CommandLine& commandLine, Sources* sources) {
   return RunError();
 }
 
+// No GeoTIFF of the run may replace a source or the "-f" list.
+RunError refuseGeoTiffsOverSources(const CommandLine& commandLine,
+                                   const std::vector<PlannedTile>& tiles, const Sources& sources) {
+  std::vector<std::string> tileNames;
+  for (const PlannedTile& tile : tiles) tileNames.push_back(tile.tileName);
+  std::vector<FileIdentity> inputs;
+  if (sources.hasFileList) inputs.push_back(sources.fileList);
+  for (const SourceMatch& match : sources.matches) inputs.push_back(match.identity);
+  return refuseGeoTiffsOver(commandLine.options.geoTiffFolder, tileNames, commandLine.outputName,
+                            inputs);
+}
+
 RunError convert(const CommandLine& commandLine) {
   const ConverterOptions& options = commandLine.options;
   const std::string& outputName = commandLine.outputName;
   const std::vector<std::string> packaging = {"tmf2bgl.exe", "dm50c.tmf", outputName};
   if (!canRunProgram(packaging) || hasSourceOrTileExtension(storedFileName(outputName)))
     return RunError::naming(msg::kInvalidBglName, outputName);
+
+  if (options.hasGeoTiff)
+    if (RunError error = prepareGeoTiffFolder(options.geoTiffFolder, outputName)) return error;
 
   ResampleControlFile controlFile;
   if (!controlFile.open()) return RunError::naming(msg::kCantOpenFile, kControlFileName);
@@ -119,13 +138,15 @@ RunError convert(const CommandLine& commandLine) {
   if (RunError error = planTiles(sources.matches, sources.hasFileList ? &sources.fileList : nullptr,
                                  identifyPath, &tiles))
     return error;
+  if (options.hasGeoTiff)
+    if (RunError error = refuseGeoTiffsOverSources(commandLine, tiles, sources)) return error;
 
   ConversionRun run;
   run.thinout = options.thinout;
   run.bounds = commandLine.bounds;
   run.jobs = options.jobs > 0 ? options.jobs : std::min(processorCount(), kMostJobs);
   WrittenTiles written;
-  written.recorded = options.hasPreview;
+  written.recorded = options.hasPreview || options.hasGeoTiff;
   SourceFilesByPath files(sources.matches);
   if (RunError error =
           convertPlannedTiles(run, controlFile, sources.matches, tiles, files,
@@ -135,6 +156,10 @@ RunError convert(const CommandLine& commandLine) {
 
   if (options.hasPreview)
     if (RunError error = writePreview(options.previewFile, written.sections, run.bounds))
+      return error;
+  if (options.hasGeoTiff)
+    if (RunError error =
+            writeGeoTiffs(options.geoTiffFolder, written.sections, outputName, kGeoTiffThreads))
       return error;
   if (!controlFile.writeClosingSections(sourceCount, options.lodText, run.bounds) ||
       !controlFile.close())

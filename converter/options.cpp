@@ -67,7 +67,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
       i += glued ? 0 : 1;
       continue;
     }
-    if (name == "-lod" || name == "-f" || name == "-thinout" || name == "-preview") {
+    if (name == "-lod" || name == "-f" || name == "-thinout" || name == "-preview" ||
+        name == "-geotiff") {
       count = 1;
     } else if (name == "-range") {
       count = 4;
@@ -93,6 +94,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     } else if (name == "-preview") {
       options.hasPreview = true;
       options.previewFile = args[i + 1];
+    } else if (name == "-geotiff") {
+      options.hasGeoTiff = true;
+      options.geoTiffFolder = args[i + 1];
     } else if (name == "-range") {
       result.bounds.north = readRealLikeAtof(args[i + 1]);
       result.bounds.south = readRealLikeAtof(args[i + 2]);

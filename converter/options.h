@@ -18,6 +18,8 @@ struct ConverterOptions {
   bool hasPreview = false;
   std::string previewFile;  // "-preview": the PNG drawn from the tiles before the tools run
   int jobs = 0;  // "-j": sources decoded at once, 1 to kMostJobs; 0, not given, is every processor
+  bool hasGeoTiff = false;
+  std::string geoTiffFolder;  // "-geotiff": the folder of the tiles as GeoTIFFs and their mosaic
 };
 
 // Threads of one run at most: "-j" above it is refused.

@@ -41,9 +41,13 @@ TEST(ParseCommandLine, OptionValuesAreNeverOptions) {
 }
 
 TEST(ParseCommandLine, LaterValuesWin) {
-  CommandLine c = parse({"-lod", "7", "-lod", "9", "-f", "a", "-f", "b", "o"});
+  CommandLine c = parse(
+      {"-lod", "7", "-lod", "9", "-f", "a", "-f", "b", "-geotiff", "-keep", "-geotiff", "g", "o"});
   EXPECT_EQ(c.options.lodText, "9");
   EXPECT_EQ(c.options.fileList, "b");
+  EXPECT_TRUE(c.options.hasGeoTiff);
+  EXPECT_EQ(c.options.geoTiffFolder, "g");
+  EXPECT_FALSE(c.options.keepRaw);  // a value, not an option
 }
 
 TEST(ParseCommandLine, Errors) {
@@ -79,6 +83,9 @@ TEST(ParseCommandLine, Errors) {
       {{"-preview", "", "o"}, CommandLineStatus::kInvalidPreviewName, ""},
       {{"-preview", "x.raw", "-preview", "x.png", "o"}, CommandLineStatus::kOk, ""},
       {{"-thinout", "0", "-preview", "x", "o"}, CommandLineStatus::kInvalidThinout, "0"},
+      {{"-geotiff", "o"}, CommandLineStatus::kArgumentError, ""},
+      {{"-keep", "-geotiff"}, CommandLineStatus::kArgumentError, ""},
+      {{"-geotiff", "-keep", "o"}, CommandLineStatus::kOk, ""},
   };
   for (const Case& c : cases) {
     CommandLine result = parse(c.args);

@@ -3,7 +3,11 @@
 //   even: a zip file as it comes. Whatever it holds, the reader must not
 //     crash or read outside it, and a member whose check passes has given
 //     exactly the bytes that its directory entry describes (size and CRC-32,
-//     computed here on their own).
+//     computed here on their own). The reason a member fails is the one of a
+//     plain model, zlib's inflate of the member's data in one piece: bad
+//     deflate data before a wrong size before a bad CRC; only where the
+//     stream gave more than its size before its damage may the reader, which
+//     checks the size as it goes, say "bad size" first.
 //   odd: a list of members, written by the plain writer of
 //     tools/zip_writer and read back, which must give every name and every
 //     byte exactly. Each member: a byte of choices (bit 0 deflated, bit 1 data
@@ -26,6 +30,48 @@
 #include "zip_writer.h"
 
 namespace {
+
+uint32_t le(const std::string& bytes, uint64_t at, int size) {
+  uint32_t v = 0;
+  for (int i = size; i-- > 0;) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+  return v;
+}
+
+// What the model says of a member that opened: "" or the reason it fails,
+// and whether its stream gave more than its size before its damage.
+std::string modelOutcome(const std::string& bytes, const ZipEntry& entry, bool* overran) {
+  const uint64_t at = entry.localHeaderOffset + 30 + le(bytes, entry.localHeaderOffset + 26, 2) +
+                      le(bytes, entry.localHeaderOffset + 28, 2);
+  const std::string packed = bytes.substr(at, entry.compressedSize);
+  std::string member;
+  *overran = false;
+  if (entry.method == 0) {
+    member = packed;
+  } else {
+    z_stream z{};
+    FUZZ_CHECK(inflateInit2(&z, -MAX_WBITS) == Z_OK);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+    z.avail_in = static_cast<uInt>(packed.size());
+    std::vector<char> room(1 << 16);
+    int status = Z_OK;
+    while (status == Z_OK) {
+      z.next_out = reinterpret_cast<Bytef*>(room.data());
+      z.avail_out = static_cast<uInt>(room.size());
+      status = inflate(&z, Z_NO_FLUSH);
+      member.append(room.data(), room.size() - z.avail_out);
+    }
+    const bool whole = status == Z_STREAM_END && z.avail_in == 0;
+    inflateEnd(&z);
+    if (!whole) {
+      *overran = member.size() > entry.uncompressedSize;
+      return "bad deflate data";
+    }
+  }
+  if (member.size() != entry.uncompressedSize) return "bad size";
+  const uLong crc =
+      crc32(0L, reinterpret_cast<const Bytef*>(member.data()), static_cast<uInt>(member.size()));
+  return crc == entry.crc32 ? "" : "bad CRC";
+}
 
 size_t chunkSize(const uint8_t* data, size_t size, size_t i) {
   if (size == 0) return 4096;
@@ -65,6 +111,9 @@ void fuzzArchive(const std::string& bytes, const uint8_t* data, size_t size) {
       } else {
         FUZZ_CHECK(!reason.empty());
       }
+      bool overran = false;
+      const std::string model = modelOutcome(bytes, entry, &overran);
+      FUZZ_CHECK(reason == model || (overran && reason == "bad size"));
     }
   } else {
     FUZZ_CHECK(!reason.empty());

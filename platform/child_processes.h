@@ -22,38 +22,26 @@ struct ChildProcess {
 // ignored.
 void stopChildrenOnInterruption();
 
-// The full path of the program that the command interpreter's usual search
-// finds for `name` from the working folder: the working folder, then the
-// search path, on Windows with the extensions of PATHEXT; on POSIX, whose
-// shell searches only PATH, the working folder's executable file as
-// programByUsualSearch() takes it. Empty when there is none.
-std::string programPathByUsualSearch(const std::string& name);
-
-// Starts args[0], a full path, with the other arguments (none with a blank or
-// a double quote in it), in `folder`, standard input on the null device,
-// standard output and error both in `outputName`, a new file in `folder`. At
-// most kMostChildProcesses at once. The programs it starts in turn are found
-// as from the working folder: on Windows, whose command interpreter looks in
-// the current folder first, the working folder goes ahead of PATH in its
+// Starts the program named args[0] (a name, no folder in it) by the full path
+// at which the command interpreter's usual search finds it from the working
+// folder: the working folder, then the search path, on Windows with the
+// extensions of PATHEXT; on POSIX, whose shell searches only PATH, the working
+// folder's executable file as programByUsualSearch() takes it. On Windows the
+// path is the system's wide one, which the ANSI code page need not spell.
+// The other arguments (none with a blank or a double quote in it) follow;
+// it runs in `folder`, standard input on the null device, standard output
+// and error both in `outputName`, a new file in `folder`. At most
+// kMostChildProcesses at once. The programs it starts in turn are found as
+// from the working folder: on Windows, whose command interpreter looks in the
+// current folder first, the working folder goes ahead of PATH in its
 // environment; on POSIX the relative entries of PATH are taken from the
-// working folder. False when it cannot be started.
+// working folder. False when there is no such program or it cannot be
+// started.
 bool startChildProcess(const std::vector<std::string>& args, const std::string& folder,
                        const std::string& outputName, ChildProcess* child);
 
 // Waits until one of `children` (all started and not yet waited for) ends.
 // Returns its index, with whether it ended with exit status 0.
 size_t waitForAnyChild(const std::vector<ChildProcess>& children, bool* succeeded);
-
-// Processors this program may run on; at least 1.
-int processorCount();
-
-// Copies a file's bytes to standard error unchanged: a child's output, with
-// the line ends it wrote. Nothing when the file cannot be read.
-void writeFileToStandardError(const std::string& path);
-
-// A POSIX search path for a program started in another folder that is to
-// find programs as it would in `workingFolder`: each relative entry, the
-// empty one ("the current folder") among them, prefixed with it.
-std::string searchPathFrom(const std::string& path, const std::string& workingFolder);
 
 #endif  // PLATFORM_CHILD_PROCESSES_H_

@@ -1,7 +1,6 @@
 #include "child_processes.h"
 
 #include <fcntl.h>
-#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -9,12 +8,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "folders.h"
 #include "process.h"
+#include "search_path.h"
 
 extern char** environ;
 
@@ -61,20 +60,8 @@ std::vector<std::string> childEnvironment(const std::string& working) {
   return variables;
 }
 
-}  // namespace
-
-void stopChildrenOnInterruption() {
-  for (int s : kStopSignals) {
-    struct sigaction previous;
-    if (sigaction(s, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
-    struct sigaction stop;
-    std::memset(&stop, 0, sizeof stop);
-    stop.sa_handler = stopEverything;
-    sigemptyset(&stop.sa_mask);
-    sigaction(s, &stop, nullptr);
-  }
-}
-
+// The full path of the program that the shell finds for `name`, empty when
+// there is none.
 std::string programPathByUsualSearch(const std::string& name) {
   const std::string working = workingFolder();
   if (working.empty()) return std::string();
@@ -95,13 +82,28 @@ std::string programPathByUsualSearch(const std::string& name) {
   }
 }
 
+}  // namespace
+
+void stopChildrenOnInterruption() {
+  for (int s : kStopSignals) {
+    struct sigaction previous;
+    if (sigaction(s, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+    struct sigaction stop;
+    std::memset(&stop, 0, sizeof stop);
+    stop.sa_handler = stopEverything;
+    sigemptyset(&stop.sa_mask);
+    sigaction(s, &stop, nullptr);
+  }
+}
+
 bool startChildProcess(const std::vector<std::string>& args, const std::string& folder,
                        const std::string& outputName, ChildProcess* child) {
   if (args.empty()) return false;
   const std::string working = workingFolder();
-  if (working.empty()) return false;
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  const std::string program = programPathByUsualSearch(args[0]);
+  if (working.empty() || program.empty()) return false;
+  std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+  for (size_t i = 1; i < args.size(); ++i) argv.push_back(const_cast<char*>(args[i].c_str()));
   argv.push_back(nullptr);
   std::vector<std::string> variables = childEnvironment(working);
   std::vector<char*> envp;
@@ -168,24 +170,4 @@ size_t waitForAnyChild(const std::vector<ChildProcess>& children, bool* succeede
       return i;
     }
   }
-}
-
-int processorCount() {
-#ifdef CPU_COUNT
-  cpu_set_t allowed;
-  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
-    return CPU_COUNT(&allowed);
-#endif
-  const long count = sysconf(_SC_NPROCESSORS_ONLN);
-  return count < 1 ? 1 : count > 4096 ? 4096 : static_cast<int>(count);
-}
-
-void writeFileToStandardError(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return;
-  char buffer[1 << 16];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-    std::fwrite(buffer, 1, got, stderr);
-  std::fclose(file);
 }

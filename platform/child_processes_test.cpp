@@ -2,24 +2,35 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "testing/scratch_folder.h"
+
 namespace {
 
-TEST(SearchPathFrom, RelativeEntriesTakenFromTheWorkingFolder) {
+// A conversion succeeds only by ending with status 0 of its own: a converter
+// killed (by the user, by the system out of memory) has failed, whatever
+// status bits its end left zero.
+TEST(WaitForAnyChild, SucceedsOnlyOnExitStatusZero) {
   struct Case {
-    const char* path;
-    const char* anchored;
+    const char* script;
+    bool succeeds;
   };
   const Case cases[] = {
-      {"/usr/bin:/bin", "/usr/bin:/bin"},
-      {"tools:/bin", "/w d/tools:/bin"},
-      {".:../bin", "/w d/.:/w d/../bin"},
-      // An empty entry, at either end or inside, is the current folder.
-      {"", "/w d"},
-      {":/bin", "/w d:/bin"},
-      {"/bin:", "/bin:/w d"},
-      {"/bin::/usr/bin", "/bin:/w d:/usr/bin"},
+      {"exit 0", true},         {"exit 1", false},        {"exit 255", false},
+      {"kill -KILL $$", false}, {"kill -TERM $$", false}, {"kill -SEGV $$", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(searchPathFrom(c.path, "/w d"), c.anchored) << c.path;
+  const ScratchFolder scratch;
+  ASSERT_FALSE(scratch.path().empty());
+  for (const Case& c : cases) {
+    ChildProcess child{};
+    ASSERT_TRUE(startChildProcess({"sh", "-c", c.script}, scratch.path(), "out.log", &child))
+        << c.script;
+    bool succeeded = !c.succeeds;
+    EXPECT_EQ(waitForAnyChild({child}, &succeeded), 0u) << c.script;
+    EXPECT_EQ(succeeded, c.succeeds) << c.script;
+  }
 }
 
 }  // namespace

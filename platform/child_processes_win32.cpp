@@ -1,11 +1,8 @@
 #include "child_processes.h"
 
-#include <fcntl.h>
-#include <io.h>
 #include <windows.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cwchar>
 
 #include "wide_names_win32.h"
@@ -66,25 +63,36 @@ std::wstring variable(const wchar_t* name) {
   return value;
 }
 
+// The entries of a list such as PATH, as cmd.exe reads them: a ";" between
+// double quotes belongs to the entry, and the quotes are taken off.
 std::vector<std::wstring> splitAtSemicolons(const std::wstring& list) {
   std::vector<std::wstring> parts;
-  size_t start = 0;
-  for (;;) {
-    size_t end = list.find(L';', start);
-    std::wstring part = list.substr(start, end == std::wstring::npos ? end : end - start);
-    // cmd.exe takes quotes around an entry of PATH off.
-    std::wstring unquoted;
-    for (wchar_t c : part)
-      if (c != L'"') unquoted += c;
-    if (!unquoted.empty()) parts.push_back(unquoted);
-    if (end == std::wstring::npos) return parts;
-    start = end + 1;
+  std::wstring part;
+  bool quoted = false;
+  for (wchar_t c : list) {
+    if (c == L'"') {
+      quoted = !quoted;
+    } else if (c == L';' && !quoted) {
+      if (!part.empty()) parts.push_back(part);
+      part.clear();
+    } else {
+      part += c;
+    }
   }
+  if (!part.empty()) parts.push_back(part);
+  return parts;
 }
 
 bool isFile(const std::wstring& path) {
   DWORD attributes = GetFileAttributesW(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// A folder as an entry of PATH. A name that holds the separator is quoted,
+// which cmd.exe takes off again: "C:\a;b" would be the entries "C:\a" and
+// "b". Other names stay bare, as every other reader of PATH expects them.
+std::wstring pathEntry(const std::wstring& folder) {
+  return folder.find(L';') == std::wstring::npos ? folder : L"\"" + folder + L"\"";
 }
 
 // This process's environment with the working folder ahead of PATH, as a
@@ -96,7 +104,7 @@ std::wstring childEnvironment(const std::wstring& working) {
   wchar_t* strings = GetEnvironmentStringsW();
   for (const wchar_t* entry = strings; entry && *entry; entry += std::wcslen(entry) + 1) {
     if (_wcsnicmp(entry, L"PATH=", 5) == 0) {
-      block += std::wstring(entry, 5) + working + L";" + (entry + 5);
+      block += std::wstring(entry, 5) + pathEntry(working) + L";" + (entry + 5);
       hadPath = true;
     } else {
       block += entry;
@@ -104,22 +112,16 @@ std::wstring childEnvironment(const std::wstring& working) {
     block += L'\0';
   }
   if (strings) FreeEnvironmentStringsW(strings);
-  if (!hadPath) block += L"PATH=" + working + L'\0';
+  if (!hadPath) block += L"PATH=" + pathEntry(working) + L'\0';
   block += L'\0';
   return block;
 }
 
-}  // namespace
-
-void stopChildrenOnInterruption() {
-  setUpOnce();
-  SetConsoleCtrlHandler(stopEverything, TRUE);
-}
-
-std::string programPathByUsualSearch(const std::string& name) {
-  const std::wstring wideName = widened(name);
+// The full path of the program that cmd.exe finds for `name`, empty when
+// there is none.
+std::wstring programPathByUsualSearch(const std::wstring& name) {
   std::vector<std::wstring> extensions;
-  if (wideName.find(L'.') != std::wstring::npos) extensions.push_back(L"");
+  if (name.find(L'.') != std::wstring::npos) extensions.push_back(L"");
   std::wstring pathExt = variable(L"PATHEXT");
   for (const std::wstring& e :
        splitAtSemicolons(pathExt.empty() ? L".COM;.EXE;.BAT;.CMD" : pathExt))
@@ -130,25 +132,30 @@ std::string programPathByUsualSearch(const std::string& name) {
     if (folder.empty()) continue;
     if (folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
     for (const std::wstring& extension : extensions) {
-      const std::wstring candidate = folder + wideName + extension;
-      if (!isFile(candidate)) continue;
-      std::string path;
-      if (!narrowed(fullPathOf(candidate).c_str(), &path)) return std::string();
-      return path;
+      const std::wstring candidate = folder + name + extension;
+      if (isFile(candidate)) return fullPathOf(candidate);
     }
   }
-  return std::string();
+  return std::wstring();
+}
+
+}  // namespace
+
+void stopChildrenOnInterruption() {
+  setUpOnce();
+  SetConsoleCtrlHandler(stopEverything, TRUE);
 }
 
 bool startChildProcess(const std::vector<std::string>& args, const std::string& folder,
                        const std::string& outputName, ChildProcess* child) {
   setUpOnce();
   if (args.empty()) return false;
-  std::wstring commandLine = L"\"" + widened(args[0]) + L"\"";
+  const std::wstring program = programPathByUsualSearch(widened(args[0]));
+  std::wstring commandLine = L"\"" + program + L"\"";
   for (size_t i = 1; i < args.size(); ++i) commandLine += L" " + widened(args[i]);
   const std::wstring working = currentFolder();
   const std::wstring childFolder = fullPathOf(widened(folder));
-  if (working.empty() || childFolder.empty()) return false;
+  if (program.empty() || working.empty() || childFolder.empty()) return false;
   std::wstring environment = childEnvironment(working);
 
   SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
@@ -174,7 +181,7 @@ bool startChildProcess(const std::vector<std::string>& args, const std::string& 
   // then ends them all at once.
   bool started =
       !interrupted && place < kMostChildProcesses &&
-      CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, TRUE,
+      CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, TRUE,
                      CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED | CREATE_NEW_PROCESS_GROUP,
                      &environment[0], childFolder.c_str(), &startup, &process);
   if (started) {
@@ -209,25 +216,4 @@ size_t waitForAnyChild(const std::vector<ChildProcess>& children, bool* succeede
   *succeeded = GetExitCodeProcess(handles[index], &code) && code == 0;
   CloseHandle(handles[index]);
   return index;
-}
-
-int processorCount() {
-  SYSTEM_INFO info;
-  GetSystemInfo(&info);
-  return info.dwNumberOfProcessors < 1 ? 1 : static_cast<int>(info.dwNumberOfProcessors);
-}
-
-void writeFileToStandardError(const std::string& path) {
-  std::FILE* file = _wfopen(fileSystemPath(path).c_str(), L"rb");
-  if (!file) return;
-  // Binary for the copy: the child's CR LF would otherwise become CR CR LF.
-  std::fflush(stderr);
-  const int mode = _setmode(_fileno(stderr), _O_BINARY);
-  char buffer[1 << 16];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-    std::fwrite(buffer, 1, got, stderr);
-  std::fflush(stderr);
-  if (mode != -1) _setmode(_fileno(stderr), mode);
-  std::fclose(file);
 }

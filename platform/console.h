@@ -16,6 +16,10 @@ void setUpConsole();
 // Writes the bytes of `text` unchanged to standard error.
 void writeMessage(const std::string& text);
 
+// Copies a file's bytes to standard error unchanged: a child's output, with
+// the line ends it wrote. Nothing when the file cannot be read.
+void writeFileToStandardError(const std::string& path);
+
 // A path or a name as it stands in a message: every control byte (below
 // 0x20, and 0x7F) as '?', so that a file or zip member name cannot move the
 // cursor, clear the screen or fake a line of its own. No byte of a

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
 
 void setUpConsole() {
   for (int fd = 0; fd <= 2; ++fd) {
@@ -14,4 +15,14 @@ void setUpConsole() {
     if (opened > 2) close(opened);
   }
   std::setvbuf(stderr, nullptr, _IONBF, 0);
+}
+
+void writeFileToStandardError(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return;
+  char buffer[1 << 16];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+    std::fwrite(buffer, 1, got, stderr);
+  std::fclose(file);
 }

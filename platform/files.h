@@ -105,10 +105,6 @@ bool replaceFile(const std::string& from, const std::string& to);
 // Removes one file; a failure is ignored.
 void removeFile(const std::string& path);
 
-// Whether `path` names the very file that `open` reads (the same file under
-// another name included).
-bool isSameFile(const std::string& path, std::FILE* open);
-
 // Which file an open file or a name reaches: device and inode on POSIX,
 // volume serial number and file index on Windows. Two names of one file (a
 // link, another spelling, another folder on the way) have one identity, which

@@ -98,12 +98,6 @@ void removeFile(const std::string& path) {
   unlink(path.c_str());
 }
 
-bool isSameFile(const std::string& path, std::FILE* open) {
-  struct stat named, opened;
-  return stat(path.c_str(), &named) == 0 && fstat(fileno(open), &opened) == 0 &&
-         named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
-}
-
 namespace {
 
 FileIdentity identityOf(const struct stat& info) {

@@ -134,19 +134,6 @@ std::string storedFileName(const std::string& name) {
   return end == std::string::npos ? std::string() : name.substr(0, end + 1);
 }
 
-bool isSameFile(const std::string& path, std::FILE* open) {
-  HANDLE named = CreateFileW(fileSystemPath(path).c_str(), 0,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  BY_HANDLE_FILE_INFORMATION a, b;
-  bool same = identify(named, &a) &&
-              identify(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(open))), &b) &&
-              a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
-              a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
-  if (named != INVALID_HANDLE_VALUE) CloseHandle(named);
-  return same;
-}
-
 namespace {
 
 FileIdentity identityOf(const BY_HANDLE_FILE_INFORMATION& info) {

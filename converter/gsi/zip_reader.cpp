@@ -1,11 +1,9 @@
 #include "zip_reader.h"
 
-#include <zlib.h>
-
 #include <algorithm>
-#include <climits>
 #include <cstring>
 
+#include "deflate.h"
 #include "dem_messages.h"
 #include "files.h"
 
@@ -37,11 +35,41 @@ constexpr size_t kDirectoryHeaderSize = 46;
 constexpr size_t kLocalHeaderSize = 30;
 constexpr size_t kMaxCommentSize = 0xffff;
 
-// Compressed bytes read from the file at a time; the output goes straight
-// into the caller's buffer.
+// A member is read whole, compressed and inflated bytes each in a buffer
+// kept from member to member, and checked before its first byte is handed
+// out: libdeflate inflates only whole buffers, at some three times zlib's
+// speed. The directory's sizes size the buffers, up to this limit: a GSI
+// member is at most some 17 MB of text (1125 x 750 tuples). A member above
+// it, or one that does not pass its check, is inflated piece by piece as it
+// is read, where the bytes it gives and the reason it fails are those of its
+// damage, and memory stays that of one input block.
+constexpr uint64_t kMaxWholeMember = 32 << 20;
+// What a reader takes of a member's start alone: a group reads the head of
+// every member of a zip (some kilobytes each) before it reads any whole.
+constexpr uint64_t kStreamedHead = 16 * 1024;
+// Compressed bytes read from the file at a time when a member is inflated
+// piece by piece; the output goes straight into the caller's buffer.
 constexpr size_t kInputSize = 256 * 1024;
 // Where finish() inflates what the caller did not read.
 constexpr size_t kDrainSize = 64 * 1024;
+
+// A buffer that grows to the largest member read, uninitialised: every
+// byte handed out was written by a read or an inflate first.
+class GrowingBuffer {
+ public:
+  char* of(size_t size) {
+    if (size > capacity_ || !bytes_) {
+      bytes_.reset();
+      capacity_ = std::max<size_t>(size, 1);
+      bytes_.reset(new char[capacity_]);
+    }
+    return bytes_.get();
+  }
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+  size_t capacity_ = 0;
+};
 
 uint16_t le16(const unsigned char* p) {
   return static_cast<uint16_t>(p[0] | p[1] << 8);
@@ -138,12 +166,17 @@ bool ZipArchive::open(std::FILE* file, std::string* reason) {
 
 struct ZipMemberSource::State {
   std::FILE* file = nullptr;
-  z_stream inflater{};
-  bool inflaterReady = false;
-  std::unique_ptr<unsigned char[]> input{new unsigned char[kInputSize]};
+  StreamInflater inflater;
+  WholeInflater wholeInflater;
+  std::unique_ptr<unsigned char[]> input;
   std::unique_ptr<char[]> drain;
+  GrowingBuffer packed;         // a deflated member's data, whole
+  GrowingBuffer member;         // the member's bytes, whole
+  const char* bytes = nullptr;  // into member, when the member was read whole
+  bool triedWhole = false;
   bool deflated = false;
-  uint64_t offset = 0;          // of the member's data not yet read
+  uint64_t dataOffset = 0;
+  uint64_t compressedSize = 0;
   uint64_t compressedLeft = 0;  // of the member's data, not yet read from the file
   uint64_t produced = 0;
   uint64_t expectedSize = 0;
@@ -153,23 +186,27 @@ struct ZipMemberSource::State {
   const char* failure = nullptr;
   std::string failureText;  // when the reason carries a number
   std::string localName;
+
+  bool readWhole();
+  size_t readPieces(char* buffer, size_t size);
 };
 
 ZipMemberSource::ZipMemberSource() : state_(new State) {}
 
-ZipMemberSource::~ZipMemberSource() {
-  if (state_->inflaterReady) inflateEnd(&state_->inflater);
-}
+ZipMemberSource::~ZipMemberSource() = default;
 
 bool ZipMemberSource::open(const ZipArchive& archive, const ZipEntry& entry, std::string* reason) {
   State& s = *state_;
   s.file = archive.file();
   s.deflated = entry.method == 8;
+  s.compressedSize = entry.compressedSize;
   s.compressedLeft = entry.compressedSize;
   s.produced = 0;
   s.expectedSize = entry.uncompressedSize;
   s.expectedCrc = entry.crc32;
-  s.crc = static_cast<uint32_t>(crc32(0L, Z_NULL, 0));
+  s.crc = 0;
+  s.bytes = nullptr;
+  s.triedWhole = false;
   s.ended = false;
   s.failure = nullptr;
   s.failureText.clear();
@@ -207,76 +244,103 @@ bool ZipMemberSource::open(const ZipArchive& archive, const ZipEntry& entry, std
     return refuse(gsi_msg::kZipTruncated);
   if (!s.deflated && entry.compressedSize != entry.uncompressedSize)
     return refuse(gsi_msg::kZipBadSize);
-  s.offset = dataOffset;
-
-  if (s.deflated) {
-    int status =
-        s.inflaterReady ? inflateReset(&s.inflater) : inflateInit2(&s.inflater, -MAX_WBITS);
-    if (status != Z_OK) return refuse(gsi_msg::kZipBadDeflateData);
-    s.inflaterReady = true;
-    s.inflater.next_in = Z_NULL;
-    s.inflater.avail_in = 0;
-  }
+  s.dataOffset = dataOffset;
+  if (s.deflated) s.inflater.reset();
   return true;
+}
+
+// The member read and checked whole into `member`, or false; reading in
+// pieces goes on from where it stood, since every read names its offset.
+bool ZipMemberSource::State::readWhole() {
+  triedWhole = true;
+  if (compressedSize > kMaxWholeMember || expectedSize > kMaxWholeMember) return false;
+  const size_t size = static_cast<size_t>(expectedSize);
+  const size_t packedSize = static_cast<size_t>(compressedSize);
+  char* out = member.of(size);
+  char* in = deflated ? packed.of(packedSize) : out;
+  bool whole = readAt(file, dataOffset, in, packedSize);
+  if (whole && deflated) {
+    size_t given = 0;
+    whole = wholeInflater.inflate(in, packedSize, out, size, &given) == InflateOutcome::kWhole;
+  }
+  if (whole && crc32Of(out, size) == expectedCrc) {
+    bytes = out;
+    return true;
+  }
+  return false;
 }
 
 size_t ZipMemberSource::read(char* buffer, size_t size) {
   State& s = *state_;
   if (s.failure || s.ended || size == 0) return 0;
+  if (!s.triedWhole && !s.bytes && size > kStreamedHead - std::min(s.produced, kStreamedHead))
+    s.readWhole();
+  if (s.bytes) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(size, s.expectedSize - s.produced));
+    std::memcpy(buffer, s.bytes + s.produced, n);
+    s.produced += n;
+    s.ended = n == 0;
+    return n;
+  }
+  return s.readPieces(buffer, size);
+}
+
+size_t ZipMemberSource::State::readPieces(char* buffer, size_t size) {
+  if (failure || ended) return 0;
   size_t taken = 0;
-  if (!s.deflated) {
-    size_t want = static_cast<size_t>(std::min<uint64_t>(size, s.compressedLeft));
+  if (!deflated) {
+    size_t want = static_cast<size_t>(std::min<uint64_t>(size, compressedLeft));
     if (want == 0) {
-      s.ended = true;
+      ended = true;
       return 0;
     }
-    taken = readFileAt(s.file, s.offset, buffer, want);
-    s.offset += taken;
-    s.compressedLeft -= taken;
-    if (taken < want) s.failure = gsi_msg::kZipReadError;
+    taken = readFileAt(file, dataOffset + (compressedSize - compressedLeft), buffer, want);
+    compressedLeft -= taken;
+    if (taken < want) failure = gsi_msg::kZipReadError;
   } else {
-    z_stream& z = s.inflater;
-    z.next_out = reinterpret_cast<Bytef*>(buffer);
-    z.avail_out = static_cast<uInt>(std::min<size_t>(size, UINT_MAX));
-    uInt asked = z.avail_out;
-    while (z.avail_out > 0) {
-      if (z.avail_in == 0 && s.compressedLeft > 0) {
-        size_t want = static_cast<size_t>(std::min<uint64_t>(kInputSize, s.compressedLeft));
-        size_t got = readFileAt(s.file, s.offset, s.input.get(), want);
-        s.offset += got;
+    if (!input) input.reset(new unsigned char[kInputSize]);
+    while (taken < size) {
+      if (inflater.inputLeft() == 0 && compressedLeft > 0) {
+        size_t want = static_cast<size_t>(std::min<uint64_t>(kInputSize, compressedLeft));
+        size_t got =
+            readFileAt(file, dataOffset + (compressedSize - compressedLeft), input.get(), want);
         if (got == 0) {
-          s.failure = gsi_msg::kZipReadError;
+          failure = gsi_msg::kZipReadError;
           break;
         }
-        s.compressedLeft -= got;
-        z.next_in = s.input.get();
-        z.avail_in = static_cast<uInt>(got);
+        compressedLeft -= got;
+        inflater.give(input.get(), got);
       }
-      int status = inflate(&z, Z_NO_FLUSH);
-      if (status == Z_STREAM_END) {
-        s.ended = true;
+      const StreamInflater::Status status = inflater.inflate(buffer + taken, size - taken, &taken);
+      if (status == StreamInflater::kEnd) {
+        ended = true;
         // Compressed bytes left over belong to no stream.
-        if (z.avail_in > 0 || s.compressedLeft > 0) s.failure = gsi_msg::kZipBadDeflateData;
+        if (inflater.inputLeft() > 0 || compressedLeft > 0) failure = gsi_msg::kZipBadDeflateData;
         break;
       }
-      // Z_BUF_ERROR: all the member's data is in and the stream is not done.
-      if (status != Z_OK) {
-        s.failure = gsi_msg::kZipBadDeflateData;
+      // kStalled: all the member's data is in and the stream is not done.
+      if (status != StreamInflater::kMore) {
+        failure = gsi_msg::kZipBadDeflateData;
         break;
       }
     }
-    taken = asked - z.avail_out;
   }
-  s.crc = static_cast<uint32_t>(crc32_z(s.crc, reinterpret_cast<const Bytef*>(buffer), taken));
-  s.produced += taken;
-  if (!s.failure && s.produced > s.expectedSize) s.failure = gsi_msg::kZipBadSize;
-  return s.failure ? 0 : taken;
+  crc = crc32Of(buffer, taken, crc);
+  produced += taken;
+  if (!failure && produced > expectedSize) failure = gsi_msg::kZipBadSize;
+  return failure ? 0 : taken;
 }
 
 bool ZipMemberSource::finish(std::string* reason) {
   State& s = *state_;
+  if (!s.failure && !s.ended && !s.triedWhole && !s.bytes) s.readWhole();
+  if (s.bytes) {
+    s.produced = s.expectedSize;
+    s.ended = true;
+    return true;
+  }
   if (!s.drain) s.drain.reset(new char[kDrainSize]);
-  while (read(s.drain.get(), kDrainSize) > 0) {
+  while (s.readPieces(s.drain.get(), kDrainSize) > 0) {
   }
   if (s.failure) return fail(reason, s.failure);
   if (s.produced != s.expectedSize) return fail(reason, gsi_msg::kZipBadSize);

@@ -2,14 +2,44 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "temp_file.h"
 #include "zip_writer.h"
+
+// The largest single allocation of the program since the last reset: what a
+// member's claimed size may make the reader allocate.
+std::atomic<size_t> largestAllocation{0};
+
+void* operator new(size_t size) {
+  size_t largest = largestAllocation.load();
+  while (size > largest && !largestAllocation.compare_exchange_weak(largest, size)) {
+  }
+  if (void* p = std::malloc(size > 0 ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](size_t size) {
+  return operator new(size);
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, size_t) noexcept {
+  std::free(p);
+}
 
 namespace {
 
@@ -237,6 +267,74 @@ TEST(ZipReader, RefusesDamagedArchivesWithTheirReason) {
     EXPECT_EQ(archive.open(zip.file, &reason), d.archiveOpens) << d.what;
     if (d.archiveOpens) reason = readMember(archive, archive.entries()[0], 1 << 16, &data);
     EXPECT_EQ(reason, d.reason) << d.what;
+  }
+}
+
+TEST(ZipReader, AMemberThatLiesAboutItsSizeIsDamagedAndAllocatesNoMoreThanTheLimit) {
+  // The directory's size sizes the buffer a member is inflated into, up to
+  // 32 MiB; a larger claim is inflated piece by piece.
+  const std::string text = landscapeText(200000);
+  struct Lie {
+    uint32_t claimed;
+    size_t allocationAtMost;
+  };
+  for (const Lie& lie : {Lie{0x7ffffff0u, size_t{1} << 20}, Lie{0xfffffff0u, size_t{1} << 20},
+                         Lie{20u << 20, size_t{32} << 20}, Lie{32u << 20, size_t{32} << 20},
+                         Lie{(32u << 20) + 1, size_t{1} << 20}}) {
+    for (bool descriptor : {false, true}) {
+      std::vector<ZipMemberPlace> layout;
+      std::string bytes = zipArchiveOf({{"a.xml", text, true, descriptor}}, &layout);
+      put32(bytes, layout[0].directoryOffset + 24, lie.claimed);
+      TempFile zip(bytes);
+      ZipArchive archive;
+      std::string reason, data;
+      ASSERT_TRUE(archive.open(zip.file, &reason));
+      for (size_t chunk : {size_t{4096}, size_t{1} << 20}) {
+        largestAllocation = 0;
+        EXPECT_EQ(readMember(archive, archive.entries()[0], chunk, &data), "bad size")
+            << lie.claimed;
+        EXPECT_LE(largestAllocation.load(), lie.allocationAtMost) << lie.claimed;
+        // What the reader gave is the member's text, as far as it went.
+        EXPECT_TRUE(data == text.substr(0, data.size())) << lie.claimed;
+      }
+    }
+  }
+}
+
+TEST(ZipReader, ADamagedMemberGivesItsBytesUpToTheDamage) {
+  // Deflate level 0: stored blocks, the second of which a flipped bit in its
+  // length's complement makes invalid.
+  const std::string text = landscapeText(300000);
+  std::vector<ZipMemberPlace> layout;
+  std::string bytes = zipArchiveOf({{"a.xml", text, true, false, 0}}, &layout);
+  const size_t first = static_cast<unsigned char>(bytes[layout[0].dataOffset + 1]) |
+                       static_cast<unsigned char>(bytes[layout[0].dataOffset + 2]) << 8;
+  ASSERT_GT(first, 16000u);
+  const std::string good = bytes;
+  bytes[layout[0].dataOffset + 5 + first + 3] ^= 1;
+  const std::string* const archives[] = {&good, &bytes};
+  for (const std::string* zipBytes : archives) {
+    const bool damaged = zipBytes == &bytes;
+    TempFile zip(*zipBytes);
+    ZipArchive archive;
+    std::string reason;
+    ASSERT_TRUE(archive.open(zip.file, &reason));
+    ZipMemberSource source;
+    ASSERT_TRUE(source.open(archive, archive.entries()[0], &reason));
+    // A group's head: a few small reads of the start, and no check.
+    std::string data;
+    char piece[4096];
+    for (int i = 0; i < 3; ++i) data.append(piece, source.read(piece, sizeof piece));
+    EXPECT_TRUE(data == text.substr(0, 3 * sizeof piece)) << damaged;
+    // Then the rest in large reads, as far as the data goes.
+    std::vector<char> large(1 << 18);
+    while (size_t n = source.read(large.data(), large.size())) data.append(large.data(), n);
+    EXPECT_TRUE(data == text.substr(0, data.size())) << damaged;
+    EXPECT_EQ(data.size(), damaged ? 3 * sizeof piece : text.size());
+    EXPECT_EQ(source.finish(&reason), !damaged);
+    if (damaged) {
+      EXPECT_EQ(reason, "bad deflate data");
+    }
   }
 }
 

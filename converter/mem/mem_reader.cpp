@@ -147,9 +147,8 @@ int16_t decodeFieldExactly(const char* field, bool* valid) {
 // q + c taken to 0. Digits alone give n + c. Every step keeps each lane within
 // 0 to 2^16 - 1, so that no carry or borrow crosses into the next one.
 uint64_t signedLanes(const FourFields& f, uint64_t numbers, uint64_t rounding, bool* valid) {
-  const uint64_t one = eachLane(1);
-  auto atLeast = [one](uint64_t lanes, uint64_t bound) {
-    return ((lanes + eachLane(0x8000 - bound)) >> 15) & one;
+  auto atLeast = [](uint64_t lanes, uint64_t bound) {
+    return ((lanes + eachLane(0x8000 - bound)) >> 15) & eachLane(1);
   };
   uint64_t minus = atLeast(numbers, 13000);
   *valid &= ((atLeast(numbers, 10000) ^ minus) | atLeast(numbers, 14000)) == 0;

@@ -1,69 +1,21 @@
 """sildowe end to end, with the real kavrolt and the recording tool doubles."""
-import os
 import re
-from pathlib import Path
 
 import pytest
 
-from conftest import ON_WINDOWS_BUILD, file_size_limit, program
-from gmlfile import Dem, dashed, zip_bytes
-from memfile import mem_bytes
+from conftest import ON_WINDOWS_BUILD, file_size_limit
+from gmlfile import dashed, zip_bytes
+from helpers import (ASK, FINISHED, MESH_FAILED, dem10b_name, dem10b_zip, gml_bytes, list_lines,
+                     lod_message, sildowe, sj, sources_by_output, write_meshes)
 
-
-def sj(text):
-    return text.encode("shift_jis")
-
-
-def lod_message(lod):
-    return sj(f"LOD = {lod} でテレインシーナリを生成します。\n")
-
-
-ASK = (sj("数値地図 50m メッシュのデータフォルダ名を入力してください。\n")
-       + sj("CD-ROM のドライブが D ドライブならば D:\\data と入力してください。\n"))
-MESH_FAILED = sj("BGL ファイルの生成に失敗\n")
-FINISHED = sj("終了しました。Enter キーを押してください。\n")
 NO_FOLDER = sj("データフォルダ名が入力されていません。\n")
 CANT_OPEN_LIST = sj("flist.txt ファイルを開けません\n")
 CANT_WRITE_LIST = sj("flist.txt ファイルを書き込めません\n")
-LIST_LINE_END = b"\r\n" if ON_WINDOWS_BUILD else b"\n"
-
-
-def sildowe(ws, *args, stdin=b"data\n\n", **kw):
-    # The command interpreter finds kavrolt by its usual search.
-    kavrolt_dir = Path(program("kavrolt")).parent
-    r = ws.sildowe(*args, stdin=stdin, path_first=[kavrolt_dir], **kw)
-    r.stderr = r.stderr.replace(b"\r\n", b"\n")
-    return r
 
 
 def converted(r):
     """The .bgl files that tmf2bgl.exe was asked for, in run order."""
     return [args[1].decode() for name, args, _ in r.tools if name == "tmf2bgl.exe"]
-
-
-def sources_by_output(r):
-    """For each converter run that reached tmf2bgl.exe: the tiles that
-    resample.exe saw."""
-    found, tiles = {}, None
-    for name, args, raws in r.tools:
-        if name == "resample.exe":
-            tiles = set(raws)
-        elif name == "tmf2bgl.exe":
-            found[args[1].decode()] = tiles
-    return found
-
-
-def list_lines(ws):
-    text = ws.path("flist.txt").read_bytes()
-    assert text.endswith(LIST_LINE_END)
-    lines = text[:-len(LIST_LINE_END)].split(LIST_LINE_END)
-    assert all(b"\r" not in line and b"\n" not in line for line in lines)
-    return [line.decode() for line in lines]
-
-
-def write_meshes(ws, folder, codes):
-    for code in codes:
-        ws.write(f"{folder}/{code[:4]}/{code}.mem", mem_bytes(code))
 
 
 def test_only_primary_mesh_folders_are_converted(ws):
@@ -203,20 +155,6 @@ def test_list_that_cannot_be_written_is_never_converted(ws):
 
 
 # A folder of GSI downloads: every file side by side, no mesh folder.
-
-def dem10b_name(code):
-    return f"FG-GML-{dashed(code)}-DEM10B-20161001.xml"
-
-
-def gml_bytes(code):
-    """A DEM10B file of a secondary mesh, or a DEM5A file of a tertiary one,
-    whose tuple list ends after a few cells."""
-    return Dem(code, "DEM10B" if len(code) == 6 else "DEM5A", count=5).xml()
-
-
-def dem10b_zip(code):
-    return zip_bytes([(dem10b_name(code), gml_bytes(code))])
-
 
 def dem5a_zip(code):
     """Three of the secondary mesh's hundred tertiary members."""

@@ -10,8 +10,8 @@ from pathlib import Path
 import pytest
 
 from conftest import LAUNCHER, ON_WINDOWS_BUILD, program
-from test_batch import (ASK, FINISHED, LIST_LINE_END, MESH_FAILED, lod_message, sildowe, sj,
-                        sources_by_output, write_meshes)
+from helpers import (ASK, FINISHED, LIST_LINE_END, MESH_FAILED, lod_message, sildowe, sj,
+                     write_meshes)
 
 BAD_JOBS = sj("-j には 1 から 64 までの数を指定してください : ")
 TAKEN = sj(" は既にあります\n")

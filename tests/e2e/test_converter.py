@@ -5,10 +5,10 @@ import struct
 import pytest
 
 from conftest import ON_WINDOWS_BUILD, program
+from helpers import CHAIN, inf, sections
 from memfile import mem_bytes
 
 DONE_TAIL = b"\nCompressing.....\n\nCreate BGL file [out.bgl].....\n\ndone.\n"
-CHAIN = ["resample.exe", "tmfcompress.exe", "tmf2bgl.exe"]
 FAILURE = "の実行エラー\n".encode("shift_jis")
 
 EMPTY_RUN_INF = (
@@ -17,26 +17,6 @@ EMPTY_RUN_INF = (
     b"DestBaseFileName    = \"dm50\"\nNorthLat            = -10000.000000\n"
     b"SouthLat            = 10000.000000\nWestLong            = 10000.000000\n"
     b"EastLong            = -10000.000000\n")
-
-
-def inf(ws):
-    return ws.path("dm50.inf").read_bytes()
-
-
-def sections(text):
-    """The numbered source sections of a control file, as dicts."""
-    found = []
-    for block in re.findall(rb"; (.{20})\n\[Source(\d+)\]\n(.*?)\n\n", text, re.S):
-        values = dict(line.split(b" = ", 1) for line in block[2].split(b"\n"))
-        values = {k.strip().decode(): v for k, v in values.items()}
-        values["name"], values["number"] = block[0], int(block[1])
-        found.append(values)
-    return found
-
-
-def destination(text):
-    return {k.decode(): float(v)
-            for k, v in re.findall(rb"\n(\w+Lat|\w+Long) +=  ?(\S+)", text)}
 
 
 def test_usage_names_the_program_as_invoked(ws):

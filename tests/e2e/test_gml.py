@@ -5,8 +5,8 @@ import zipfile
 import pytest
 
 from gmlfile import GROUND, INLAND, NO_VALUE, SEA, Dem, SecondaryMesh, default_cell, zip_bytes
+from helpers import destination, inf, sections
 from memfile import mem_bytes
-from test_converter import destination, inf, sections
 
 
 def run_one(ws, name, data, *options):

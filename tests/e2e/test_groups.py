@@ -11,37 +11,11 @@ import pytest
 from conftest import LAUNCHER
 from gmlfile import (GROUND, INLAND, NO_VALUE, SEA, Dem, SecondaryMesh, merged_tile, mesh_edges,
                      zip_bytes)
+from helpers import NODATA, cells, five, inf, sections, ten, tool
 from memfile import mem_bytes
-from test_converter import inf, sections
-from test_standins import tool
 
-NODATA = "データなし"
 REAL_DEM5A = Path(__file__).resolve().parents[3] / "shared" / "gsi" / \
     "FG-GML-5238-74-00-DEM5A-20161001.xml"
-
-# Tiny grids of made-up products that nest as the real ones do: the 10 m
-# grid of the secondary mesh 5238-74 is 10 x 5 cells, a 5 m tertiary one
-# 2 x 1 (20 x 10 over the secondary mesh: a 10 m cell holds 2 x 2 of 5 m).
-
-
-def cells(pattern):
-    """A cell function from a pattern of kinds, repeated over the grid:
-    "v" a value (from the cell's place), "s" sea, "n" no data, "i" inland
-    water, each of the last three without value."""
-    def cell(column, row):
-        kind = pattern[(row * 7 + column * 3) % len(pattern)]
-        if kind == "v":
-            return GROUND, f"{100 + row * 10 + column}.{(row + 2 * column) % 100:02d}"
-        return {"s": SEA, "n": NODATA, "i": INLAND}[kind], NO_VALUE
-    return cell
-
-
-def ten(pattern="vvvvsvin", **kw):
-    return Dem("523874", "DEM10B", cell=cells(pattern), columns=10, rows=5, **kw)
-
-
-def five(code, pattern="vvnisvv", **kw):
-    return Dem("523874" + code, "DEM5A", cell=cells(pattern), columns=2, rows=1, **kw)
 
 
 def run(ws, *sources, options=()):

@@ -15,7 +15,7 @@ import zipfile
 import pytest
 
 from conftest import LAUNCHER
-from test_standins import tool
+from helpers import tool
 
 FGD = "{http://fgd.gsi.go.jp/spec/2008/FGD_GMLSchema}"
 GML = "{http://www.opengis.net/gml/3.2}"

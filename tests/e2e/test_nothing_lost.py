@@ -6,34 +6,14 @@ import ctypes
 import os
 import subprocess
 import sys
-from pathlib import Path
 
 import pytest
 
 from conftest import LAUNCHER, ON_WINDOWS_BUILD
+from helpers import MESH_FAILED, dem10b_zip, file_holder, gml_bytes, inf, sildowe, snapshot, stderr_of
 from memfile import mem_bytes
-from test_batch import MESH_FAILED, dem10b_zip, gml_bytes, sildowe
-from test_converter import inf
 
 posix_only = pytest.mark.skipif(ON_WINDOWS_BUILD, reason="POSIX permissions")
-
-
-def snapshot(root):
-    """Every entry under root: a file's bytes, a link's target, a folder."""
-    found = {}
-    for path in sorted(root.rglob("*")):
-        name = path.relative_to(root).as_posix()
-        if path.is_symlink():
-            found[name] = ("link", os.readlink(path))
-        elif path.is_dir():
-            found[name] = ("folder",)
-        else:
-            found[name] = path.read_bytes()
-    return found
-
-
-def stderr_of(r):
-    return r.stderr.replace(b"\r\n", b"\n")
 
 
 def refused(name):
@@ -188,13 +168,6 @@ def test_sildowe_reports_the_mesh_of_a_file_that_may_not_be_read(ws):
     assert r.status == 0 and r.stderr.count(MESH_FAILED) == 1
     assert b"can't open file : data/5339/533911.mem\n" + MESH_FAILED in r.stderr
     assert [args[1] for name, args, _ in r.tools if name == "tmf2bgl.exe"] == [b"5340.bgl"]
-
-
-def file_holder():
-    holder = Path(os.environ.get("TOOL_DOUBLES_DIR", "")) / "file_holder.exe"
-    if not holder.exists():
-        pytest.skip("file_holder.exe is built only for Windows")
-    return holder
 
 
 @pytest.mark.skipif(not ON_WINDOWS_BUILD, reason="files locked by another program")

@@ -8,9 +8,8 @@ from pathlib import Path
 import pytest
 
 from conftest import ON_WINDOWS_BUILD, program
+from helpers import inf, list_lines
 from memfile import mem_bytes
-from test_batch import list_lines
-from test_converter import inf
 
 posix_only = pytest.mark.skipif(ON_WINDOWS_BUILD, reason="POSIX descriptors and links")
 

@@ -6,9 +6,9 @@ import pytest
 
 from conftest import ON_WINDOWS_BUILD, file_size_limit
 from gmlfile import GROUND, Dem
+from helpers import CHAIN, inf, sections
 from memfile import mem_bytes
 from pngfile import read_png
-from test_converter import CHAIN, inf, sections
 
 SEA_LEVEL, BELOW_SEA_LEVEL, NO_TILE = (200, 225, 255), (0, 140, 140), (255, 0, 255)
 

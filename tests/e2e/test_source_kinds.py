@@ -6,7 +6,7 @@ import pytest
 
 from conftest import ON_WINDOWS_BUILD
 from gmlfile import Dem, zip_bytes
-from test_converter import inf, sections
+from helpers import inf, sections
 
 EMPTY_ZIP = b"PK\x05\x06" + bytes(18)
 

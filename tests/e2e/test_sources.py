@@ -5,8 +5,8 @@ from pathlib import Path
 import pytest
 
 from conftest import ON_WINDOWS_BUILD
+from helpers import destination, inf, sections
 from memfile import mem_bytes
-from test_converter import destination, inf, sections
 
 # Three neighbouring secondary meshes, west to east, and one to the north.
 WEST, MIDDLE, EAST, NORTH = "533944", "533945", "533946", "533955"

@@ -18,6 +18,7 @@ import zlib
 import pytest
 
 from conftest import LAUNCHER, Workspace
+from helpers import tool
 from memfile import mem_bytes
 
 NO_DATA = -32768
@@ -29,13 +30,6 @@ def standin(name):
     if not folder or not os.path.exists(os.path.join(folder, name)):
         pytest.skip("STANDINS_DIR is not set")
     return os.path.join(folder, name)
-
-
-def tool(variable):
-    path = os.environ.get(variable)
-    if not path:
-        pytest.skip(f"{variable} is not set")
-    return path
 
 
 def read_mosaic(data):

@@ -6,15 +6,16 @@ page in KAVROLT_ANSI_CODE_PAGE. Files are made here under their Unicode names:
 wine shows 表 (U+8868) to a program under code page 932 as the bytes 95 5C.
 """
 import os
+import shutil
 import subprocess
 from pathlib import Path
 
 import pytest
 
-from conftest import LAUNCHER, ON_WINDOWS_BUILD, program
+from conftest import LAUNCHER, ON_WINDOWS_BUILD, Workspace, program
 from gmlfile import Dem, zip_bytes
+from helpers import MESH_FAILED, file_holder, sources_by_output
 from memfile import mem_bytes
-from test_batch import sources_by_output
 
 pytestmark = pytest.mark.skipif(not ON_WINDOWS_BUILD, reason="names and paths of Windows")
 
@@ -246,7 +247,6 @@ def test_output_name_with_0x5c_second_bytes_that_would_lose_a_file(ws, output, s
 
 @cp932
 def test_locked_source_with_0x5c_second_bytes_stops_the_run(ws):
-    from test_nothing_lost import file_holder
     ws.write("表/ソ.mem", mem_bytes("533901"))
     holder = subprocess.Popen([*LAUNCHER, str(file_holder()), "表\\ソ.mem"],
                               cwd=ws.dir, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
@@ -258,3 +258,62 @@ def test_locked_source_with_0x5c_second_bytes_stops_the_run(ws):
         holder.wait(timeout=60)
     assert (r.status, r.stderr) == (1, b"can't open file : " + ansi("表\\ソ.mem") + b"\r\n")
     assert r.tools == [] and ws.path("表/ソ.mem").read_bytes() == mem_bytes("533901")
+
+
+TOOLS = ["resample.exe", "tmfcompress.exe", "tmf2bgl.exe"]
+
+
+def workspace_in(tmp_path, folder):
+    """A working folder inside `folder`, with the tool log outside it: the tool
+    doubles open the log by its ANSI name."""
+    (tmp_path / folder).mkdir()
+    ws = Workspace(tmp_path / folder)
+    ws.log = tmp_path / "tool.log"
+    return ws
+
+
+def side_by_side(ws):
+    """sildowe -j 2 over the data folder "data" holding the "cd" layout."""
+    for name, data in LAYOUTS["cd"][0].items():
+        ws.write("data/" + name, data)
+    kavrolt_dir = Path(program("kavrolt")).parent
+    r = ws.sildowe("8", "-j", "2", stdin=b"data\r\n\r\n", path_first=[kavrolt_dir])
+    r.stderr = r.stderr.replace(b"\r\n", b"\n")
+    return r
+
+
+def test_side_by_side_takes_the_tools_from_a_working_folder_named_with_a_semicolon(
+        tmp_path, monkeypatch):
+    # Each converter finds the tools as from the working folder, the first
+    # entry of its PATH, and the tools are nowhere else on it. The working
+    # folder is "...\w;d\work": were the entry split at the ";", the tools
+    # would come from "...\w", where an older install waits (programs that
+    # fail here: copies of sildowe, which has no data folder to read).
+    older = tmp_path / "w"
+    older.mkdir()
+    for tool in TOOLS:
+        shutil.copy(program("sildowe"), older / tool)
+    ws = workspace_in(tmp_path, "w;d")
+    for tool in TOOLS:
+        shutil.copy(Path(os.environ["TOOL_DOUBLES_DIR"]) / tool, ws.path(tool))
+    monkeypatch.setenv("TOOL_DOUBLES_DIR", str(older / "none"))
+    r = side_by_side(ws)
+    assert (r.status, MESH_FAILED in r.stderr) == (0, False), r.stderr
+    tiles = LAYOUTS["cd"][1]
+    assert sources_by_output(r) == {"5339.bgl": tiles, "5338.bgl": tiles}
+    assert ws.path("5339.bgl").read_bytes() == b"tmf2bgl.exe"
+
+
+@pytest.mark.parametrize("page, folder", [("1252", "Ω"), ("932", "é")], ids=["1252", "932"])
+def test_side_by_side_in_a_working_folder_the_code_page_cannot_spell(tmp_path, page, folder):
+    # The converter installed in the working folder, whose path the code page
+    # cannot spell either: started by its wide path, as one at a time.
+    if CODE_PAGE != page:
+        pytest.skip(f"needs the ANSI code page {page}")
+    ws = workspace_in(tmp_path, folder)
+    shutil.copy(program("kavrolt"), ws.path("kavrolt.exe"))
+    r = side_by_side(ws)
+    assert (r.status, MESH_FAILED in r.stderr) == (0, False), r.stderr
+    tiles = LAYOUTS["cd"][1]
+    assert sources_by_output(r) == {"5339.bgl": tiles, "5338.bgl": tiles}
+    assert ws.listing() == ["5338.bgl", "5339.bgl", "data", "kavrolt.exe"]

@@ -1,4 +1,4 @@
-#include "child_processes.h"
+#include "search_path.h"
 
 std::string searchPathFrom(const std::string& path, const std::string& workingFolder) {
   std::string anchored;

@@ -1,0 +1,54 @@
+// A tile's samples into the bytes of a Cloud Optimized GeoTIFF (cog_layout.h):
+// the overviews computed once, each block compressed on its own, so that
+// several are compressed side by side, and the file written in its order.
+#ifndef CONVERTER_GEOTIFF_COG_WRITER_H_
+#define CONVERTER_GEOTIFF_COG_WRITER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "block_compressor.h"
+#include "cog_layout.h"
+#include "sample_grid.h"
+
+// Where the file goes. The blocks are written one after another from
+// layout().headerSize on, then the header at 0, once every block's size is
+// known.
+class CogSink {
+ public:
+  virtual ~CogSink() = default;
+  virtual bool writeAt(uint64_t offset, const void* data, size_t size) = 0;
+};
+
+class CloudOptimizedGeoTiff {
+ public:
+  // Takes the full resolution (at least 1 x 1) and computes its overviews.
+  CloudOptimizedGeoTiff(SampleGrid full, const GeoReference& where);
+
+  const CogLayout& layout() const { return layout_; }
+  const std::vector<SampleGrid>& levels() const { return levels_; }
+
+  // Block k of the file's order, differenced into *scratch and compressed
+  // into *out. Reads nothing but the levels, so threads may compress
+  // different blocks at once, each with its own buffers.
+  bool compressBlock(size_t k, const BlockCompressor& compress, std::vector<uint8_t>* scratch,
+                     std::vector<uint8_t>* out) const;
+
+  // The header and directories for these compressed sizes (cogHeaderBytes).
+  std::vector<uint8_t> header(const std::vector<uint32_t>& blockSizes) const;
+
+ private:
+  std::vector<SampleGrid> levels_;
+  GeoReference where_;
+  CogLayout layout_;
+};
+
+// Writes the whole file, `threads` (1 or more) blocks compressed at a time
+// side by side: a few blocks per thread are held at once, never the whole
+// file. False when the compressor or the sink fails, or the file would pass
+// 4 GiB; the sink then holds a part of the file.
+bool writeCloudOptimizedGeoTiff(const CloudOptimizedGeoTiff& tiff, const BlockCompressor& compress,
+                                int threads, CogSink* sink);
+
+#endif  // CONVERTER_GEOTIFF_COG_WRITER_H_

@@ -1,0 +1,142 @@
+#include "geotiff_files.h"
+
+#include <set>
+#include <utility>
+
+#include "ansi_text.h"
+#include "cog_writer.h"
+#include "converter_messages.h"
+#include "folders.h"
+#include "mosaic_vrt.h"
+#include "preview.h"
+#include "tile_readback.h"
+#include "whole_file.h"
+#include "wildcard.h"
+
+namespace {
+
+// The level of deflate: zlib's and libdeflate's default, where a smaller file
+// costs more time than it saves.
+constexpr int kDeflateLevel = 6;
+
+std::string inFolder(const std::string& folder, const std::string& name) {
+  const size_t last = findLastCharacter(folder, "/\\");
+  const bool separated = folder.empty() || (last != std::string::npos && last + 1 == folder.size());
+  return folder + (separated ? "" : "/") + name;
+}
+
+// The name without its last 4 characters when they are `extension`, letter
+// case aside.
+std::string withoutExtension(const std::string& name, const char* extension) {
+  return matchesWildcard(std::string("*") + extension, name) ? name.substr(0, name.size() - 4)
+                                                             : name;
+}
+
+std::string tifNameFor(const std::string& tileName) {
+  return withoutExtension(tileName, ".raw") + ".tif";
+}
+
+std::string mosaicNameFor(const std::string& outputName) {
+  const size_t last = findLastCharacter(outputName, "/\\");
+  const std::string base = last == std::string::npos ? outputName : outputName.substr(last + 1);
+  return withoutExtension(base, ".bgl") + ".vrt";
+}
+
+// The file of a GeoTIFF, written from after its header on.
+class FileSink : public CogSink {
+ public:
+  explicit FileSink(std::FILE* file) : file_(file) {}
+  bool writeAt(uint64_t offset, const void* data, size_t size) override {
+    if (offset != position_ && !seekFile(file_, offset)) return false;
+    position_ = offset + size;
+    return std::fwrite(data, 1, size, file_) == size;
+  }
+
+ private:
+  std::FILE* file_;
+  uint64_t position_ = 0;
+};
+
+template <typename Write>
+RunError writeWhole(const std::string& path, Write write) {
+  WholeFile whole(path);
+  if (!whole.file()) return RunError::naming(msg::kCantOpenFile, path);
+  switch (whole.putInPlace(write(whole.file()))) {
+    case WholeFile::Outcome::kInPlace:
+      break;
+    case WholeFile::Outcome::kWriteFailed:
+      return RunError::naming(msg::kCantWriteFile, path);
+    case WholeFile::Outcome::kCantReplace:
+      return RunError::naming(msg::kCantOpenFile, path);
+  }
+  return RunError();
+}
+
+GeoReference whereIs(const SourceSection& section) {
+  return GeoReference{section.lat, section.lon, section.cellXdimensionDeg,
+                      section.cellYdimensionDeg};
+}
+
+}  // namespace
+
+std::string geoTiffPathFor(const std::string& folder, const std::string& tileName) {
+  return inFolder(folder, tifNameFor(tileName));
+}
+
+std::string mosaicPathFor(const std::string& folder, const std::string& outputName) {
+  return inFolder(folder, mosaicNameFor(outputName));
+}
+
+RunError prepareGeoTiffFolder(const std::string& folder, const std::string& outputName) {
+  const bool usable = createNewFolder(folder) != NewFolder::failed &&
+                      WholeFile(mosaicPathFor(folder, outputName)).file() != nullptr;
+  if (!usable) return RunError::naming(msg::kCantOpenFile, folder);
+  return RunError();
+}
+
+RunError refuseGeoTiffsOver(const std::string& folder, const std::vector<std::string>& tileNames,
+                            const std::string& outputName,
+                            const std::vector<FileIdentity>& inputs) {
+  std::vector<std::string> paths;
+  for (const std::string& tileName : tileNames) paths.push_back(geoTiffPathFor(folder, tileName));
+  paths.push_back(mosaicPathFor(folder, outputName));
+  for (const std::string& path : paths) {
+    FileIdentity named;
+    if (!identifyPath(path, &named)) continue;
+    for (const FileIdentity& input : inputs)
+      if (named == input) return RunError::naming(msg::kInvalidGeoTiffName, path);
+  }
+  return RunError();
+}
+
+RunError writeGeoTiffs(const std::string& folder, const std::vector<SourceSection>& sections,
+                       const std::string& outputName, int threads) {
+  const BlockCompressor compress = deflateBlockCompressor(kDeflateLevel);
+  std::set<std::string> written;  // a .mem file named twice has one tile for two sections
+  for (const SourceSection& section : sections) {
+    if (!written.insert(section.sourceFile).second) continue;
+    SampleGrid grid{section.numOfCellsPerLine, section.numOfLines, {}};
+    if (!readTileSamples(section, &grid.samples))
+      return RunError::naming(msg::kCantOpenFile, section.sourceFile);
+    const CloudOptimizedGeoTiff tiff(std::move(grid), whereIs(section));
+    if (RunError error =
+            writeWhole(geoTiffPathFor(folder, section.sourceFile), [&](std::FILE* file) {
+              FileSink sink(file);
+              return writeCloudOptimizedGeoTiff(tiff, compress, threads, &sink);
+            }))
+      return error;
+  }
+
+  std::vector<MosaicTile> tiles;
+  std::set<std::string> listed;
+  for (size_t i : layingOrder(sections)) {
+    const SourceSection& s = sections[i];
+    if (listed.insert(s.sourceFile).second)
+      tiles.push_back(
+          MosaicTile{tifNameFor(s.sourceFile), s.numOfCellsPerLine, s.numOfLines, whereIs(s)});
+  }
+  const std::string text = mosaicVrtText(tiles);
+  return writeWhole(mosaicPathFor(folder, outputName), [&](std::FILE* file) {
+    return std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  });
+}

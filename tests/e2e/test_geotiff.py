@@ -1,0 +1,277 @@
+"""kavrolt -geotiff FOLDER: every tile of the run as a Cloud Optimized GeoTIFF
+and their mosaic (a GDAL VRT), read back with other readers than ours: GDAL's
+Python bindings, GDAL's COG validator and libtiff's tiffinfo."""
+import os
+import random
+import shutil
+import subprocess
+
+import pytest
+
+from conftest import ON_WINDOWS_BUILD, file_size_limit
+from gmlfile import GROUND, Dem
+from helpers import CHAIN, dem10b_zip, five, inf, sections, snapshot, stderr_of, ten
+from memfile import mem_bytes
+
+gdal = pytest.importorskip("osgeo.gdal")
+np = pytest.importorskip("numpy")
+validate_cog = pytest.importorskip(
+    "osgeo_utils.samples.validate_cloud_optimized_geotiff").validate
+gdal.UseExceptions()
+
+
+def raw_samples(ws, section):
+    name = section["SourceFile"].strip(b'"').decode()
+    columns, rows = int(section["NumOfCellsPerLine"]), int(section["NumOfLines"])
+    return np.frombuffer(ws.path(name).read_bytes(), "<i2").reshape(rows, columns)
+
+
+def halved(a):
+    """The next overview as the data's rule says: the mean of each 2 x 2 (of
+    what an odd edge leaves), halves away from zero."""
+    rows, columns = (a.shape[0] + 1) // 2, (a.shape[1] + 1) // 2
+    total = np.zeros((rows, columns), np.int64)
+    count = np.zeros((rows, columns), np.int64)
+    for dy in (0, 1):
+        for dx in (0, 1):
+            part = a[dy::2, dx::2]
+            total[:part.shape[0], :part.shape[1]] += part
+            count[:part.shape[0], :part.shape[1]] += 1
+    return (np.sign(total) * np.floor(np.abs(total) / count + 0.5)).astype(np.int16)
+
+
+def overview_sizes(columns, rows):
+    sizes = []
+    while max(columns, rows) > 256:
+        columns, rows = (columns + 1) // 2, (rows + 1) // 2
+        sizes.append((columns, rows))
+    return sizes
+
+
+def check_geotiff(ws, path, section):
+    """Everything a GIS user relies on, against the tile and its section."""
+    samples = raw_samples(ws, section)
+    ds = gdal.Open(str(path))
+    assert ds.GetDriver().ShortName == "GTiff" and ds.RasterCount == 1
+    band = ds.GetRasterBand(1)
+    assert gdal.GetDataTypeName(band.DataType) == "Int16"
+    assert (ds.RasterXSize, ds.RasterYSize) == (samples.shape[1], samples.shape[0])
+    assert np.array_equal(band.ReadAsArray(), samples)
+    assert band.GetNoDataValue() is None
+    lon, lat = float(section["Lon"]), float(section["Lat"])
+    cell_x, cell_y = float(section["CellXdimensionDeg"]), float(section["CellYdimensionDeg"])
+    expected = (lon, cell_x, 0.0, lat, 0.0, -cell_y)
+    assert all(abs(g - e) <= 1e-12 for g, e in zip(ds.GetGeoTransform(), expected)), \
+        (ds.GetGeoTransform(), expected)
+    srs = ds.GetSpatialRef()
+    assert srs.IsGeographic() and srs.GetAuthorityName(None) == "EPSG"
+    assert srs.GetAuthorityCode(None) == "4326"
+    assert ds.GetMetadataItem("AREA_OR_POINT") == "Area"
+    structure = ds.GetMetadata("IMAGE_STRUCTURE")
+    assert structure.get("COMPRESSION") == "DEFLATE" and structure.get("PREDICTOR") == "2"
+    assert band.GetBlockSize() == [256, 256]
+    sizes = overview_sizes(samples.shape[1], samples.shape[0])
+    assert band.GetOverviewCount() == len(sizes)
+    level = samples
+    for i, size in enumerate(sizes):
+        overview = band.GetOverview(i)
+        assert (overview.XSize, overview.YSize) == size
+        assert overview.GetBlockSize() == [256, 256]
+        level = halved(level)
+        assert np.array_equal(overview.ReadAsArray(), level), f"overview {i}"
+    warnings, errors, _ = validate_cog(str(path), full_check=True)
+    assert (warnings, errors) == ([], [])
+    ds = None
+    if shutil.which("tiffinfo"):
+        info = subprocess.run(["tiffinfo", str(path)], capture_output=True, text=True)
+        assert info.returncode == 0, info.stderr
+        assert "Compression Scheme: AdobeDeflate" in info.stdout
+        assert "Tile Width: 256 Tile Length: 256" in info.stdout
+        assert "Sample Format: signed integer" in info.stdout
+        assert info.stdout.count("TIFF Directory at offset") == 1 + len(sizes)
+        assert "Error" not in info.stderr
+
+
+def tif_for(section):
+    return section["SourceFile"].strip(b'"').decode()[:-4] + ".tif"
+
+
+def convert(ws, *args):
+    r = ws.kavrolt("-keep", *args)
+    assert r.status == 0, r.stderr
+    assert r.tool_names == CHAIN
+    return sections(inf(ws))
+
+
+def noise(seed, low, high):
+    generator = random.Random(seed)
+    return lambda column, row: (GROUND, f"{generator.randint(low, high)}.00")
+
+
+def test_a_mem_tile(ws):
+    ws.write("533945.mem", mem_bytes("533945", samples=lambda r, c: (r * 37 + c * 11) % 5000 - 300))
+    (section,) = convert(ws, "-geotiff", "g", "out.bgl", "533945.mem")
+    check_geotiff(ws, ws.path("g", "533945.tif"), section)
+    assert sorted(os.listdir(ws.path("g"))) == ["533945.tif", "out.vrt"]
+
+
+def test_a_lone_gsi_file(ws):
+    # A whole DEM10B grid (three overviews), heights from below the sea to
+    # Fuji's, and odd sizes at every level.
+    dem = Dem("533946", "DEM10B", cell=noise(1, -50, 3776))
+    ws.write("533946.xml", dem.xml())
+    (section,) = convert(ws, "-geotiff", "tiffs", "5339.bgl", "533946.xml")
+    assert (int(section["NumOfCellsPerLine"]), int(section["NumOfLines"])) == (1125, 750)
+    check_geotiff(ws, ws.path("tiffs", "533946.tif"), section)
+    assert sorted(os.listdir(ws.path("tiffs"))) == ["5339.vrt", "533946.tif"]
+
+
+def test_a_thinned_tile(ws):
+    dem = Dem("533946", "DEM10B", cell=noise(2, -3, 900), columns=900, rows=600)
+    ws.write("dl.zip", dem10b_zip("533947"))
+    ws.write("a.xml", dem.xml())
+    tiles = convert(ws, "-thinout", "3", "-geotiff", "g/", "out.bgl", "a.xml", "dl.zip")
+    assert [int(s["NumOfCellsPerLine"]) for s in tiles] == [300, 375]
+    for section in tiles:
+        check_geotiff(ws, ws.path("g", tif_for(section)), section)
+
+
+def test_a_group(ws):
+    pieces = [ten(date="2016-10-01"), five("90"), five("95", "svvvi", count=1)]
+    for p in pieces:
+        ws.write(p.file_name(), p.xml())
+    (section,) = convert(ws, "-geotiff", "g", "out.bgl", *[p.file_name() for p in pieces])
+    check_geotiff(ws, ws.path("g", tif_for(section)), section)
+
+
+def value_at(path, lat, lon):
+    ds = gdal.Open(str(path))
+    west, cell_x, _, north, _, cell_y = ds.GetGeoTransform()
+    x, y = int((lon - west) / cell_x), int((lat - north) / cell_y)
+    return int(ds.GetRasterBand(1).ReadAsArray(x, y, 1, 1)[0, 0])
+
+
+def centre(section):
+    lat, lon = float(section["Lat"]), float(section["Lon"])
+    return (lat - int(section["NumOfLines"]) * float(section["CellYdimensionDeg"]) / 2,
+            lon + int(section["NumOfCellsPerLine"]) * float(section["CellXdimensionDeg"]) / 2)
+
+
+@pytest.mark.parametrize("finer_first", [True, False])
+def test_the_mosaic_shows_the_finest_tile(ws, finer_first):
+    # A 50 m mesh at 100 m with a 5 m tertiary mesh of it at -2 m, and the
+    # mesh to its east at 300 m.
+    ws.write("533945.mem", mem_bytes("533945", samples=lambda r, c: 1000))
+    ws.write("533946.mem", mem_bytes("533946", samples=lambda r, c: 3000))
+    ws.write("5m.xml", Dem("53394500", "DEM5A", cell=lambda c, r: (GROUND, "-2.00")).xml())
+    sources = ["5m.xml", "533945.mem", "533946.mem"]
+    if not finer_first:
+        sources = sources[1:] + sources[:1]
+    tiles = convert(ws, "-geotiff", "g", "out.bgl", *sources)
+    by_name = {tif_for(s): s for s in tiles}
+    five_m, mem, east = by_name["5m.tif"], by_name["533945.tif"], by_name["533946.tif"]
+    mosaic = ws.path("g", "out.vrt")
+    text = mosaic.read_text()
+    assert "<SourceFilename relativeToVRT=\"1\">5m.tif</SourceFilename>" in text
+    ds = gdal.Open(str(mosaic))
+    assert ds.GetSpatialRef().GetAuthorityCode(None) == "4326"
+    _, cell_x, _, _, _, cell_y = ds.GetGeoTransform()
+    assert cell_x == pytest.approx(float(five_m["CellXdimensionDeg"]), rel=1e-12)
+    assert -cell_y == pytest.approx(float(five_m["CellYdimensionDeg"]), rel=1e-12)
+    assert value_at(mosaic, *centre(five_m)) == -2
+    lat, lon = centre(mem)
+    assert value_at(mosaic, lat + 0.02, lon + 0.03) == 100  # outside the 5 m mesh
+    assert value_at(mosaic, *centre(east)) == 300
+    ds = None
+
+
+def test_at_equal_spacing_the_later_section_lies_on_top(ws):
+    ws.write("a/533945.mem", mem_bytes("533945", samples=lambda r, c: 1000))
+    ws.write("b/533945.mem", mem_bytes("533945", samples=lambda r, c: 2000))
+    first, later = convert(ws, "-geotiff", "g", "out.bgl", "a/533945.mem", "b/533945.mem")
+    assert sorted(os.listdir(ws.path("g"))) == ["533945.tif", "533945~2.tif", "out.vrt"]
+    assert value_at(ws.path("g", "out.vrt"), *centre(later)) == 200
+
+
+def test_files_are_replaced_whole_and_nothing_else_is_touched(ws):
+    ws.write("533945.mem", mem_bytes("533945"))
+    ws.write("g/533945.tif", b"an older GeoTIFF")
+    ws.write("g/533945.tmp", b"a file of the user's")  # the first name tried for the new file
+    ws.write("g/out.vrt", b"an older mosaic")
+    ws.write("g/other.tif", b"the user's")
+    (section,) = convert(ws, "-geotiff", "g", "out.bgl", "533945.mem")
+    check_geotiff(ws, ws.path("g", "533945.tif"), section)
+    assert ws.path("g", "out.vrt").read_text().startswith("<VRTDataset")
+    assert ws.path("g", "533945.tmp").read_bytes() == b"a file of the user's"
+    assert ws.path("g", "other.tif").read_bytes() == b"the user's"
+    assert sorted(os.listdir(ws.path("g"))) == ["533945.tif", "533945.tmp", "other.tif", "out.vrt"]
+
+
+def test_the_run_without_the_option_is_unchanged(ws):
+    ws.write("533945.mem", mem_bytes("533945"))
+    plain = ws.kavrolt("-keep", "out.bgl", "533945.mem")
+    plain_inf, plain_files = inf(ws), ws.listing()
+    written = ws.kavrolt("-keep", "-geotiff", "g", "out.bgl", "533945.mem")
+    assert (written.status, written.stderr, written.tools) == (plain.status, plain.stderr,
+                                                               plain.tools)
+    assert inf(ws) == plain_inf and ws.listing() == sorted(plain_files + ["g"])
+
+
+@pytest.mark.parametrize("args", [["-keep", "-geotiff"], ["-geotiff", "out.bgl"]])
+def test_geotiff_without_a_folder_is_an_argument_error(ws, args):
+    ws.write("533945.mem", mem_bytes())
+    r = ws.kavrolt(*args)
+    assert (r.status, stderr_of(r)) == (1, b"argument error\n")
+    assert ws.listing() == ["533945.mem"] and r.tools == []
+
+
+@pytest.mark.parametrize("folder", ["g", "no/g"], ids=["a file", "no parent"])
+def test_a_folder_that_cannot_be_made_is_refused_before_anything_is_written(ws, folder):
+    ws.write("533945.mem", mem_bytes())
+    ws.write("g", b"a file of the user's")
+    before = snapshot(ws.dir)
+    r = ws.kavrolt("-geotiff", folder, "out.bgl", "533945.mem")
+    assert (r.status, stderr_of(r)) == (1, b"can't open file : " + folder.encode() + b"\n")
+    assert r.tools == [] and snapshot(ws.dir) == before
+
+
+# A GeoTIFF or the mosaic that is a source (read by its bytes, whatever its
+# name) or the list would be lost before the tools run.
+@pytest.mark.parametrize("args, refused", [
+    (["g/dl.tif"], "g/dl.tif"),
+    (["-f", "g/out.vrt"], "g/out.vrt"),
+], ids=["a source", "the list"])
+def test_a_geotiff_name_that_is_a_source_or_the_list_is_refused(ws, args, refused):
+    ws.write("g/dl.tif", dem10b_zip("533947"))
+    ws.write("dl.zip", dem10b_zip("533946"))
+    ws.write("g/out.vrt", b"dl.zip\n")
+    before = snapshot(ws.dir)
+    options = args if args[0] == "-f" else []
+    r = ws.kavrolt("-geotiff", "g", *options, "out.bgl", *args[len(options):])
+    assert (r.status, stderr_of(r)) == (
+        1, b"invalid geotiff file name : " + refused.encode() + b"\n")
+    assert r.tools == [] and snapshot(ws.dir) == {**before, "dm50.inf": b""}
+
+
+@pytest.mark.skipif(ON_WINDOWS_BUILD or os.name != "posix", reason="hard links of POSIX")
+def test_a_geotiff_name_that_is_a_source_by_another_name_is_refused(ws):
+    ws.write("dl.zip", dem10b_zip("533947"))
+    ws.path("g").mkdir()
+    os.link(ws.path("dl.zip"), ws.path("g", "dl.tif"))
+    r = ws.kavrolt("-geotiff", "g", "out.bgl", "dl.zip")
+    assert (r.status, stderr_of(r)) == (1, b"invalid geotiff file name : g/dl.tif\n")
+    assert ws.path("dl.zip").read_bytes() == dem10b_zip("533947")
+
+
+@pytest.mark.skipif(ON_WINDOWS_BUILD, reason="needs a POSIX file-size limit")
+def test_a_full_disk_leaves_no_part_of_a_file_and_runs_no_tool(ws):
+    # Heights of no pattern: the GeoTIFF with its overview takes more room
+    # than the tile, which the limit lets through.
+    ws.write("a.xml", Dem("533946", "DEM10B", cell=noise(3, -9000, 30000), columns=600,
+                          rows=600).xml())
+    ws.write("g/a.tif", b"an older GeoTIFF")
+    r = ws.kavrolt("-geotiff", "g", "out.bgl", "a.xml", preexec_fn=file_size_limit(800000))
+    assert r.status == 1 and stderr_of(r).endswith(b"]\ncan't write file : g/a.tif\n"), r.stderr
+    assert r.tools == []
+    assert sorted(os.listdir(ws.path("g"))) == ["a.tif"]
+    assert ws.path("g", "a.tif").read_bytes() == b"an older GeoTIFF"
