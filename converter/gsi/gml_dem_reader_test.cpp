@@ -489,6 +489,35 @@ TEST(GmlDemReader, RefusesWhatIsNoXml) {
   EXPECT_EQ(readDoc(" <x/>", 1).reason, msg::kDemNoDem);
 }
 
+// The first read waits for enough bytes to tell a byte-order mark, however
+// the source hands them out: a mark with nothing after it, or only white
+// space, is no XML; with a tag after it, what follows decides.
+TEST(GmlDemReader, AByteOrderMarkAloneIsNoXml) {
+  const std::string mark = "\xef\xbb\xbf";
+  struct Case {
+    std::string text;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {mark, msg::kDemNotXml},
+      {mark + " ", msg::kDemNotXml},
+      {mark + "\r\n", msg::kDemNotXml},
+      {mark + mark, msg::kDemNotXml},
+      {"\xef\xbb", msg::kDemNotXml},
+      {mark + "<", msg::kDemNoDem},
+      {mark + "<x/>", msg::kDemNoDem},
+      {mark + " <x/>", msg::kDemNoDem},
+      {mark + "\xff\xfe", msg::kDemNotXml},
+  };
+  for (const Case& c : cases) {
+    for (size_t chunk = 1; chunk <= c.text.size() + 1; ++chunk) {
+      Read r = readDoc(c.text, chunk);
+      EXPECT_FALSE(r.ok);
+      EXPECT_EQ(r.reason, c.reason) << c.text.size() << " bytes, chunk " << chunk;
+    }
+  }
+}
+
 // The converter routes a file with a UTF-16 byte-order mark here, so that
 // it is told why it is not read.
 TEST(GmlDemReader, SaysUtf16IsNotRead) {
