@@ -17,6 +17,52 @@ bool startsWith(std::string_view text, std::string_view head) {
   return text.substr(0, head.size()) == head;
 }
 
+// The ">" that ends a tag from `p` on, outside quoted attribute values;
+// `end` when there is none before it.
+const char* tagEnd(const char* p, const char* end) {
+  char quote = 0;
+  for (; p < end; ++p) {
+    if (quote) {
+      if (*p == quote) quote = 0;
+    } else if (*p == '"' || *p == '\'') {
+      quote = *p;
+    } else if (*p == '>') {
+      break;
+    }
+  }
+  return p;
+}
+
+// "?...?" between "<" and ">": the XML declaration is told apart, any other
+// processing instruction is passed over.
+void readProcessingInstruction(std::string_view inner, Markup* m) {
+  inner.remove_prefix(1);
+  if (!inner.empty() && inner.back() == '?') inner.remove_suffix(1);
+  m->declaration = inner.size() >= 3 && inner.substr(0, 3) == "xml" &&
+                   (inner.size() == 3 || isXmlSpace(inner[3]));
+  if (m->declaration) m->attributes = inner.substr(3);
+}
+
+// A start, end or empty-element tag between "<" and ">": its local name and
+// the text after it. Nullptr, or why it is no tag.
+const char* readElementTag(std::string_view inner, Markup* m) {
+  m->kind = Markup::kStart;
+  if (!inner.empty() && inner[0] == '/') {
+    m->kind = Markup::kEnd;
+    inner.remove_prefix(1);
+  } else if (!inner.empty() && inner.back() == '/') {
+    m->kind = Markup::kEmpty;
+    inner.remove_suffix(1);
+  }
+  size_t nameEnd = 0;
+  while (nameEnd < inner.size() && !isXmlSpace(inner[nameEnd])) ++nameEnd;
+  m->name = inner.substr(0, nameEnd);
+  m->attributes = inner.substr(nameEnd);
+  const size_t colon = m->name.rfind(':');
+  if (colon != std::string_view::npos) m->name.remove_prefix(colon + 1);
+  return m->name.empty() ? msg::kDemBadMarkup : nullptr;
+}
+
 }  // namespace
 
 std::string_view trimXmlSpace(std::string_view text) {
@@ -100,77 +146,44 @@ const char* XmlScanner::readMarkup(Markup* m, const char** after) {
       more(pos);
       continue;
     }
-    const char* p = pos + 1;
-    const std::string_view head(p, static_cast<size_t>(end - p));
-    std::string_view terminator;
-    size_t open = 0;
-    if (startsWith(head, kCommentOpen)) {
-      terminator = "-->";
-      open = kCommentOpen.size();
-    } else if (startsWith(head, kCdataOpen)) {
-      terminator = "]]>";
-      open = kCdataOpen.size();
-    }
-    if (!terminator.empty()) {
-      // They may be long: skip them, keeping only what could be the start of
-      // the terminator.
-      const char* from = p + open;
-      for (;;) {
-        std::string_view rest(from, static_cast<size_t>(end - from));
-        size_t found = rest.find(terminator);
-        if (found != std::string_view::npos) {
-          *after = from + found + terminator.size();
-          return nullptr;
-        }
-        size_t keep = std::min(rest.size(), terminator.size() - 1);
-        if (more(end - keep) != kMore) return msg::kDemEndsEarly;
-        from = pos;
-      }
-    }
-    char quote = 0;
-    for (; p < end; ++p) {
-      if (quote) {
-        if (*p == quote) quote = 0;
-      } else if (*p == '"' || *p == '\'') {
-        quote = *p;
-      } else if (*p == '>') {
-        break;
-      }
-    }
-    if (p == end) {
-      More result = more(pos);
+    const std::string_view head(pos + 1, static_cast<size_t>(end - pos - 1));
+    if (startsWith(head, kCommentOpen))
+      return skipPast(pos + 1 + kCommentOpen.size(), "-->", after);
+    if (startsWith(head, kCdataOpen)) return skipPast(pos + 1 + kCdataOpen.size(), "]]>", after);
+    const char* close = tagEnd(pos + 1, end);
+    if (close == end) {
+      const More result = more(pos);
       if (result == kFull) return msg::kDemTagTooLong;
       if (result == kEnd) return msg::kDemEndsEarly;
       continue;
     }
-    *after = p + 1;
-    std::string_view inner(pos + 1, static_cast<size_t>(p - pos - 1));
+    *after = close + 1;
+    const std::string_view inner(pos + 1, static_cast<size_t>(close - pos - 1));
     if (!inner.empty() && inner[0] == '?') {
-      inner.remove_prefix(1);
-      if (!inner.empty() && inner.back() == '?') inner.remove_suffix(1);
-      m->declaration = inner.size() >= 3 && inner.substr(0, 3) == "xml" &&
-                       (inner.size() == 3 || isXmlSpace(inner[3]));
-      if (m->declaration) m->attributes = inner.substr(3);
+      readProcessingInstruction(inner, m);
       return nullptr;
     }
     if (!inner.empty() && inner[0] == '!') {
       m->doctype = true;
       return nullptr;
     }
-    m->kind = Markup::kStart;
-    if (!inner.empty() && inner[0] == '/') {
-      m->kind = Markup::kEnd;
-      inner.remove_prefix(1);
-    } else if (!inner.empty() && inner.back() == '/') {
-      m->kind = Markup::kEmpty;
-      inner.remove_suffix(1);
+    return readElementTag(inner, m);
+  }
+}
+
+// Comments and character data may be long: they are skipped, keeping only
+// what could be the start of the terminator.
+const char* XmlScanner::skipPast(const char* from, std::string_view terminator,
+                                 const char** after) {
+  for (;;) {
+    const std::string_view rest(from, static_cast<size_t>(end - from));
+    const size_t found = rest.find(terminator);
+    if (found != std::string_view::npos) {
+      *after = from + found + terminator.size();
+      return nullptr;
     }
-    size_t nameEnd = 0;
-    while (nameEnd < inner.size() && !isXmlSpace(inner[nameEnd])) ++nameEnd;
-    m->name = inner.substr(0, nameEnd);
-    m->attributes = inner.substr(nameEnd);
-    size_t colon = m->name.rfind(':');
-    if (colon != std::string_view::npos) m->name.remove_prefix(colon + 1);
-    return m->name.empty() ? msg::kDemBadMarkup : nullptr;
+    const size_t keep = std::min(rest.size(), terminator.size() - 1);
+    if (more(end - keep) != kMore) return msg::kDemEndsEarly;
+    from = pos;
   }
 }

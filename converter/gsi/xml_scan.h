@@ -79,6 +79,10 @@ class XmlScanner {
   const char* readMarkup(Markup* m, const char** after);
 
  private:
+  // Reads past the terminator of a comment or character data whose text
+  // begins at `from`.
+  const char* skipPast(const char* from, std::string_view terminator, const char** after);
+
   ByteSource* source_ = nullptr;
   std::unique_ptr<char[]> buffer_;
 };
