@@ -114,7 +114,7 @@ void XmlScanner::start(ByteSource& source) {
   source_ = &source;
   pos = end = buffer_.get();
   atEnd = false;
-  buffer_[0] = '\0';
+  std::memset(buffer_.get(), 0, kSlack);
 }
 
 XmlScanner::More XmlScanner::more(const char* from) {
@@ -136,7 +136,8 @@ XmlScanner::More XmlScanner::more(const char* from) {
     }
     end += n;
   }
-  buffer[end - buffer] = '\0';
+  // Past a window that shrank stand the bytes of the one before.
+  std::memset(buffer + (end - buffer), 0, kSlack);
   return result;
 }
 

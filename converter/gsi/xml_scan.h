@@ -49,12 +49,14 @@ class XmlScanner {
   // Large enough for a whole 5 m file (about 0.6 MB) in three reads. A tuple
   // or a tag must fit in it whole.
   static constexpr size_t kBufferSize = 256 * 1024;
-  // Zeroed bytes after the data. The first is the NUL that ends every scan
-  // of the window; the rest let the tuple list's fast path read whole words
-  // from any place up to the data's end without asking where it lies
-  // (tuple_list.cpp: a TYPE compared as two 8-byte words, a height read as
-  // one). No read goes past them.
+  // Bytes after the data, zeroed at every refill. The first is the NUL that
+  // ends every scan of the window; the rest let the tuple list's fast path
+  // read whole words from any place up to the data's end without asking
+  // where it lies (tuple_list.cpp: a TYPE compared as two 8-byte words, a
+  // height read as one, a static_assert there holding them to this size).
+  // No read goes past them.
   static constexpr size_t kSlack = 16;
+  static_assert(kSlack >= 1, "the NUL after the window");
 
   enum More { kMore, kEnd, kFull };
 
@@ -63,7 +65,7 @@ class XmlScanner {
   // From the first byte of `source` on; nothing is read yet.
   void start(ByteSource& source);
 
-  // The window [pos, end), NUL after it.
+  // The window [pos, end), kSlack zeroed bytes after it.
   const char* pos = nullptr;
   const char* end = nullptr;
   bool atEnd = false;  // the source gave all it has

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dem_messages.h"
+#include "memory_byte_source.h"
 
 namespace {
 
@@ -85,6 +86,21 @@ TEST(XmlScanner, StopsWithAReason) {
     markupOf(c.text, 5, &reason);
     EXPECT_EQ(reason, c.reason) << c.text.substr(0, 20);
   }
+}
+
+// The tuple list reads whole words up to the window's end: what lies after
+// it is zeroed, also where the window shrank over older data.
+TEST(XmlScanner, ZeroedBytesAfterTheWindow) {
+  const std::string text = "abcdefghijklmnopqrstuvwxyz0123456789";
+  XmlScanner scan;
+  MemoryByteSource source(text, text.size());
+  scan.start(source);
+  for (size_t i = 0; i < XmlScanner::kSlack; ++i) ASSERT_EQ(scan.end[i], '\0') << i;
+  ASSERT_EQ(scan.more(scan.pos), XmlScanner::kMore);
+  ASSERT_EQ(std::string(scan.pos, scan.end), text);
+  scan.more(scan.end - 3);  // keeps "789" at the start, over the older bytes
+  ASSERT_EQ(std::string(scan.pos, scan.end), "789");
+  for (size_t i = 0; i < XmlScanner::kSlack; ++i) EXPECT_EQ(scan.end[i], '\0') << i;
 }
 
 TEST(FindAttribute, ByLocalNameWhateverItsQuotesHold) {
