@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "ascii.h"
 #include "byte_source.h"
 #include "console.h"
 #include "dem_messages.h"

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ascii.h"
 #include "dem_messages.h"
 #include "mesh_code.h"
 #include "tuple_list.h"
@@ -25,10 +26,6 @@ constexpr size_t kMaxCountDigits = 9;
 // Longer texts are no degrees of an envelope's corner.
 constexpr size_t kMaxDegreesLength = 40;
 
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 // Exactly two tokens separated by white space.
 bool splitPair(std::string_view text, std::string_view* first, std::string_view* second) {
   text = trimXmlSpace(text);
@@ -45,7 +42,7 @@ bool parseCount(std::string_view text, int* value) {
   if (text.empty() || text.size() > kMaxCountDigits) return false;
   *value = 0;
   for (char c : text) {
-    if (!isDigit(c)) return false;
+    if (!isAsciiDigit(c)) return false;
     *value = *value * 10 + (c - '0');
   }
   return true;
@@ -55,7 +52,7 @@ bool parseCount(std::string_view text, int* value) {
 bool isDate(std::string_view text) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
   for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
-    if (!isDigit(text[i])) return false;
+    if (!isAsciiDigit(text[i])) return false;
   const int month = (text[5] - '0') * 10 + (text[6] - '0');
   const int day = (text[8] - '0') * 10 + (text[9] - '0');
   return month >= 1 && month <= 12 && day >= 1 && day <= 31;
@@ -71,7 +68,7 @@ bool parseDegrees(std::string_view text, double* value) {
   size_t i = text.size() > 0 && text[0] == '-' ? 1 : 0;
   size_t digits = 0, dots = 0;
   for (; i < text.size(); ++i) {
-    if (isDigit(text[i]))
+    if (isAsciiDigit(text[i]))
       ++digits;
     else if (text[i] == '.' && dots++ == 0)
       continue;
@@ -126,7 +123,7 @@ Element wantedElement(std::string_view localName) {
 
 std::string spacingOfType(std::string_view type) {
   size_t digits = 0;
-  while (digits < type.size() && isDigit(type[digits])) ++digits;
+  while (digits < type.size() && isAsciiDigit(type[digits])) ++digits;
   if (digits == 0 || digits > kMaxSpacingDigits || digits >= type.size() || type[digits] != 'm')
     return std::string();
   return std::string(type.substr(0, digits + 1));

@@ -71,17 +71,6 @@ std::string_view trimXmlSpace(std::string_view text) {
   return text;
 }
 
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 bool findAttribute(std::string_view attributes, std::string_view name, std::string_view* value) {
   size_t i = 0;
   while (i < attributes.size()) {

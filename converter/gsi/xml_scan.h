@@ -28,9 +28,6 @@ inline bool isXmlSpace(char c) {
 
 std::string_view trimXmlSpace(std::string_view text);
 
-// Whether a and b are the same but for the case of ASCII letters.
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
-
 // A piece of markup.
 struct Markup {
   enum Kind { kStart, kEnd, kEmpty, kOther } kind = kOther;

@@ -114,14 +114,4 @@ TEST(FindAttribute, ByLocalNameWhateverItsQuotesHold) {
   EXPECT_FALSE(findAttribute(" a=b srsName=\"x\"", "srsName", &value));  // unquoted: no more
 }
 
-TEST(EqualsIgnoringAsciiCase, LettersOnly) {
-  EXPECT_TRUE(equalsIgnoringAsciiCase("shift_jis", "Shift_JIS"));
-  EXPECT_TRUE(equalsIgnoringAsciiCase(".XmL", ".xml"));
-  EXPECT_FALSE(equalsIgnoringAsciiCase("utf-8", "utf_8"));
-  EXPECT_FALSE(equalsIgnoringAsciiCase("@", "`"));  // 0x40 and 0x60 differ by the case bit
-  EXPECT_FALSE(equalsIgnoringAsciiCase("[", "{"));
-  EXPECT_FALSE(equalsIgnoringAsciiCase("xml", "xm"));
-  EXPECT_FALSE(equalsIgnoringAsciiCase("\xc1", "\xe1"));  // no letters beyond ASCII
-}
-
 }  // namespace

@@ -3,10 +3,9 @@
 #include <cmath>
 
 #include "correctly_rounded.h"
+#include "numbers.h"
 
 namespace {
-
-const double kPi = 3.141592653589793;
 
 // Tokyo datum to WGS 84, geocentric metres added to X, Y and Z: the shift of
 // the transformation Tokyo_To_WGS_1984_2001 (ESRI code 108106 in PROJ's

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-namespace {
+#include "numbers.h"
 
-const double kPi = 3.141592653589793;
+namespace {
 
 TEST(TokyoToWgs84, PublishedValues) {
   struct Case {
