@@ -232,8 +232,11 @@ bool isUtf16(std::string_view head) {
   return false;
 }
 
+// UTF-8 and the names Shift_JIS goes by (IANA's Shift_JIS with its alias
+// MS_Kanji, Windows-31J, CP932, and what editors write).
 bool knownEncoding(std::string_view encoding) {
-  for (std::string_view name : {"UTF-8", "Shift_JIS", "Shift-JIS", "SJIS", "Windows-31J", "CP932"})
+  for (std::string_view name :
+       {"UTF-8", "Shift_JIS", "Shift-JIS", "SJIS", "MS_Kanji", "x-sjis", "Windows-31J", "CP932"})
     if (equalsIgnoringAsciiCase(encoding, name)) return true;
   return false;
 }

@@ -291,6 +291,13 @@ TEST(GmlDemReader, KnowsSeaAndInlandWaterInEitherEncoding) {
   for (const char* declaration :
        {"<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>",
         "<?xml version=\"1.0\" encoding=\"shift_jis\"?>",
+        // The other names of Shift_JIS.
+        "<?xml version=\"1.0\" encoding=\"MS_Kanji\"?>",
+        "<?xml version=\"1.0\" encoding=\"x-sjis\"?>",
+        "<?xml version=\"1.0\" encoding=\"X-SJIS\"?>",
+        "<?xml version=\"1.0\" encoding=\"windows-31j\"?>",
+        "<?xml version=\"1.0\" encoding=\"CP932\"?>", "<?xml version=\"1.0\" encoding=\"SJIS\"?>",
+        "<?xml version=\"1.0\" encoding=\"Shift-JIS\"?>",
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "<?xml version=\"1.0\"?>", ""}) {
     doc.declaration = declaration;
     for (size_t chunk : {size_t{4}, size_t{1} << 20}) {
@@ -423,6 +430,10 @@ TEST(GmlDemReader, RefusesWithAReason) {
       {"no DEM", &Doc::type, "</DEM></Dataset><!--", msg::kDemNoDem},
       {"EUC-JP", &Doc::declaration, "<?xml version=\"1.0\" encoding=\"EUC-JP\"?>",
        msg::kDemUnknownEncoding},
+      {"MS_Kanji cut short", &Doc::declaration, "<?xml version=\"1.0\" encoding=\"MS_Kanj\"?>",
+       msg::kDemUnknownEncoding},
+      {"sjis with a prefix of its own", &Doc::declaration,
+       "<?xml version=\"1.0\" encoding=\"y-sjis\"?>", msg::kDemUnknownEncoding},
       // A DEM has one tuple list, with its tuples, and no DOCTYPE.
       {"a second tuple list", &Doc::tuples,
        twelve + "</gml:tupleList><gml:tupleList>" + kGround + ",1.00\r\n",
