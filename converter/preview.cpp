@@ -6,6 +6,8 @@
 #include <limits>
 #include <numeric>
 
+#include "numbers.h"
+
 namespace {
 
 struct Edges {
@@ -27,8 +29,6 @@ bool tileEdges(const SourceSection& s, Edges* edges) {
             s.lon + s.numOfCellsPerLine * s.cellXdimensionDeg};
   return isArea(*edges);
 }
-
-constexpr double kPi = 3.14159265358979323846;
 
 // The cosine of the middle latitude, kept above 0 where a made-up area lies
 // beyond the poles.

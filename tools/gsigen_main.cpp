@@ -15,6 +15,7 @@
 
 #include "gsi_dem_file.h"
 #include "mesh.h"
+#include "mesh_code.h"
 #include "terrain.h"
 #include "tool_failure.h"
 #include "zip_writer.h"
