@@ -9,10 +9,6 @@
 #include "png_writer.h"
 #include "preview.h"
 
-namespace {
-
-// Reads the whole tile that `section` names, when it is a regular file of
-// exactly the size that the section declares.
 bool readTile(const SourceSection& section, std::vector<unsigned char>* bytes) {
   std::FILE* file = openRegularFileForReading(section.sourceFile);
   if (!file) return false;
@@ -27,6 +23,8 @@ bool readTile(const SourceSection& section, std::vector<unsigned char>* bytes) {
   std::fclose(file);
   return read;
 }
+
+namespace {
 
 // A new file beside `name` for the image while it is written: the name with
 // ".tmp" for ".png" (no longer than the name itself), or, where a file of

@@ -30,4 +30,9 @@ struct WrittenTiles {
 void writePreview(const std::string& name, const std::vector<SourceSection>& sections,
                   const DestinationBounds& destination);
 
+// Reads the whole tile that `section` names into `bytes` when it is a regular
+// file of exactly the size that the section declares. False for any other
+// size, shorter or longer: another source's tile has taken its name.
+bool readTile(const SourceSection& section, std::vector<unsigned char>* bytes);
+
 #endif  // CONVERTER_PREVIEW_FILE_H_

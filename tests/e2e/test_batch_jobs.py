@@ -36,6 +36,9 @@ def ends(r):
         found.append((int(m[1]), int(m[2]), int(m[3]), text[start:m.start()]))
         start = m.end()
     assert text[start:] == FINISHED
+    # Every end counts, a mesh that never started as well: 1/N, 2/N ... N/N.
+    assert [(count, total) for _, count, total, _ in found] == [
+        (n, len(found)) for n in range(1, len(found) + 1)]
     return found
 
 
@@ -192,6 +195,25 @@ def test_a_failing_mesh_fails_alone_and_keeps_its_folder(ws, fail_tool, bad):
 
 def converted_bgls(ws):
     return [p for p in ws.listing() if p.endswith(".bgl")]
+
+
+@pytest.mark.parametrize("preview", [False, True], ids=["bgl", "bgl_and_png"])
+def test_a_mesh_whose_packager_fails_after_writing_leaves_the_older_files(ws, preview):
+    # tmf2bgl.exe leaves each mesh's .bgl in its folder and then fails: the
+    # files there are no good, and those of an earlier run stay.
+    write_meshes(ws, "data", ["533900", "534000"])
+    ws.write("5339.bgl", b"older")
+    ws.write("5339.png", b"older image")
+    r = sildowe(ws, "8", "-j", "2", *["-preview"] * preview,
+                extra_env={"TOOL_FAIL_LEAVING_OUTPUT": "tmf2bgl.exe"})
+    assert r.status == 0
+    for mesh, _, _, output in ends(r):
+        assert output.endswith(MESH_FAILED), mesh
+        assert ws.path(f"{mesh}.sildowe", f"{mesh}.bgl").read_bytes() == b"tmf2bgl.exe"
+        assert ws.path(f"{mesh}.sildowe", f"{mesh}.png").exists() == preview
+    assert ws.path("5339.bgl").read_bytes() == b"older"
+    assert ws.path("5339.png").read_bytes() == b"older image"
+    assert ws.listing() == ["5339.bgl", "5339.png", "5339.sildowe", "5340.sildowe", "data"]
 
 
 @pytest.mark.parametrize("typed, where", [
