@@ -35,6 +35,15 @@ bool isRegularFile(const std::string& path) {
   return file != nullptr;
 }
 
+// Whether a file moved to `name` can take its place: nothing of that name
+// (a link to nothing included), or a file that may be read. A folder, and a
+// file that may not be read (on Windows one that another program holds open,
+// the simulator say), would stop the move.
+bool canTakeName(const std::string& name) {
+  FileIdentity ignored;
+  return !identifyPath(name, &ignored) || isRegularFile(name);
+}
+
 bool writeList(const std::string& folder, const std::vector<std::string>& lines) {
   // Text mode, as the one-at-a-time list: CR LF line ends on Windows.
   std::FILE* list = createOutputFile(inFolder(folder, "flist.txt"), true);
@@ -79,6 +88,8 @@ bool startConversion(Conversion* conversion, const std::string& converter,
 
 // Success is status 0 and the .bgl file (and the preview, when asked for),
 // which then replace the working folder's own, as a run there would have.
+// Every name is looked at before any file moves, so that a mesh that fails
+// leaves the older .bgl and preview both as they were.
 bool finishConversion(const Conversion& conversion, bool succeeded, bool preview) {
   writeFileToStandardError(inFolder(conversion.folder, msg::kConversionLog));
   std::vector<std::string> made = {bglName(conversion.mesh)};
@@ -86,6 +97,12 @@ bool finishConversion(const Conversion& conversion, bool succeeded, bool preview
   if (!succeeded) return false;
   for (const std::string& name : made)
     if (!isRegularFile(inFolder(conversion.folder, name))) return false;
+  for (const std::string& name : made) {
+    if (!canTakeName(name)) {
+      writeMessage(name + msg::kCantMoveOut);
+      return false;
+    }
+  }
   for (const std::string& name : made) {
     if (!moveFileReplacing(inFolder(conversion.folder, name), name)) {
       writeMessage(name + msg::kCantMoveOut);

@@ -292,6 +292,23 @@ def test_the_bgl_replaces_an_older_one_and_a_folder_in_its_way_fails_the_mesh(ws
     assert not ws.path("5339.sildowe").exists()
 
 
+@pytest.mark.parametrize("in_the_way", ["5339.png", "5339.bgl"])
+def test_a_folder_in_the_way_of_either_file_moves_neither(ws, in_the_way):
+    write_meshes(ws, "data", ["533900", "534000"])
+    older = {"5339.bgl": b"older", "5339.png": b"older image"}
+    for name, data in older.items():
+        ws.write(name + "/inside" if name == in_the_way else name, data)
+    r = sildowe(ws, "8", "-j", "2", "-preview")
+    assert r.status == 0
+    outputs = {mesh: output for mesh, _, _, output in ends(r)}
+    assert outputs[5339].endswith(in_the_way.encode() + CANT_MOVE + MESH_FAILED)
+    assert MESH_FAILED not in outputs[5340]
+    for name, data in older.items():
+        assert ws.path(name if name != in_the_way else name + "/inside").read_bytes() == data
+    assert {"5339.bgl", "5339.png"} <= {p.name for p in ws.path("5339.sildowe").iterdir()}
+    assert ws.listing() == ["5339.bgl", "5339.png", "5339.sildowe", "5340.bgl", "5340.png", "data"]
+
+
 # Wine turns SIGINT into the console's Ctrl-C; SIGTERM ends wine's process,
 # and with it the job that holds the conversions.
 @pytest.mark.parametrize("stop", [signal.SIGINT, signal.SIGTERM, pytest.param(
