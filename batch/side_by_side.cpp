@@ -9,7 +9,6 @@
 #include "files.h"
 #include "folders.h"
 #include "messages.h"
-#include "neighbourhood_list.h"
 
 namespace {
 
@@ -23,10 +22,6 @@ struct Conversion {
 
 std::string inFolder(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
-}
-
-std::string bglName(int mesh) {
-  return std::to_string(mesh) + ".bgl";
 }
 
 bool isRegularFile(const std::string& path) {
@@ -44,21 +39,6 @@ bool canTakeName(const std::string& name) {
   return !identifyPath(name, &ignored) || isRegularFile(name);
 }
 
-bool writeList(const std::string& folder, const std::vector<std::string>& lines) {
-  // Text mode, as the one-at-a-time list: CR LF line ends on Windows.
-  std::FILE* list = createOutputFile(inFolder(folder, "flist.txt"), true);
-  if (!list) {
-    writeMessage(msg::kCantOpenList);
-    return false;
-  }
-  const bool written = writeFileList(list, lines);
-  if (std::fclose(list) != 0 || !written) {
-    writeMessage(msg::kCantWriteList);
-    return false;
-  }
-  return true;
-}
-
 // The mesh's folder, its list and its converter. False, with the reason
 // written, when the mesh has failed already; a folder of that name that was
 // there before is never touched.
@@ -74,7 +54,10 @@ bool startConversion(Conversion* conversion, const std::string& converter,
       writeMessage(conversion->folder + msg::kCantCreateMeshFolder);
       return false;
   }
-  if (!writeList(conversion->folder, lines)) return false;
+  if (const char* failure = writeMeshList(inFolder(conversion->folder, kFileListName), lines)) {
+    writeMessage(failure);
+    return false;
+  }
   std::vector<std::string> command = {converter};
   for (std::string& argument : converterArguments(conversion->mesh, lod, preview))
     command.push_back(std::move(argument));
