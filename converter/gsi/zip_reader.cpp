@@ -265,7 +265,8 @@ bool ZipMemberSource::State::readWhole() {
     bytes = out;
     return true;
   }
-  if (!seekFile(file, dataOffset + (compressedSize - compressedLeft))) failure = gsi_msg::kZipReadError;
+  if (!seekFile(file, dataOffset + (compressedSize - compressedLeft)))
+    failure = gsi_msg::kZipReadError;
   return false;
 }
 
