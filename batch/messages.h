@@ -44,9 +44,11 @@ inline const char kCantWriteList[] =
     "flist.txt \x83\x74\x83\x40\x83\x43\x83\x8b\x82\xf0\x8f\x91\x82\xab\x8d\x9e\x82\xdf"
     "\x82\xdc\x82\xb9\x82\xf1\n";
 
-// "-j には 1 から 64 までの数を指定してください : " + the argument + "\n"
-inline const char kBadJobs[] =
-    "-j \x82\xc9\x82\xcd 1 \x82\xa9\x82\xe7 64 \x82\xdc\x82\xc5\x82\xcc\x90\x94\x82\xf0"
+// "-j には 1 から %d までの数を指定してください : " + the argument + "\n", the
+// number being kMostJobs (batch_arguments.h): kBadJobsBefore + it + kBadJobsAfter
+inline const char kBadJobsBefore[] = "-j \x82\xc9\x82\xcd 1 \x82\xa9\x82\xe7 ";
+inline const char kBadJobsAfter[] =
+    " \x82\xdc\x82\xc5\x82\xcc\x90\x94\x82\xf0"
     "\x8e\x77\x92\xe8\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2 : ";
 // A mesh's own folder with -j: the mesh number + kMeshFolderSuffix.
 inline const char kMeshFolderSuffix[] = ".sildowe";

@@ -9,7 +9,6 @@
 #include "files.h"
 #include "folders.h"
 #include "messages.h"
-#include "neighbourhood_list.h"
 #include "processor_count.h"
 
 namespace {
@@ -26,29 +25,19 @@ std::string inFolder(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
-std::string bglName(int mesh) {
-  return std::to_string(mesh) + ".bgl";
-}
-
 bool isRegularFile(const std::string& path) {
   std::FILE* file = openRegularFileForReading(path);
   if (file) std::fclose(file);
   return file != nullptr;
 }
 
-bool writeList(const std::string& folder, const std::vector<std::string>& lines) {
-  // Text mode, as the one-at-a-time list: CR LF line ends on Windows.
-  std::FILE* list = createOutputFile(inFolder(folder, "flist.txt"), true);
-  if (!list) {
-    writeMessage(msg::kCantOpenList);
-    return false;
-  }
-  const bool written = writeFileList(list, lines);
-  if (std::fclose(list) != 0 || !written) {
-    writeMessage(msg::kCantWriteList);
-    return false;
-  }
-  return true;
+// Whether a file moved to `name` can take its place: nothing of that name
+// (a link to nothing included), or a file that may be read. A folder, and a
+// file that may not be read (on Windows one that another program holds open,
+// the simulator say), would stop the move.
+bool canTakeName(const std::string& name) {
+  FileIdentity ignored;
+  return !identifyPath(name, &ignored) || isRegularFile(name);
 }
 
 // The mesh's folder, its list and its converter. False, with the reason
@@ -66,7 +55,10 @@ bool startConversion(Conversion* conversion, const std::vector<std::string>& lin
       writeMessage(conversion->folder + msg::kCantCreateMeshFolder);
       return false;
   }
-  if (!writeList(conversion->folder, lines)) return false;
+  if (const char* failure = writeMeshList(inFolder(conversion->folder, kFileListName), lines)) {
+    writeMessage(failure);
+    return false;
+  }
   std::vector<std::string> command = {"kavrolt"};
   for (std::string& argument : converterArguments(conversion->mesh, lod, preview, converterJobs))
     command.push_back(std::move(argument));
@@ -80,6 +72,8 @@ bool startConversion(Conversion* conversion, const std::vector<std::string>& lin
 
 // Success is status 0 and the .bgl file (and the preview, when asked for),
 // which then replace the working folder's own, as a run there would have.
+// Every name is looked at before any file moves, so that a mesh that fails
+// leaves the older .bgl and preview both as they were.
 bool finishConversion(const Conversion& conversion, bool succeeded, bool preview) {
   writeFileToStandardError(inFolder(conversion.folder, msg::kConversionLog));
   std::vector<std::string> made = {bglName(conversion.mesh)};
@@ -87,6 +81,12 @@ bool finishConversion(const Conversion& conversion, bool succeeded, bool preview
   if (!succeeded) return false;
   for (const std::string& name : made)
     if (!isRegularFile(inFolder(conversion.folder, name))) return false;
+  for (const std::string& name : made) {
+    if (!canTakeName(name)) {
+      writeMessage(name + msg::kCantMoveOut);
+      return false;
+    }
+  }
   for (const std::string& name : made) {
     if (!moveFileReplacing(inFolder(conversion.folder, name), name)) {
       writeMessage(name + msg::kCantMoveOut);

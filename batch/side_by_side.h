@@ -17,8 +17,9 @@ using ListLinesFor = std::vector<std::string> (*)(const std::string& folderText,
 // tools', captured in the folder's log) goes to standard error whole; then,
 // after a failure, the failure message; then the mesh and how many have
 // ended. A mesh that succeeds leaves only M.bgl (and with `preview` M.png),
-// moved into the working folder; one that fails keeps its folder as it is. An interruption ends the
-// running conversions and the whole process.
+// moved into the working folder; one that fails keeps its folder as it is and
+// leaves the working folder's own M.bgl and M.png as they were. An
+// interruption ends the running conversions and the whole process.
 void convertMeshesSideBySide(const std::string& folderText, const std::vector<int>& meshes,
                              ListLinesFor listLinesFor, int lod, int jobs, bool preview);
 

@@ -38,7 +38,7 @@ int runBatch(int argc, char** argv) {
   BatchArguments arguments;
   std::string refused;
   if (!parseBatchArguments(argc, argv, processorCount(), &arguments, &refused))
-    failWith(msg::kBadJobs + refused + "\n");
+    failWith(msg::kBadJobsBefore + std::to_string(kMostJobs) + msg::kBadJobsAfter + refused + "\n");
   writeMessage(msg::kLodBefore + std::to_string(arguments.lod) + msg::kLodAfter);
   writeMessage(msg::kAskFolder);
   writeMessage(msg::kFolderExample);

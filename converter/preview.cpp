@@ -6,6 +6,8 @@
 #include <limits>
 #include <numeric>
 
+#include "numbers.h"
+
 namespace {
 
 struct Edges {
@@ -27,8 +29,6 @@ bool tileEdges(const SourceSection& s, Edges* edges) {
             s.lon + s.numOfCellsPerLine * s.cellXdimensionDeg};
   return isArea(*edges);
 }
-
-constexpr double kPi = 3.14159265358979323846;
 
 // The cosine of the middle latitude, kept above 0 where a made-up area lies
 // beyond the poles.
@@ -256,83 +256,134 @@ inline float brightness(float facing) {
   return 0.3f + 0.99f * std::max(facing, 0.0f);
 }
 
-}  // namespace
+// What turns the height differences of facing() into slopes, from the
+// metres a pixel spans (a degree of latitude is 110.6 km, one of longitude
+// 111.3 km at the equator).
+struct SlopeScale {
+  float kx, ky;
+};
 
-void PreviewCanvas::shade() {
-  static const TintTable tints;
-  const int width = geometry_.width, height = geometry_.height;
-  const size_t w = static_cast<size_t>(width);
-  // Metres a pixel spans, for the slopes (a degree of latitude is 110.6 km,
-  // one of longitude 111.3 km at the equator).
-  const double across = (geometry_.east - geometry_.west) / width * 111320.0 *
-                        eastWestScale(geometry_.north, geometry_.south);
-  const double down = (geometry_.north - geometry_.south) / height * 110574.0;
-  const float kx = static_cast<float>(kExaggeration / (8 * std::max(across, 1e-9)));
-  const float ky = static_cast<float>(kExaggeration / (8 * std::max(down, 1e-9)));
+SlopeScale slopeScaleOf(const PreviewGeometry& g) {
+  const double across = (g.east - g.west) / g.width * 111320.0 * eastWestScale(g.north, g.south);
+  const double down = (g.north - g.south) / g.height * 110574.0;
+  return {static_cast<float>(kExaggeration / (8 * std::max(across, 1e-9))),
+          static_cast<float>(kExaggeration / (8 * std::max(down, 1e-9)))};
+}
 
-  // The heights of the row above, this row and the row below, one pixel more
-  // at either end as at the picture's edges; NaN where no tile covers a
-  // pixel. Each row's colours take the place of its cells, so the rows above
-  // and here are kept aside before it is coloured.
+// A cell's sample: signed 16 bits, low byte first.
+inline int sampleOf(const unsigned char* cell) {
+  return static_cast<int16_t>(cell[0] | cell[1] << 8);
+}
+
+// The heights of a row of `width` cells into heights[1] to heights[width],
+// NaN where no tile covers a pixel, with one more at either end that repeats
+// the edge, as beyond the picture.
+void readHeights(const unsigned char* cells, size_t width, float* heights) {
   const float noTile = std::numeric_limits<float>::quiet_NaN();
-  std::vector<float> rows[3] = {std::vector<float>(w + 2), std::vector<float>(w + 2),
-                                std::vector<float>(w + 2)};
-  float *above = rows[0].data(), *here = rows[1].data(), *below = rows[2].data();
-  auto readRow = [&](int y, float* heights) {
-    const unsigned char* cell = cellAt(0, y);
-    for (size_t x = 0; x < w; ++x, cell += 3)
-      heights[x + 1] = cell[2] & kCovered
-                           ? static_cast<float>(static_cast<int16_t>(cell[0] | cell[1] << 8))
-                           : noTile;
-    heights[0] = heights[1];
-    heights[w + 1] = heights[w];
-  };
-  std::vector<float> light(w);
-  readRow(0, here);
-  std::copy(here, here + w + 2, above);
-  for (int y = 0; y < height; ++y) {
-    if (y + 1 < height)
-      readRow(y + 1, below);
-    else
-      std::copy(here, here + w + 2, below);
-    // One loop over the whole row, without a branch, that the compiler does
-    // several pixels at a time; NaN marks the pixels beside a gap.
-    for (size_t x = 0; x < w; ++x) light[x] = facing(above, here, below, x + 1, kx, ky);
-    unsigned char* out = cellAt(0, y);
-    for (size_t x = 0; x < w; ++x, out += 3) {
-      if (!(out[2] & kCovered)) {
-        std::memcpy(out, kNoTileColour, 3);
-        continue;
-      }
-      const int z = static_cast<int16_t>(out[0] | out[1] << 8);
-      float rgb[3];
-      if (z == 0) {
-        std::copy(kSeaLevelColour, kSeaLevelColour + 3, rgb);
-      } else if (z < 0) {
-        std::copy(kBelowSeaLevelColour, kBelowSeaLevelColour + 3, rgb);
-      } else {
-        float lit = light[x];
-        if (std::isnan(lit)) {
-          // Beside a gap: the neighbours without a tile count as level.
-          float patch[3][3];
-          for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c) {
-              const float v = (r == 0 ? above : r == 1 ? here : below)[x + static_cast<size_t>(c)];
-              patch[r][c] = std::isnan(v) ? static_cast<float>(z) : v;
-            }
-          lit = facing(patch[0], patch[1], patch[2], 1, kx, ky);
-        }
-        const float bright = brightness(lit);
-        const float* tint = tints.rgb[std::min(z, kTintedMetres - 1)];
-        for (int k = 0; k < 3; ++k) rgb[k] = tint[k] * bright;
-      }
-      const float share = out[2] & kOutline ? kOutlineShare : 1.0f;
-      for (int k = 0; k < 3; ++k)
-        out[k] = static_cast<unsigned char>(std::min(rgb[k] * share + 0.5f, 255.0f));
-    }
+  for (size_t x = 0; x < width; ++x, cells += 3)
+    heights[x + 1] = cells[2] & kCovered ? static_cast<float>(sampleOf(cells)) : noTile;
+  heights[0] = heights[1];
+  heights[width + 1] = heights[width];
+}
+
+// The heights of the row above, the row being coloured and the row below.
+// Each row's colours take the place of its cells, so the rows above and here
+// are kept aside before it is coloured.
+struct HeightRows {
+  explicit HeightRows(size_t width)
+      : rows{std::vector<float>(width + 2), std::vector<float>(width + 2),
+             std::vector<float>(width + 2)} {}
+  HeightRows(const HeightRows&) = delete;
+  HeightRows& operator=(const HeightRows&) = delete;
+  // The next row down: below becomes here, here above.
+  void moveDown() {
     float* oldAbove = above;
     above = here;
     here = below;
     below = oldAbove;
+  }
+  // The three rows as they stand, for those that only read them.
+  struct Window {
+    const float *above, *here, *below;
+  };
+  Window window() const { return {above, here, below}; }
+
+  std::vector<float> rows[3];
+  float *above = rows[0].data(), *here = rows[1].data(), *below = rows[2].data();
+};
+
+// facing() of the pixel at index i for land of `metres` beside a gap: the
+// neighbours without a tile count as level with it.
+float facingBesideGap(HeightRows::Window heights, size_t i, int metres, SlopeScale scale) {
+  const float* rows[3] = {heights.above, heights.here, heights.below};
+  float patch[3][3];
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) {
+      const float v = rows[r][i - 1 + static_cast<size_t>(c)];
+      patch[r][c] = std::isnan(v) ? static_cast<float>(metres) : v;
+    }
+  return facing(patch[0], patch[1], patch[2], 1, scale.kx, scale.ky);
+}
+
+// The colour of a covered pixel of `metres`: 0 m and below flat, land
+// tinted by its height and lit by how it faces the light.
+void reliefColour(int metres, float facingLight, const TintTable& tints, float rgb[3]) {
+  if (metres == 0) {
+    std::copy(kSeaLevelColour, kSeaLevelColour + 3, rgb);
+  } else if (metres < 0) {
+    std::copy(kBelowSeaLevelColour, kBelowSeaLevelColour + 3, rgb);
+  } else {
+    const float bright = brightness(facingLight);
+    const float* tint = tints.rgb[std::min(metres, kTintedMetres - 1)];
+    for (int k = 0; k < 3; ++k) rgb[k] = tint[k] * bright;
+  }
+}
+
+// The colour into the cell's 3 bytes, darker on a tile's edge.
+void putColour(const float rgb[3], bool outline, unsigned char* cell) {
+  const float share = outline ? kOutlineShare : 1.0f;
+  for (int k = 0; k < 3; ++k)
+    cell[k] = static_cast<unsigned char>(std::min(rgb[k] * share + 0.5f, 255.0f));
+}
+
+// Turns the row of cells `heights.here` was read from into colours, each
+// pixel lit as light[x] says (NaN beside a gap).
+void colourRow(unsigned char* cells, HeightRows::Window heights, const float* light, size_t width,
+               SlopeScale scale, const TintTable& tints) {
+  for (size_t x = 0; x < width; ++x, cells += 3) {
+    if (!(cells[2] & kCovered)) {
+      std::memcpy(cells, kNoTileColour, 3);
+      continue;
+    }
+    const int metres = sampleOf(cells);
+    float lit = light[x];
+    if (metres > 0 && std::isnan(lit)) lit = facingBesideGap(heights, x + 1, metres, scale);
+    float rgb[3];
+    reliefColour(metres, lit, tints, rgb);
+    putColour(rgb, cells[2] & kOutline, cells);
+  }
+}
+
+}  // namespace
+
+void PreviewCanvas::shade() {
+  static const TintTable tints;
+  const SlopeScale scale = slopeScaleOf(geometry_);
+  const size_t w = static_cast<size_t>(geometry_.width);
+  HeightRows heights(w);
+  std::vector<float> light(w);
+  readHeights(cellAt(0, 0), w, heights.here);
+  std::copy(heights.here, heights.here + w + 2, heights.above);
+  for (int y = 0; y < geometry_.height; ++y) {
+    if (y + 1 < geometry_.height)
+      readHeights(cellAt(0, y + 1), w, heights.below);
+    else
+      std::copy(heights.here, heights.here + w + 2, heights.below);
+    // One loop over the whole row, without a branch, that the compiler does
+    // several pixels at a time; NaN marks the pixels beside a gap.
+    for (size_t x = 0; x < w; ++x)
+      light[x] = facing(heights.above, heights.here, heights.below, x + 1, scale.kx, scale.ky);
+    colourRow(cellAt(0, y), heights.window(), light.data(), w, scale, tints);
+    heights.moveDown();
   }
 }

@@ -153,6 +153,27 @@ TEST(PreviewCanvas, ColourClassesAtTheirSamples) {
   EXPECT_TRUE(at(pixels, g, 8, 2).is(kNoTileColour));
 }
 
+TEST(PreviewCanvas, EveryEdgeOfATileIsOutlinedAndNothingInside) {
+  // A 0 m tile over pixels 2 to 7 of a 10 x 10 picture, either way: its
+  // first and last row and column are darkened pale blue, the rest is not.
+  const PreviewGeometry g{1, 0, 0, 1, 10, 10};
+  const auto pixels =
+      draw(g, {tile(0.8, 0.2, 3, 3, 0.2, 0.2)}, {tileBytes({{0, 0, 0}, {0, 0, 0}, {0, 0, 0}})});
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x) {
+      const Pixel p = at(pixels, g, x, y);
+      const bool inTile = x >= 2 && x <= 7 && y >= 2 && y <= 7;
+      const bool edge = inTile && (x == 2 || x == 7 || y == 2 || y == 7);
+      if (!inTile) {
+        EXPECT_TRUE(p.is(kNoTileColour)) << x << ", " << y;
+      } else if (edge) {
+        for (int c = 0; c < 3; ++c) EXPECT_LT(p.rgb[c], kSeaLevelColour[c]) << x << ", " << y;
+      } else {
+        EXPECT_TRUE(p.is(kSeaLevelColour)) << x << ", " << y;
+      }
+    }
+}
+
 TEST(PreviewCanvas, TheFinestTileShowsWhateverItsPlace) {
   const PreviewGeometry g{1, 0, 0, 1, 20, 20};
   const SourceSection coarse = tile(1, 0, 2, 2, 0.5, 0.5);    // all 0 m

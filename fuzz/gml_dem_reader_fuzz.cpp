@@ -29,6 +29,7 @@
 #include "check.h"
 #include "dem_tile.h"
 #include "gml_dem_reader.h"
+#include "memory_byte_source.h"
 #include "mesh_code.h"
 #include "tuple_list.h"
 

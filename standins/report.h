@@ -1,5 +1,6 @@
-// How the stand-in tools speak: one line on standard error, led by the
-// tool's name, so that a failure shows which tool of the chain stopped.
+// How our own programs beside the two speak, the stand-in tools and those of
+// tools/ (memgen, gsigen, tmfpreview): one line on standard error, led by the
+// program's name, so that a failure shows which program of a chain stopped.
 #ifndef STANDINS_REPORT_H_
 #define STANDINS_REPORT_H_
 

@@ -15,8 +15,9 @@
 
 #include "gsi_dem_file.h"
 #include "mesh.h"
+#include "mesh_code.h"
+#include "report.h"
 #include "terrain.h"
-#include "tool_failure.h"
 #include "zip_writer.h"
 
 namespace {
@@ -41,7 +42,7 @@ const char kUsage[] =
     "  -srs NAME     the envelope's srsName (default fguuid:jgd2011.bl)\n";
 
 int fail(const std::string& reason) {
-  return toolFailure("gsigen", reason);
+  return failure("gsigen", reason);
 }
 
 bool parseCount(const char* text, int64_t* value) {

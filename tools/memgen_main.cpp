@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "mem_record.h"
+#include "report.h"
 #include "terrain.h"
-#include "tool_failure.h"
 
 namespace {
 
 int fail(const std::string& reason) {
-  return toolFailure("memgen", reason);
+  return failure("memgen", reason);
 }
 
 }  // namespace

@@ -42,12 +42,6 @@ std::vector<std::string> secondaryCodesOf(const std::string& primary) {
   return codes;
 }
 
-std::string dashedMeshCode(const std::string& code) {
-  std::string dashed = code.substr(0, 4) + "-" + code.substr(4, 2);
-  if (code.size() == 8) dashed += "-" + code.substr(6, 2);
-  return dashed;
-}
-
 std::string cutDegrees(int64_t seconds) {
   // Nanodegrees, cut toward zero; the edges of Japan are all positive.
   int64_t nano = seconds * 1000000000 / 3600;

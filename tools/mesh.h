@@ -31,9 +31,6 @@ bool isPrimaryMesh(const std::string& text);
 // The 64 secondary mesh codes of a primary mesh, row by row from the south.
 std::vector<std::string> secondaryCodesOf(const std::string& primary);
 
-// "5238-74" or "5238-74-00", as in file names.
-std::string dashedMeshCode(const std::string& code);
-
 // Seconds of arc as decimal degrees cut (not rounded) to 9 decimals, without
 // trailing zeros: 126930" -> "35.258333333", 498600" -> "138.5".
 std::string cutDegrees(int64_t seconds);

@@ -9,13 +9,13 @@
 
 #include "byte_file.h"
 #include "relief.h"
+#include "report.h"
 #include "tmf_format.h"
-#include "tool_failure.h"
 
 namespace {
 
 int fail(const std::string& reason) {
-  return toolFailure("tmfpreview", reason);
+  return failure("tmfpreview", reason);
 }
 
 }  // namespace

@@ -1,15 +1,22 @@
 #include "block_compressor.h"
 
-#include <zlib.h>
+#include <memory>
+
+#include "deflate.h"
 
 BlockCompressor deflateBlockCompressor(int level) {
   return [level](const void* data, size_t size, std::vector<uint8_t>* out) {
-    uLongf length = compressBound(static_cast<uLong>(size));
+    // One compressor a thread, kept from block to block: its state is some
+    // hundreds of kilobytes that each block would otherwise allocate anew.
+    thread_local std::unique_ptr<ZlibCompressor> compressor;
+    thread_local int compressorLevel = 0;
+    if (!compressor || compressorLevel != level) {
+      compressor = std::make_unique<ZlibCompressor>(level);
+      compressorLevel = level;
+    }
+    out->resize(compressor->bound(size));
+    const size_t length = compressor->compress(data, size, out->data(), out->size());
     out->resize(length);
-    if (compress2(out->data(), &length, static_cast<const Bytef*>(data), static_cast<uLong>(size),
-                  level) != Z_OK)
-      return false;
-    out->resize(length);
-    return true;
+    return length > 0;
   };
 }

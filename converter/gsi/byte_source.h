@@ -4,11 +4,8 @@
 #ifndef CONVERTER_GSI_BYTE_SOURCE_H_
 #define CONVERTER_GSI_BYTE_SOURCE_H_
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdio>
-#include <string>
-#include <utility>
 
 class ByteSource {
  public:
@@ -26,24 +23,6 @@ class FileByteSource : public ByteSource {
 
  private:
   std::FILE* file_;
-};
-
-// Bytes held in memory, handed out at most `piece` at a time as a file or an
-// inflating zip member may hand them: the readers' tests and fuzz harness
-// read one text in pieces of every size through it.
-class MemoryByteSource : public ByteSource {
- public:
-  MemoryByteSource(std::string data, size_t piece) : data_(std::move(data)), piece_(piece) {}
-  size_t read(char* buffer, size_t size) override {
-    const size_t n = data_.copy(buffer, std::min(size, piece_), pos_);
-    pos_ += n;
-    return n;
-  }
-
- private:
-  std::string data_;
-  size_t piece_;
-  size_t pos_ = 0;
 };
 
 #endif  // CONVERTER_GSI_BYTE_SOURCE_H_

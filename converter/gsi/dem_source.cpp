@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "ascii.h"
 #include "dem_head.h"
 #include "dem_messages.h"
 #include "mesh_code.h"

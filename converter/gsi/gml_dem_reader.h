@@ -58,25 +58,32 @@ struct GmlDem {
   std::vector<uint8_t> kinds;
 };
 
+// How far a read goes: up to the tuple list, for what a file is, or through
+// the tuples to the startPoint.
+enum class GmlReadExtent { kHead, kWhole };
+
 class GmlDemReader {
  public:
   GmlDemReader();
   ~GmlDemReader();
   // Reads a document from its first byte (after an optional UTF-8 byte-order
-  // mark and white space) up to its startPoint, keeping `dem`'s memory for
-  // the next. False, with a reason of a few words, for anything that is no
-  // DEM as above: UTF-16, a DOCTYPE, a tuple list other than one with its
-  // tuples, a sequenceRule or startPoint before it among them.
-  bool read(ByteSource& source, GmlDem* dem, std::string* reason);
-  // Reads a document only up to its tuple list, for what it is: its mesh
-  // code, spacing, survey date, extent and grid size (no tuples: count 0).
-  // False, with a reason, for what read() refuses before the tuple list;
-  // both refuse a mesh code or a type that is not given before it. A devDate
-  // after the tuple list is not seen here.
-  bool readHead(ByteSource& source, GmlDem* dem, std::string* reason);
+  // mark and white space), keeping `dem`'s memory for the next. False, with a
+  // reason of a few words, for anything that is no DEM as above: UTF-16, a
+  // DOCTYPE, a tuple list other than one with its tuples, a sequenceRule or
+  // startPoint before it among them.
+  //   kWhole: up to its startPoint, the tuples and every field.
+  //   kHead: only up to its tuple list, for what it is: its mesh code,
+  //     spacing, survey date, extent and grid size (no tuples: count 0).
+  //     False, with a reason, for what kWhole refuses before the tuple list;
+  //     both refuse a mesh code or a type that is not given before it. A
+  //     devDate after the tuple list is not seen.
+  bool read(ByteSource& source, GmlDem* dem, std::string* reason,
+            GmlReadExtent extent = GmlReadExtent::kWhole);
+  bool readHead(ByteSource& source, GmlDem* dem, std::string* reason) {
+    return read(source, dem, reason, GmlReadExtent::kHead);
+  }
 
  private:
-  bool headOnly_ = false;
   XmlScanner scan_;
   std::string text_;
 };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dem_messages.h"
+#include "memory_byte_source.h"
 #include "tuple_list.h"
 
 namespace {
@@ -290,6 +291,13 @@ TEST(GmlDemReader, KnowsSeaAndInlandWaterInEitherEncoding) {
   for (const char* declaration :
        {"<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>",
         "<?xml version=\"1.0\" encoding=\"shift_jis\"?>",
+        // The other names of Shift_JIS.
+        "<?xml version=\"1.0\" encoding=\"MS_Kanji\"?>",
+        "<?xml version=\"1.0\" encoding=\"x-sjis\"?>",
+        "<?xml version=\"1.0\" encoding=\"X-SJIS\"?>",
+        "<?xml version=\"1.0\" encoding=\"windows-31j\"?>",
+        "<?xml version=\"1.0\" encoding=\"CP932\"?>", "<?xml version=\"1.0\" encoding=\"SJIS\"?>",
+        "<?xml version=\"1.0\" encoding=\"Shift-JIS\"?>",
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "<?xml version=\"1.0\"?>", ""}) {
     doc.declaration = declaration;
     for (size_t chunk : {size_t{4}, size_t{1} << 20}) {
@@ -422,6 +430,10 @@ TEST(GmlDemReader, RefusesWithAReason) {
       {"no DEM", &Doc::type, "</DEM></Dataset><!--", gsi_msg::kDemNoDem},
       {"EUC-JP", &Doc::declaration, "<?xml version=\"1.0\" encoding=\"EUC-JP\"?>",
        gsi_msg::kDemUnknownEncoding},
+      {"MS_Kanji cut short", &Doc::declaration, "<?xml version=\"1.0\" encoding=\"MS_Kanj\"?>",
+       gsi_msg::kDemUnknownEncoding},
+      {"sjis with a prefix of its own", &Doc::declaration,
+       "<?xml version=\"1.0\" encoding=\"y-sjis\"?>", gsi_msg::kDemUnknownEncoding},
       // A DEM has one tuple list, with its tuples, and no DOCTYPE.
       {"a second tuple list", &Doc::tuples,
        twelve + "</gml:tupleList><gml:tupleList>" + kGround + ",1.00\r\n",
@@ -488,6 +500,35 @@ TEST(GmlDemReader, RefusesWhatIsNoXml) {
   }
   // White space before the markup is read past: what follows decides.
   EXPECT_EQ(readDoc(" <x/>", 1).reason, gsi_msg::kDemNoDem);
+}
+
+// The first read waits for enough bytes to tell a byte-order mark, however
+// the source hands them out: a mark with nothing after it, or only white
+// space, is no XML; with a tag after it, what follows decides.
+TEST(GmlDemReader, AByteOrderMarkAloneIsNoXml) {
+  const std::string mark = "\xef\xbb\xbf";
+  struct Case {
+    std::string text;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {mark, gsi_msg::kDemNotXml},
+      {mark + " ", gsi_msg::kDemNotXml},
+      {mark + "\r\n", gsi_msg::kDemNotXml},
+      {mark + mark, gsi_msg::kDemNotXml},
+      {"\xef\xbb", gsi_msg::kDemNotXml},
+      {mark + "<", gsi_msg::kDemNoDem},
+      {mark + "<x/>", gsi_msg::kDemNoDem},
+      {mark + " <x/>", gsi_msg::kDemNoDem},
+      {mark + "\xff\xfe", gsi_msg::kDemNotXml},
+  };
+  for (const Case& c : cases) {
+    for (size_t chunk = 1; chunk <= c.text.size() + 1; ++chunk) {
+      Read r = readDoc(c.text, chunk);
+      EXPECT_FALSE(r.ok);
+      EXPECT_EQ(r.reason, c.reason) << c.text.size() << " bytes, chunk " << chunk;
+    }
+  }
 }
 
 // The converter routes a file with a UTF-16 byte-order mark here, so that

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ascii.h"
 #include "cell_kind.h"
 #include "dem_messages.h"
 #include "words.h"
@@ -10,10 +11,6 @@ namespace {
 
 // Heights at or below this many metres are no value ("-9999." in GSI files).
 constexpr int kNoValueAtOrBelow = -9999;
-
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
 
 // The TYPEs whose tuples without value the tile tells apart, in UTF-8 and in
 // Shift_JIS. Both are known in every file: an editor that re-saves a
@@ -142,11 +139,11 @@ inline const char* scanValue(const char* p, HeightParse* parse, int16_t* metres)
   bool any = p != digits, up = false;
   if (*p == '.') {
     ++p;
-    if (isDigit(*p)) {
+    if (isAsciiDigit(*p)) {
       // The first decimal alone decides a rounding half away from zero.
       up = *p >= '5';
       any = true;
-      for (++p; isDigit(*p);) ++p;
+      for (++p; isAsciiDigit(*p);) ++p;
     }
   }
   if (!any) {

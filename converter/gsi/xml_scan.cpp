@@ -17,23 +17,58 @@ bool startsWith(std::string_view text, std::string_view head) {
   return text.substr(0, head.size()) == head;
 }
 
+// The ">" that ends a tag from `p` on, outside quoted attribute values;
+// `end` when there is none before it.
+const char* tagEnd(const char* p, const char* end) {
+  char quote = 0;
+  for (; p < end; ++p) {
+    if (quote) {
+      if (*p == quote) quote = 0;
+    } else if (*p == '"' || *p == '\'') {
+      quote = *p;
+    } else if (*p == '>') {
+      break;
+    }
+  }
+  return p;
+}
+
+// "?...?" between "<" and ">": the XML declaration is told apart, any other
+// processing instruction is passed over.
+void readProcessingInstruction(std::string_view inner, Markup* m) {
+  inner.remove_prefix(1);
+  if (!inner.empty() && inner.back() == '?') inner.remove_suffix(1);
+  m->declaration = inner.size() >= 3 && inner.substr(0, 3) == "xml" &&
+                   (inner.size() == 3 || isXmlSpace(inner[3]));
+  if (m->declaration) m->attributes = inner.substr(3);
+}
+
+// A start, end or empty-element tag between "<" and ">": its local name and
+// the text after it. Nullptr, or why it is no tag.
+const char* readElementTag(std::string_view inner, Markup* m) {
+  m->kind = Markup::kStart;
+  if (!inner.empty() && inner[0] == '/') {
+    m->kind = Markup::kEnd;
+    inner.remove_prefix(1);
+  } else if (!inner.empty() && inner.back() == '/') {
+    m->kind = Markup::kEmpty;
+    inner.remove_suffix(1);
+  }
+  size_t nameEnd = 0;
+  while (nameEnd < inner.size() && !isXmlSpace(inner[nameEnd])) ++nameEnd;
+  m->name = inner.substr(0, nameEnd);
+  m->attributes = inner.substr(nameEnd);
+  const size_t colon = m->name.rfind(':');
+  if (colon != std::string_view::npos) m->name.remove_prefix(colon + 1);
+  return m->name.empty() ? gsi_msg::kDemBadMarkup : nullptr;
+}
+
 }  // namespace
 
 std::string_view trimXmlSpace(std::string_view text) {
   while (!text.empty() && isXmlSpace(text.front())) text.remove_prefix(1);
   while (!text.empty() && isXmlSpace(text.back())) text.remove_suffix(1);
   return text;
-}
-
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 bool findAttribute(std::string_view attributes, std::string_view name, std::string_view* value) {
@@ -68,7 +103,7 @@ void XmlScanner::start(ByteSource& source) {
   source_ = &source;
   pos = end = buffer_.get();
   atEnd = false;
-  buffer_[0] = '\0';
+  std::memset(buffer_.get(), 0, kSlack);
 }
 
 XmlScanner::More XmlScanner::more(const char* from) {
@@ -90,7 +125,8 @@ XmlScanner::More XmlScanner::more(const char* from) {
     }
     end += n;
   }
-  buffer[end - buffer] = '\0';
+  // Past a window that shrank stand the bytes of the one before.
+  std::memset(buffer + (end - buffer), 0, kSlack);
   return result;
 }
 
@@ -100,77 +136,44 @@ const char* XmlScanner::readMarkup(Markup* m, const char** after) {
       more(pos);
       continue;
     }
-    const char* p = pos + 1;
-    const std::string_view head(p, static_cast<size_t>(end - p));
-    std::string_view terminator;
-    size_t open = 0;
-    if (startsWith(head, kCommentOpen)) {
-      terminator = "-->";
-      open = kCommentOpen.size();
-    } else if (startsWith(head, kCdataOpen)) {
-      terminator = "]]>";
-      open = kCdataOpen.size();
-    }
-    if (!terminator.empty()) {
-      // They may be long: skip them, keeping only what could be the start of
-      // the terminator.
-      const char* from = p + open;
-      for (;;) {
-        std::string_view rest(from, static_cast<size_t>(end - from));
-        size_t found = rest.find(terminator);
-        if (found != std::string_view::npos) {
-          *after = from + found + terminator.size();
-          return nullptr;
-        }
-        size_t keep = std::min(rest.size(), terminator.size() - 1);
-        if (more(end - keep) != kMore) return gsi_msg::kDemEndsEarly;
-        from = pos;
-      }
-    }
-    char quote = 0;
-    for (; p < end; ++p) {
-      if (quote) {
-        if (*p == quote) quote = 0;
-      } else if (*p == '"' || *p == '\'') {
-        quote = *p;
-      } else if (*p == '>') {
-        break;
-      }
-    }
-    if (p == end) {
-      More result = more(pos);
+    const std::string_view head(pos + 1, static_cast<size_t>(end - pos - 1));
+    if (startsWith(head, kCommentOpen))
+      return skipPast(pos + 1 + kCommentOpen.size(), "-->", after);
+    if (startsWith(head, kCdataOpen)) return skipPast(pos + 1 + kCdataOpen.size(), "]]>", after);
+    const char* close = tagEnd(pos + 1, end);
+    if (close == end) {
+      const More result = more(pos);
       if (result == kFull) return gsi_msg::kDemTagTooLong;
       if (result == kEnd) return gsi_msg::kDemEndsEarly;
       continue;
     }
-    *after = p + 1;
-    std::string_view inner(pos + 1, static_cast<size_t>(p - pos - 1));
+    *after = close + 1;
+    const std::string_view inner(pos + 1, static_cast<size_t>(close - pos - 1));
     if (!inner.empty() && inner[0] == '?') {
-      inner.remove_prefix(1);
-      if (!inner.empty() && inner.back() == '?') inner.remove_suffix(1);
-      m->declaration = inner.size() >= 3 && inner.substr(0, 3) == "xml" &&
-                       (inner.size() == 3 || isXmlSpace(inner[3]));
-      if (m->declaration) m->attributes = inner.substr(3);
+      readProcessingInstruction(inner, m);
       return nullptr;
     }
     if (!inner.empty() && inner[0] == '!') {
       m->doctype = true;
       return nullptr;
     }
-    m->kind = Markup::kStart;
-    if (!inner.empty() && inner[0] == '/') {
-      m->kind = Markup::kEnd;
-      inner.remove_prefix(1);
-    } else if (!inner.empty() && inner.back() == '/') {
-      m->kind = Markup::kEmpty;
-      inner.remove_suffix(1);
+    return readElementTag(inner, m);
+  }
+}
+
+// Comments and character data may be long: they are skipped, keeping only
+// what could be the start of the terminator.
+const char* XmlScanner::skipPast(const char* from, std::string_view terminator,
+                                 const char** after) {
+  for (;;) {
+    const std::string_view rest(from, static_cast<size_t>(end - from));
+    const size_t found = rest.find(terminator);
+    if (found != std::string_view::npos) {
+      *after = from + found + terminator.size();
+      return nullptr;
     }
-    size_t nameEnd = 0;
-    while (nameEnd < inner.size() && !isXmlSpace(inner[nameEnd])) ++nameEnd;
-    m->name = inner.substr(0, nameEnd);
-    m->attributes = inner.substr(nameEnd);
-    size_t colon = m->name.rfind(':');
-    if (colon != std::string_view::npos) m->name.remove_prefix(colon + 1);
-    return m->name.empty() ? gsi_msg::kDemBadMarkup : nullptr;
+    const size_t keep = std::min(rest.size(), terminator.size() - 1);
+    if (more(end - keep) != kMore) return gsi_msg::kDemEndsEarly;
+    from = pos;
   }
 }

@@ -28,9 +28,6 @@ inline bool isXmlSpace(char c) {
 
 std::string_view trimXmlSpace(std::string_view text);
 
-// Whether a and b are the same but for the case of ASCII letters.
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
-
 // A piece of markup.
 struct Markup {
   enum Kind { kStart, kEnd, kEmpty, kOther } kind = kOther;
@@ -49,12 +46,14 @@ class XmlScanner {
   // Large enough for a whole 5 m file (about 0.6 MB) in three reads. A tuple
   // or a tag must fit in it whole.
   static constexpr size_t kBufferSize = 256 * 1024;
-  // Zeroed bytes after the data. The first is the NUL that ends every scan
-  // of the window; the rest let the tuple list's fast path read whole words
-  // from any place up to the data's end without asking where it lies
-  // (tuple_list.cpp: a TYPE compared as two 8-byte words, a height read as
-  // one). No read goes past them.
+  // Bytes after the data, zeroed at every refill. The first is the NUL that
+  // ends every scan of the window; the rest let the tuple list's fast path
+  // read whole words from any place up to the data's end without asking
+  // where it lies (tuple_list.cpp: a TYPE compared as two 8-byte words, a
+  // height read as one, a static_assert there holding them to this size).
+  // No read goes past them.
   static constexpr size_t kSlack = 16;
+  static_assert(kSlack >= 1, "the NUL after the window");
 
   enum More { kMore, kEnd, kFull };
 
@@ -63,7 +62,7 @@ class XmlScanner {
   // From the first byte of `source` on; nothing is read yet.
   void start(ByteSource& source);
 
-  // The window [pos, end), NUL after it.
+  // The window [pos, end), kSlack zeroed bytes after it.
   const char* pos = nullptr;
   const char* end = nullptr;
   bool atEnd = false;  // the source gave all it has
@@ -79,6 +78,10 @@ class XmlScanner {
   const char* readMarkup(Markup* m, const char** after);
 
  private:
+  // Reads past the terminator of a comment or character data whose text
+  // begins at `from`.
+  const char* skipPast(const char* from, std::string_view terminator, const char** after);
+
   ByteSource* source_ = nullptr;
   std::unique_ptr<char[]> buffer_;
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dem_messages.h"
+#include "memory_byte_source.h"
 
 namespace {
 
@@ -87,6 +88,21 @@ TEST(XmlScanner, StopsWithAReason) {
   }
 }
 
+// The tuple list reads whole words up to the window's end: what lies after
+// it is zeroed, also where the window shrank over older data.
+TEST(XmlScanner, ZeroedBytesAfterTheWindow) {
+  const std::string text = "abcdefghijklmnopqrstuvwxyz0123456789";
+  XmlScanner scan;
+  MemoryByteSource source(text, text.size());
+  scan.start(source);
+  for (size_t i = 0; i < XmlScanner::kSlack; ++i) ASSERT_EQ(scan.end[i], '\0') << i;
+  ASSERT_EQ(scan.more(scan.pos), XmlScanner::kMore);
+  ASSERT_EQ(std::string(scan.pos, scan.end), text);
+  scan.more(scan.end - 3);  // keeps "789" at the start, over the older bytes
+  ASSERT_EQ(std::string(scan.pos, scan.end), "789");
+  for (size_t i = 0; i < XmlScanner::kSlack; ++i) EXPECT_EQ(scan.end[i], '\0') << i;
+}
+
 TEST(FindAttribute, ByLocalNameWhateverItsQuotesHold) {
   std::string_view value;
   const std::string_view tag = " note=\"a>b\" gml:srsName = 'fguuid:jgd2011.bl' order=\"+x-y\"";
@@ -96,16 +112,6 @@ TEST(FindAttribute, ByLocalNameWhateverItsQuotesHold) {
   EXPECT_EQ(value, "+x-y");
   EXPECT_FALSE(findAttribute(tag, "gml", &value));
   EXPECT_FALSE(findAttribute(" a=b srsName=\"x\"", "srsName", &value));  // unquoted: no more
-}
-
-TEST(EqualsIgnoringAsciiCase, LettersOnly) {
-  EXPECT_TRUE(equalsIgnoringAsciiCase("shift_jis", "Shift_JIS"));
-  EXPECT_TRUE(equalsIgnoringAsciiCase(".XmL", ".xml"));
-  EXPECT_FALSE(equalsIgnoringAsciiCase("utf-8", "utf_8"));
-  EXPECT_FALSE(equalsIgnoringAsciiCase("@", "`"));  // 0x40 and 0x60 differ by the case bit
-  EXPECT_FALSE(equalsIgnoringAsciiCase("[", "{"));
-  EXPECT_FALSE(equalsIgnoringAsciiCase("xml", "xm"));
-  EXPECT_FALSE(equalsIgnoringAsciiCase("\xc1", "\xe1"));  // no letters beyond ASCII
 }
 
 }  // namespace

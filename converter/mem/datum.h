@@ -12,29 +12,28 @@
 #ifndef CONVERTER_MEM_DATUM_H_
 #define CONVERTER_MEM_DATUM_H_
 
-// Ellipsoid selectors for geodeticToGeocentric and geocentricToGeodetic.
-inline constexpr int kWgs84 = 0;
-inline constexpr int kBessel1841 = 1;  // any value other than 0
+// The reference ellipsoids, each by its two defining constants (datum.cpp
+// gives their sources).
+enum class EllipsoidKind { kWgs84, kBessel1841 };
 
-// Direction selectors for shiftDatum.
-inline constexpr int kTokyoToWgs84 = 0;
-inline constexpr int kWgs84ToTokyo = 1;  // any value other than 0
+// The two ways of the Tokyo datum's three-parameter shift.
+enum class DatumShift { kTokyoToWgs84, kWgs84ToTokyo };
 
 struct Ellipsoid {
   double semiMajorAxis;  // a, metres
   double flattening;     // f, as the decimal literal (not from 1/f)
 };
 
-Ellipsoid ellipsoidFor(int selector);
+Ellipsoid ellipsoidFor(EllipsoidKind kind);
 
 // Angles in radians, lengths in metres.
 //   e2 = (2 - f) f,  N = a / sqrt(1 - e2 sin^2 phi)
 //   X = (N + h) cos phi cos lam,  Y = (N + h) cos phi sin lam,
 //   Z = ((1 - e2) N + h) sin phi
 void geodeticToGeocentric(double latitude, double longitude, double height, double& x, double& y,
-                          double& z, int ellipsoid);
+                          double& z, EllipsoidKind ellipsoid);
 
-void shiftDatum(double& x, double& y, double& z, int direction);
+void shiftDatum(double& x, double& y, double& z, DatumShift direction);
 
 // Bowring (1976), one step:
 //   b = (1 - f) a,  p = sqrt(X^2 + Y^2),  theta = atan(Z a / (p b))
@@ -43,7 +42,7 @@ void shiftDatum(double& x, double& y, double& z, int direction);
 // The longitude formula holds where X < 0 (longitudes between 90 and 270
 // degrees east), which covers every position of the Tokyo datum's area.
 void geocentricToGeodetic(double x, double y, double z, double& latitude, double& longitude,
-                          double& height, int ellipsoid);
+                          double& height, EllipsoidKind ellipsoid);
 
 // Decimal degrees in the Tokyo datum, replaced in place by WGS 84 degrees.
 void tokyoToWgs84(double& latitude, double& longitude);

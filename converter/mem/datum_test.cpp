@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-namespace {
+#include "numbers.h"
 
-const double kPi = 3.141592653589793;
+namespace {
 
 TEST(TokyoToWgs84, PublishedValues) {
   struct Case {
@@ -28,21 +28,21 @@ TEST(TokyoToWgs84, PublishedValues) {
 TEST(TokyoToWgs84, IntermediateGeocentricValues) {
   double phi = (35.666666666666664 * kPi) / 180, lambda = (139.5 * kPi) / 180;
   double x, y, z;
-  geodeticToGeocentric(phi, lambda, 0, x, y, z, kBessel1841);
+  geodeticToGeocentric(phi, lambda, 0, x, y, z, EllipsoidKind::kBessel1841);
   EXPECT_NEAR(x, -3944249.7727, 1e-4);
   EXPECT_NEAR(y, 3368707.5495, 1e-4);
   EXPECT_NEAR(z, 3697839.7644, 1e-4);
-  shiftDatum(x, y, z, kTokyoToWgs84);
+  shiftDatum(x, y, z, DatumShift::kTokyoToWgs84);
   EXPECT_NEAR(x, -3944397.3127, 1e-4);
   EXPECT_NEAR(y, 3369214.8095, 1e-4);
   EXPECT_NEAR(z, 3698520.2344, 1e-4);
   double h;
-  geocentricToGeodetic(x, y, z, phi, lambda, h, kWgs84);
+  geocentricToGeodetic(x, y, z, phi, lambda, h, EllipsoidKind::kWgs84);
   EXPECT_NEAR(h, 38.2788, 1e-4);
 }
 
 TEST(Datum, RoundTrips) {
-  for (int ellipsoid : {kWgs84, kBessel1841}) {
+  for (EllipsoidKind ellipsoid : {EllipsoidKind::kWgs84, EllipsoidKind::kBessel1841}) {
     double phi = (35.7 * kPi) / 180, lambda = (139.6 * kPi) / 180;
     double x, y, z, lat, lon, h;
     geodeticToGeocentric(phi, lambda, 0, x, y, z, ellipsoid);
@@ -52,8 +52,8 @@ TEST(Datum, RoundTrips) {
     EXPECT_NEAR(h, 0.0, 1e-6);
   }
   double x = -3944249.7727, y = 3368707.5495, z = 3697839.7644;
-  shiftDatum(x, y, z, kTokyoToWgs84);
-  shiftDatum(x, y, z, kWgs84ToTokyo);
+  shiftDatum(x, y, z, DatumShift::kTokyoToWgs84);
+  shiftDatum(x, y, z, DatumShift::kWgs84ToTokyo);
   EXPECT_NEAR(x, -3944249.7727, std::abs(x) * 2.3e-16);
   EXPECT_NEAR(y, 3368707.5495, std::abs(y) * 2.3e-16);
   EXPECT_NEAR(z, 3697839.7644, std::abs(z) * 2.3e-16);

@@ -9,6 +9,9 @@
 //              with 0x1e.
 //   TOOL_FAIL  the tool name (e.g. "tmfcompress.exe") that exits with 3
 //              instead of succeeding.
+//   TOOL_FAIL_LEAVING_OUTPUT  the tool name that leaves its output, as on
+//              success, and then exits with 3: a tool that fails late, after
+//              writing some of its file.
 //   TOOL_COPY_INPUT  when set, each output is a copy of the tool's input
 //              ("dm50.inf" for resample.exe, the first argument for the
 //              others), so that the .bgl file holds dm50.inf byte for byte.
@@ -111,5 +114,7 @@ int main(int argc, char** argv) {
       std::fclose(f);
     }
   }
+  const char* failingLate = std::getenv("TOOL_FAIL_LEAVING_OUTPUT");
+  if (failingLate && name == failingLate) return 3;
   return 0;
 }

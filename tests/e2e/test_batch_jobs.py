@@ -36,6 +36,9 @@ def ends(r):
         found.append((int(m[1]), int(m[2]), int(m[3]), text[start:m.start()]))
         start = m.end()
     assert text[start:] == FINISHED
+    # Every end counts, a mesh that never started as well: 1/N, 2/N ... N/N.
+    assert [(count, total) for _, count, total, _ in found] == [
+        (n, len(found)) for n in range(1, len(found) + 1)]
     return found
 
 
@@ -194,6 +197,25 @@ def converted_bgls(ws):
     return [p for p in ws.listing() if p.endswith(".bgl")]
 
 
+@pytest.mark.parametrize("preview", [False, True], ids=["bgl", "bgl_and_png"])
+def test_a_mesh_whose_packager_fails_after_writing_leaves_the_older_files(ws, preview):
+    # tmf2bgl.exe leaves each mesh's .bgl in its folder and then fails: the
+    # files there are no good, and those of an earlier run stay.
+    write_meshes(ws, "data", ["533900", "534000"])
+    ws.write("5339.bgl", b"older")
+    ws.write("5339.png", b"older image")
+    r = sildowe(ws, "8", "-j", "2", *["-preview"] * preview,
+                extra_env={"TOOL_FAIL_LEAVING_OUTPUT": "tmf2bgl.exe"})
+    assert r.status == 0
+    for mesh, _, _, output in ends(r):
+        assert output.endswith(MESH_FAILED), mesh
+        assert ws.path(f"{mesh}.sildowe", f"{mesh}.bgl").read_bytes() == b"tmf2bgl.exe"
+        assert ws.path(f"{mesh}.sildowe", f"{mesh}.png").exists() == preview
+    assert ws.path("5339.bgl").read_bytes() == b"older"
+    assert ws.path("5339.png").read_bytes() == b"older image"
+    assert ws.listing() == ["5339.bgl", "5339.png", "5339.sildowe", "5340.sildowe", "data"]
+
+
 @pytest.mark.parametrize("typed, where", [
     ("data", "work/data"),
     ("data\\", "work/data"),          # the trailing backslash stays
@@ -268,6 +290,23 @@ def test_the_bgl_replaces_an_older_one_and_a_folder_in_its_way_fails_the_mesh(ws
     assert outputs[5340].endswith(b"5340.bgl" + CANT_MOVE + MESH_FAILED)
     assert ws.path("5340.sildowe", "5340.bgl").exists()
     assert not ws.path("5339.sildowe").exists()
+
+
+@pytest.mark.parametrize("in_the_way", ["5339.png", "5339.bgl"])
+def test_a_folder_in_the_way_of_either_file_moves_neither(ws, in_the_way):
+    write_meshes(ws, "data", ["533900", "534000"])
+    older = {"5339.bgl": b"older", "5339.png": b"older image"}
+    for name, data in older.items():
+        ws.write(name + "/inside" if name == in_the_way else name, data)
+    r = sildowe(ws, "8", "-j", "2", "-preview")
+    assert r.status == 0
+    outputs = {mesh: output for mesh, _, _, output in ends(r)}
+    assert outputs[5339].endswith(in_the_way.encode() + CANT_MOVE + MESH_FAILED)
+    assert MESH_FAILED not in outputs[5340]
+    for name, data in older.items():
+        assert ws.path(name if name != in_the_way else name + "/inside").read_bytes() == data
+    assert {"5339.bgl", "5339.png"} <= {p.name for p in ws.path("5339.sildowe").iterdir()}
+    assert ws.listing() == ["5339.bgl", "5339.png", "5339.sildowe", "5340.bgl", "5340.png", "data"]
 
 
 # Wine turns SIGINT into the console's Ctrl-C; SIGTERM ends wine's process,

@@ -1,7 +1,7 @@
 // For the GSI readers' tests: a file holding given bytes, read from its
 // start, closed when the test ends.
-#ifndef CONVERTER_GSI_TEMP_FILE_H_
-#define CONVERTER_GSI_TEMP_FILE_H_
+#ifndef CONVERTER_GSI_TESTING_TEMP_FILE_H_
+#define CONVERTER_GSI_TESTING_TEMP_FILE_H_
 
 #include <cstdio>
 #include <string>
@@ -17,4 +17,4 @@ struct TempFile {
   std::FILE* file;
 };
 
-#endif  // CONVERTER_GSI_TEMP_FILE_H_
+#endif  // CONVERTER_GSI_TESTING_TEMP_FILE_H_
