@@ -65,6 +65,9 @@ RunError readFileList(const CommandLine& commandLine, DemPieceReader& reader, So
   const ConverterOptions& options = commandLine.options;
   ScopedFile list(openTextFileForReading(options.fileList));
   if (!list) return RunError::fixed(msg::kCantOpenFileList);
+  // A list that the clean-up takes would be gone after "done.".
+  if (isInWorkingFolder(options.fileList) && isTakenByCleanUp(storedFileName(options.fileList)))
+    return RunError::naming(msg::kCantOpenFile, options.fileList);
   sources->hasFileList = identifyFile(list.get(), &sources->fileList);
   if (sources->hasFileList) {
     if (RunError error = refuseOutputOver(commandLine.outputName, sources->fileList)) return error;

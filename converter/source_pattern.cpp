@@ -41,11 +41,19 @@ bool isGsiFileNamedBefore(const std::vector<SourceMatch>& matches, size_t count,
   return false;
 }
 
+bool isInWorkingFolder(const std::string& path) {
+  const std::string folder = folderPartOf(path);
+  if (folder.empty()) return true;
+  FileIdentity named, working;
+  return identifyPath(folder, &named) && identifyPath(".", &working) && named == working;
+}
+
 RunError expandSourcePattern(const std::string& pattern, bool fixedBounds, DemPieceReader& reader,
                              std::vector<SourceMatch>* matches) {
   std::vector<FoundEntry> found;
   if (!findEntries(pattern, &found)) return RunError();
   const std::string folder = folderPartOf(pattern);
+  const bool inWorkingFolder = isInWorkingFolder(pattern);
   for (const FoundEntry& entry : found) {
     SourceMatch match;
     match.path = folder + entry.name;
@@ -65,6 +73,7 @@ RunError expandSourcePattern(const std::string& pattern, bool fixedBounds, DemPi
     }
     match.foundName = entry.name;
     match.fixedBounds = fixedBounds;
+    match.inWorkingFolder = inWorkingFolder;
     if (!identifyFile(source.get(), &match.identity))
       return RunError::naming(msg::kCantOpenFile, match.path);
     match.kind = sourceKindOfFile(source.get(), match.path);

@@ -41,8 +41,13 @@ struct SourceMatch {
   SourceKind kind = SourceKind::kMem;
   FileIdentity identity;
   bool fixedBounds = false;  // "--" stood before it
-  DemSourceHead head;        // a GSI source's; none for a file named before
+  bool inWorkingFolder = false;
+  DemSourceHead head;  // a GSI source's; none for a file named before
 };
+
+// Whether a path names a file of the working folder: its folder part is
+// none, or reaches the working folder.
+bool isInWorkingFolder(const std::string& path);
 
 // Whether a GSI match is a file that one of the first `count` matches names
 // as a GSI source already: the same GSI file named twice counts once.

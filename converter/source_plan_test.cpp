@@ -21,6 +21,13 @@ SourceMatch match(const std::string& name, uint64_t file, const std::string& mes
   return m;
 }
 
+// The same, found in the working folder.
+SourceMatch here(SourceMatch m) {
+  m.path = m.foundName;
+  m.inWorkingFolder = true;
+  return m;
+}
+
 struct Planned {
   std::vector<size_t> sources;
   std::string name;
@@ -129,6 +136,12 @@ TEST(PlanTiles, RefusesATileThatMustNotBeWritten) {
        {{"x.raw", 2}},
        "can't open file : x.raw\n"},
       {"the file list", {match("x.mem", 1)}, {{"x.raw", 9}}, "can't open file : x.raw\n"},
+      {"a source here that the clean-up takes",
+       {match("x.xml", 1, "523874"), here(match("y.RAW", 2, "523874"))},
+       {},
+       "can't open file : y.RAW\n"},
+      {"a .mem source here named .raw", {here(match("x.raw", 1))}, {}, "can't open file : x.raw\n"},
+      {"a .raw source in another folder", {match("y.raw", 1)}, {}, ""},
       {"a line feed, shown as ?", {match("a\nb.mem", 1)}, {}, "can't open file : a?b.raw\n"},
       {"a carriage return", {match("a\rb.mem", 1)}, {}, "can't open file : a?b.raw\n"},
       {"a double quote", {match("a\"b.mem", 1)}, {}, "can't open file : a\"b.raw\n"},
