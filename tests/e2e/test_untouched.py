@@ -2,6 +2,8 @@
 that the clean-up would delete, or that is the run's own control file, is
 refused before anything is written; tiles and the control file replace
 their names, never writing through a link."""
+import os
+
 import pytest
 
 from conftest import ON_WINDOWS_BUILD
@@ -38,3 +40,16 @@ def test_a_raw_source_in_another_folder_is_read(ws):
     r = ws.kavrolt("o.bgl", "d/x.raw")
     assert r.status == 0, r.stderr
     assert ws.path("d/x.raw").read_bytes() == mem_bytes()
+
+
+@pytest.mark.parametrize("name", ["533945.raw", "dm50.inf"])
+def test_an_output_that_is_a_hard_link_replaces_its_name(ws, name):
+    # A file elsewhere that the working folder's name reaches by a hard link.
+    elsewhere = ws.root / "elsewhere.bin"
+    elsewhere.write_bytes(b"the user's bytes")
+    os.link(elsewhere, ws.path(name))
+    ws.write("533945.mem", mem_bytes())
+    r = ws.kavrolt("-keep", "o.bgl", "533945.mem")
+    assert r.status == 0, r.stderr
+    assert elsewhere.read_bytes() == b"the user's bytes"
+    assert ws.path(name).stat().st_nlink == 1 and ws.path(name).stat().st_size > 16
