@@ -59,6 +59,8 @@ struct Sources {
   std::vector<SourceMatch> matches;
   bool hasFileList = false;
   FileIdentity fileList;
+  bool hasControlFile = false;  // "dm50.inf" is there already
+  FileIdentity controlFile;
 };
 
 RunError readFileList(const CommandLine& commandLine, DemPieceReader& reader, Sources* sources) {
@@ -69,6 +71,9 @@ RunError readFileList(const CommandLine& commandLine, DemPieceReader& reader, So
   if (isInWorkingFolder(options.fileList) && isTakenByCleanUp(storedFileName(options.fileList)))
     return RunError::naming(msg::kCantOpenFile, options.fileList);
   sources->hasFileList = identifyFile(list.get(), &sources->fileList);
+  // A list that is the control file would be emptied before it is read.
+  if (sources->hasFileList && sources->hasControlFile && sources->fileList == sources->controlFile)
+    return RunError::naming(msg::kCantOpenFile, options.fileList);
   if (sources->hasFileList) {
     if (RunError error = refuseOutputOver(commandLine.outputName, sources->fileList)) return error;
     if (options.hasPreview)
@@ -110,16 +115,19 @@ RunError convert(const CommandLine& commandLine) {
   if (!canRunProgram(packaging) || hasSourceOrTileExtension(storedFileName(outputName)))
     return RunError::naming(msg::kInvalidBglName, outputName);
 
-  ResampleControlFile controlFile;
-  if (!controlFile.open()) return RunError::naming(msg::kCantOpenFile, kControlFileName);
-
-  // Every source is known before the first tile is written.
+  // Every source is known before anything is written, the control file
+  // included.
   Sources sources;
+  sources.hasControlFile = identifyPath(kControlFileName, &sources.controlFile);
   if (RunError error = findSources(commandLine, &sources)) return error;
   std::vector<PlannedTile> tiles;
-  if (RunError error = planTiles(sources.matches, sources.hasFileList ? &sources.fileList : nullptr,
-                                 identifyPath, &tiles))
+  if (RunError error =
+          planTiles(sources.matches, sources.hasFileList ? &sources.fileList : nullptr,
+                    sources.hasControlFile ? &sources.controlFile : nullptr, identifyPath, &tiles))
     return error;
+
+  ResampleControlFile controlFile;
+  if (!controlFile.open()) return RunError::naming(msg::kCantOpenFile, kControlFileName);
 
   ConversionRun run;
   run.thinout = options.thinout;

@@ -88,11 +88,8 @@ void nameTiles(const std::vector<SourceMatch>& matches, std::vector<PlannedTile>
 }
 
 RunError planTiles(const std::vector<SourceMatch>& matches, const FileIdentity* fileList,
-                   const IdentifyPath& identify, std::vector<PlannedTile>* tiles) {
-  // A source that the clean-up takes would be gone after "done.".
-  for (const SourceMatch& match : matches)
-    if (match.inWorkingFolder && isTakenByCleanUp(match.foundName))
-      return RunError::naming(msg::kCantOpenFile, match.path);
+                   const FileIdentity* controlFile, const IdentifyPath& identify,
+                   std::vector<PlannedTile>* tiles) {
   *tiles = groupSources(matches);
   nameTiles(matches, tiles);
   for (const PlannedTile& tile : *tiles) {
@@ -109,5 +106,11 @@ RunError planTiles(const std::vector<SourceMatch>& matches, const FileIdentity* 
     }
     if (refused) return RunError::naming(msg::kCantOpenFile, name);
   }
+  // A source that the clean-up takes would be gone after "done.", and one
+  // that is the control file would be emptied before it is read.
+  for (const SourceMatch& match : matches)
+    if ((match.inWorkingFolder && isTakenByCleanUp(match.foundName)) ||
+        (controlFile && match.identity == *controlFile))
+      return RunError::naming(msg::kCantOpenFile, match.path);
   return RunError();
 }

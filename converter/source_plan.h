@@ -55,11 +55,14 @@ using IdentifyPath = std::function<bool(const std::string& name, FileIdentity* i
 
 // The plan of a run, once every source pattern is expanded: groups, names,
 // and the refusals, before anything is written: a source that the clean-up
-// would take ("can't open file : PATH"), and a tile that must not be written
-// ("can't open file : TILE"): one that would replace a source of the run or
-// the "-f" list (its identity, or null), or whose name would break its quoted
-// line in the control file.
+// would take or that is the run's control file ("can't open file : PATH"),
+// and a tile that must not be written ("can't open file : TILE"): one that
+// would replace a source of the run or the "-f" list, or whose name would
+// break its quoted line in the control file. `fileList` and `controlFile`
+// are the identities of the "-f" list and of "dm50.inf", each null when there
+// is none.
 RunError planTiles(const std::vector<SourceMatch>& matches, const FileIdentity* fileList,
-                   const IdentifyPath& identify, std::vector<PlannedTile>* tiles);
+                   const FileIdentity* controlFile, const IdentifyPath& identify,
+                   std::vector<PlannedTile>* tiles);
 
 #endif  // CONVERTER_SOURCE_PLAN_H_

@@ -123,7 +123,7 @@ TEST(PlanTiles, RefusesATileThatMustNotBeWritten) {
     std::map<std::string, uint64_t> folder;
     std::string message;  // empty: planned
   };
-  const FileIdentity list{0, 9};
+  const FileIdentity list{0, 9}, control{0, 8};
   const Case cases[] = {
       {"nothing of that name", {match("x.mem", 1)}, {}, ""},
       {"a file of the user's that is no source", {match("x.mem", 1)}, {{"x.raw", 5}}, ""},
@@ -136,6 +136,10 @@ TEST(PlanTiles, RefusesATileThatMustNotBeWritten) {
        {{"x.raw", 2}},
        "can't open file : x.raw\n"},
       {"the file list", {match("x.mem", 1)}, {{"x.raw", 9}}, "can't open file : x.raw\n"},
+      {"a source that is the control file",
+       {match("x.mem", 1), match("dm50.inf", 8)},
+       {},
+       "can't open file : d/dm50.inf\n"},
       {"a source here that the clean-up takes",
        {match("x.xml", 1, "523874"), here(match("y.RAW", 2, "523874"))},
        {},
@@ -148,12 +152,12 @@ TEST(PlanTiles, RefusesATileThatMustNotBeWritten) {
   };
   for (const Case& c : cases) {
     std::vector<PlannedTile> tiles;
-    const RunError error = planTiles(c.matches, &list, folderOf(c.folder), &tiles);
+    const RunError error = planTiles(c.matches, &list, &control, folderOf(c.folder), &tiles);
     EXPECT_EQ(error.message(), c.message) << c.what;
   }
   // Without a file list, a file of that identity is no one's.
   std::vector<PlannedTile> tiles;
-  EXPECT_FALSE(planTiles({match("x.mem", 1)}, nullptr, folderOf({{"x.raw", 0}}), &tiles));
+  EXPECT_FALSE(planTiles({match("x.mem", 1)}, nullptr, nullptr, folderOf({{"x.raw", 0}}), &tiles));
   ASSERT_EQ(tiles.size(), 1u);
   EXPECT_EQ(tiles[0].tileName, "x.raw");
 }

@@ -53,3 +53,35 @@ def test_an_output_that_is_a_hard_link_replaces_its_name(ws, name):
     assert r.status == 0, r.stderr
     assert elsewhere.read_bytes() == b"the user's bytes"
     assert ws.path(name).stat().st_nlink == 1 and ws.path(name).stat().st_size > 16
+
+
+LIST = b"533945.mem\r\n"
+
+
+@pytest.mark.parametrize("files, links, args, refused", [
+    ({"dm50.inf": LIST, "533945.mem": mem_bytes()}, {}, ("-f", "dm50.inf", "o.bgl"), "dm50.inf"),
+    ({"dm50.inf": mem_bytes()}, {}, ("o.bgl", "dm50.inf"), "dm50.inf"),
+    ({"list.txt": LIST, "533945.mem": mem_bytes()}, {"dm50.inf": "list.txt"},
+     ("-f", "list.txt", "o.bgl"), "list.txt"),
+    ({"533945.mem": mem_bytes()}, {"dm50.inf": "533945.mem"}, ("o.bgl", "533945.mem"),
+     "533945.mem"),
+], ids=["the list by name", "a source by name", "the list by a hard link", "a source by a hard link"])
+def test_a_source_or_list_that_is_the_control_file_is_refused(ws, files, links, args, refused):
+    for name, data in files.items():
+        ws.write(name, data)
+    for name, target in links.items():
+        os.link(ws.path(target), ws.path(name))
+    r = ws.kavrolt(*args)
+    assert (r.status, r.stderr) == (1, f"can't open file : {refused}\n".encode())
+    assert r.tools == [] and ws.listing() == sorted([*files, *links])
+    for name, data in files.items():
+        assert ws.path(name).read_bytes() == data
+
+
+def test_no_control_file_before_the_sources_are_looked_at(ws):
+    # A list that cannot be opened, a GSI source whose head is bad: the
+    # folder as it was.
+    assert ws.kavrolt("-f", "missing.txt", "o.bgl").status == 1
+    ws.write("bad.xml", b"<x/>")
+    assert ws.kavrolt("o.bgl", "bad.xml").status == 1
+    assert ws.listing() == ["bad.xml"]
