@@ -63,6 +63,10 @@ struct Sources {
   FileIdentity controlFile;
 };
 
+const FileIdentity* controlFileOf(const Sources& sources) {
+  return sources.hasControlFile ? &sources.controlFile : nullptr;
+}
+
 RunError readFileList(const CommandLine& commandLine, DemPieceReader& reader, Sources* sources) {
   const ConverterOptions& options = commandLine.options;
   ScopedFile list(openTextFileForReading(options.fileList));
@@ -81,7 +85,9 @@ RunError readFileList(const CommandLine& commandLine, DemPieceReader& reader, So
   }
   std::string line;
   while (readLine(list.get(), &line))
-    if (RunError error = expandSourcePattern(line, false, reader, &sources->matches)) return error;
+    if (RunError error =
+            expandSourcePattern(line, false, controlFileOf(*sources), reader, &sources->matches))
+      return error;
   // A list that opens but cannot be read (a folder, on POSIX) is no list:
   // going on would report an empty run as a success.
   if (std::ferror(list.get())) return RunError::fixed(msg::kCantOpenFileList);
@@ -97,7 +103,8 @@ RunError findSources(const CommandLine& commandLine, Sources* sources) {
   for (const std::string& argument : commandLine.sourceArguments) {
     if (argument == "--")
       fixedBounds = true;
-    else if (RunError error = expandSourcePattern(argument, fixedBounds, reader, &sources->matches))
+    else if (RunError error = expandSourcePattern(argument, fixedBounds, controlFileOf(*sources),
+                                                  reader, &sources->matches))
       return error;
   }
   for (const SourceMatch& match : sources->matches) {
@@ -121,9 +128,8 @@ RunError convert(const CommandLine& commandLine) {
   sources.hasControlFile = identifyPath(kControlFileName, &sources.controlFile);
   if (RunError error = findSources(commandLine, &sources)) return error;
   std::vector<PlannedTile> tiles;
-  if (RunError error =
-          planTiles(sources.matches, sources.hasFileList ? &sources.fileList : nullptr,
-                    sources.hasControlFile ? &sources.controlFile : nullptr, identifyPath, &tiles))
+  if (RunError error = planTiles(sources.matches, sources.hasFileList ? &sources.fileList : nullptr,
+                                 controlFileOf(sources), identifyPath, &tiles))
     return error;
 
   ResampleControlFile controlFile;

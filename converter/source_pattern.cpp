@@ -41,6 +41,15 @@ bool isGsiFileNamedBefore(const std::vector<SourceMatch>& matches, size_t count,
   return false;
 }
 
+namespace {
+
+// Neither "*" nor "?" is ever the second byte of a double-byte character.
+std::string lastComponentOf(const std::string& pattern) {
+  return pattern.substr(folderPartOf(pattern).size());
+}
+
+}  // namespace
+
 bool isInWorkingFolder(const std::string& path) {
   const std::string folder = folderPartOf(path);
   if (folder.empty()) return true;
@@ -48,12 +57,14 @@ bool isInWorkingFolder(const std::string& path) {
   return identifyPath(folder, &named) && identifyPath(".", &working) && named == working;
 }
 
-RunError expandSourcePattern(const std::string& pattern, bool fixedBounds, DemPieceReader& reader,
+RunError expandSourcePattern(const std::string& pattern, bool fixedBounds,
+                             const FileIdentity* controlFile, DemPieceReader& reader,
                              std::vector<SourceMatch>* matches) {
   std::vector<FoundEntry> found;
   if (!findEntries(pattern, &found)) return RunError();
   const std::string folder = folderPartOf(pattern);
   const bool inWorkingFolder = isInWorkingFolder(pattern);
+  const bool hasWildcards = lastComponentOf(pattern).find_first_of("*?") != std::string::npos;
   for (const FoundEntry& entry : found) {
     SourceMatch match;
     match.path = folder + entry.name;
@@ -76,6 +87,7 @@ RunError expandSourcePattern(const std::string& pattern, bool fixedBounds, DemPi
     match.inWorkingFolder = inWorkingFolder;
     if (!identifyFile(source.get(), &match.identity))
       return RunError::naming(msg::kCantOpenFile, match.path);
+    if (hasWildcards && controlFile && match.identity == *controlFile) continue;
     match.kind = sourceKindOfFile(source.get(), match.path);
     // A file named before has its head known already.
     if (match.kind != SourceKind::kMem && !isGsiFileNamedBefore(*matches, matches->size(), match)) {

@@ -59,10 +59,13 @@ bool isGsiFileNamedBefore(const std::vector<SourceMatch>& matches, size_t count,
 // is read too (a GML file up to its tuple list, a zip's directory and its
 // members' beginnings) with `reader`. Matches that are no files (folders,
 // pipes, devices) are skipped silently; a pattern that matches nothing adds
-// nothing. `fixedBounds` is the "--" state the matches take. Refuses a file
-// that matches but may not be read ("can't open file : PATH"), and a GSI
-// source whose head is bad.
-RunError expandSourcePattern(const std::string& pattern, bool fixedBounds, DemPieceReader& reader,
+// nothing. `fixedBounds` is the "--" state the matches take. A match of a
+// wildcard that is the run's control file (`controlFile`, the identity of
+// "dm50.inf" when there is one) is passed over: "*" names every file. Refuses
+// a file that matches but may not be read ("can't open file : PATH"), and a
+// GSI source whose head is bad.
+RunError expandSourcePattern(const std::string& pattern, bool fixedBounds,
+                             const FileIdentity* controlFile, DemPieceReader& reader,
                              std::vector<SourceMatch>* matches);
 
 #endif  // CONVERTER_SOURCE_PATTERN_H_

@@ -85,3 +85,12 @@ def test_no_control_file_before_the_sources_are_looked_at(ws):
     ws.write("bad.xml", b"<x/>")
     assert ws.kavrolt("o.bgl", "bad.xml").status == 1
     assert ws.listing() == ["bad.xml"]
+
+
+def test_every_file_leaves_out_the_control_file_of_a_run_before(ws):
+    ws.write("533945.mem", mem_bytes())
+    ws.write("dm50.inf", b"; a control file of a run before\n")
+    r = ws.kavrolt("-keep", "o.bgl", "*")
+    assert r.status == 0, r.stderr
+    assert ws.path("dm50.inf").read_bytes().count(b"[Source1]") == 1
+    assert b"[Source2]" not in ws.path("dm50.inf").read_bytes()
