@@ -60,11 +60,18 @@ bool isInWorkingFolder(const std::string& path) {
 RunError expandSourcePattern(const std::string& pattern, bool fixedBounds,
                              const FileIdentity* controlFile, DemPieceReader& reader,
                              std::vector<SourceMatch>* matches) {
+  const std::string name = lastComponentOf(pattern);
+  const bool hasWildcards = name.find_first_of("*?") != std::string::npos;
   std::vector<FoundEntry> found;
-  if (!findEntries(pattern, &found)) return RunError();
+  if (!findEntries(pattern, &found)) {
+    // A pattern without wildcards names one file: it is opened even where its
+    // folder may be searched but not listed (mode 711, a home folder on a
+    // shared machine).
+    if (hasWildcards || name.empty()) return RunError();
+    found.push_back(FoundEntry{name, false, true});
+  }
   const std::string folder = folderPartOf(pattern);
   const bool inWorkingFolder = isInWorkingFolder(pattern);
-  const bool hasWildcards = lastComponentOf(pattern).find_first_of("*?") != std::string::npos;
   for (const FoundEntry& entry : found) {
     SourceMatch match;
     match.path = folder + entry.name;

@@ -59,7 +59,8 @@ bool isGsiFileNamedBefore(const std::vector<SourceMatch>& matches, size_t count,
 // is read too (a GML file up to its tuple list, a zip's directory and its
 // members' beginnings) with `reader`. Matches that are no files (folders,
 // pipes, devices) are skipped silently; a pattern that matches nothing adds
-// nothing. `fixedBounds` is the "--" state the matches take. A match of a
+// nothing. A pattern without wildcards whose folder cannot be listed names
+// its file all the same. `fixedBounds` is the "--" state the matches take. A match of a
 // wildcard that is the run's control file (`controlFile`, the identity of
 // "dm50.inf" when there is one) is passed over: "*" names every file. Refuses
 // a file that matches but may not be read ("can't open file : PATH"), and a

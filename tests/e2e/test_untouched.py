@@ -3,6 +3,8 @@ that the clean-up would delete, or that is the run's own control file, is
 refused before anything is written; tiles and the control file replace
 their names, never writing through a link."""
 import os
+import subprocess
+import sys
 
 import pytest
 
@@ -94,3 +96,21 @@ def test_every_file_leaves_out_the_control_file_of_a_run_before(ws):
     assert r.status == 0, r.stderr
     assert ws.path("dm50.inf").read_bytes().count(b"[Source1]") == 1
     assert b"[Source2]" not in ws.path("dm50.inf").read_bytes()
+
+
+@pytest.mark.skipif(ON_WINDOWS_BUILD, reason="folder modes are POSIX's")
+def test_a_file_named_without_wildcards_in_a_folder_that_cannot_be_listed(ws):
+    from test_nothing_lost import without_dac_override
+    ws.write("d/ten.xml", TEN.xml())
+    ws.path("d").chmod(0o111)  # searched, not listed: its owner too (the tests may run as root)
+    try:
+        listed = subprocess.run([sys.executable, "-c", f"import os; os.listdir({str(ws.path('d'))!r})"],
+                                preexec_fn=without_dac_override(),
+                                stderr=subprocess.DEVNULL).returncode == 0
+        if listed:
+            pytest.skip("this system lets the test's user list a folder of mode 111")
+        r = ws.kavrolt("-keep", "o.bgl", "d/ten.xml", preexec_fn=without_dac_override())
+    finally:
+        ws.path("d").chmod(0o755)
+    assert r.status == 0, r.stderr
+    assert ws.path("ten.raw").exists() and b"[Source1]" in ws.path("dm50.inf").read_bytes()
