@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console.h"
@@ -19,6 +20,8 @@
 #include "source_plan.h"
 
 namespace {
+
+constexpr std::string_view kUtf8ByteOrderMark = "\xef\xbb\xbf";
 
 void printUsage(const char* programName) {
   std::string first = msg::kUsage[0];
@@ -84,10 +87,14 @@ RunError readFileList(const CommandLine& commandLine, DemPieceReader& reader, So
       if (RunError error = refusePreviewOver(options.previewFile, sources->fileList)) return error;
   }
   std::string line;
-  while (readLine(list.get(), &line))
+  for (bool first = true; readLine(list.get(), &line); first = false) {
+    // Notepad begins a list saved as UTF-8 with a byte-order mark.
+    if (first && line.compare(0, kUtf8ByteOrderMark.size(), kUtf8ByteOrderMark) == 0)
+      line.erase(0, kUtf8ByteOrderMark.size());
     if (RunError error =
             expandSourcePattern(line, false, controlFileOf(*sources), reader, &sources->matches))
       return error;
+  }
   // A list that opens but cannot be read (a folder, on POSIX) is no list:
   // going on would report an empty run as a success.
   if (std::ferror(list.get())) return RunError::fixed(msg::kCantOpenFileList);

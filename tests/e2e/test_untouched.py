@@ -114,3 +114,13 @@ def test_a_file_named_without_wildcards_in_a_folder_that_cannot_be_listed(ws):
         ws.path("d").chmod(0o755)
     assert r.status == 0, r.stderr
     assert ws.path("ten.raw").exists() and b"[Source1]" in ws.path("dm50.inf").read_bytes()
+
+
+def test_a_list_saved_with_a_byte_order_mark_loses_no_line(ws):
+    ws.write("533945.mem", mem_bytes("533945"))
+    ws.write("533946.mem", mem_bytes("533946"))
+    ws.write("list.txt", b"\xef\xbb\xbf533945.mem\r\n533946.mem\r\n")
+    r = ws.kavrolt("-keep", "-f", "list.txt", "o.bgl")
+    assert r.status == 0, r.stderr
+    assert ws.path("533945.raw").exists() and ws.path("533946.raw").exists()
+    assert b"NumberOfSources = 2\n" in ws.path("dm50.inf").read_bytes()
