@@ -43,7 +43,7 @@ RunError commandLineError(const CommandLine& commandLine) {
     case CommandLineStatus::kInvalidThinout:
       return RunError::quoting(msg::kInvalidThinout, commandLine.offending);
     case CommandLineStatus::kInvalidPreviewName:
-      return RunError::quoting(msg::kInvalidPreviewName, commandLine.offending);
+      return RunError::naming(msg::kInvalidPreviewName, commandLine.offending);
   }
   return RunError();
 }
@@ -170,8 +170,8 @@ RunError convert(const CommandLine& commandLine) {
   if (RunError error = runTool(msg::kCompressing, {"tmfcompress.exe", "dm50.tmf", "dm50c.tmf"},
                                msg::kCompressFailed))
     return error;
-  if (RunError error = runTool(msg::kCreateBglBefore + outputName + msg::kCreateBglAfter, packaging,
-                               msg::kPackageFailed))
+  if (RunError error = runTool(namingFile(msg::kCreateBglBefore, outputName, msg::kCreateBglAfter),
+                               packaging, msg::kPackageFailed))
     return error;
   if (!options.keepRaw) removeRawTiles();
   writeMessage(msg::kDone);

@@ -57,15 +57,15 @@ RunError writePreview(const std::string& name, const std::vector<SourceSection>&
 
   std::string temporary;
   std::FILE* file = createImageFileBeside(name, &temporary);
-  if (!file) return RunError::quoting(msg::kCantOpenFile, name);
+  if (!file) return RunError::naming(msg::kCantOpenFile, name);
   const bool written = writeRgbPng(file, canvas.memory(), canvas.width(), canvas.height());
   if (std::fclose(file) != 0 || !written) {
     removeFile(temporary);
-    return RunError::quoting(msg::kCantWriteFile, name);
+    return RunError::naming(msg::kCantWriteFile, name);
   }
   if (!replaceFile(temporary, name)) {
     removeFile(temporary);
-    return RunError::quoting(msg::kCantOpenFile, name);
+    return RunError::naming(msg::kCantOpenFile, name);
   }
   return RunError();
 }

@@ -77,7 +77,7 @@ RunError convertMemSource(ConversionRun& run, int number, ResampleControlFile& c
   if (int line = readMemHeader(stream, &header)) return invalid(line);
   SourceExtent extent = extentOf(header);
   if (!fixedBounds) widenBounds(run.bounds, extent);
-  writeMessage("[" + header.mapName + "]\n");
+  writeMessage(namingFile("[", header.mapName, "]\n"));
   *written = sectionFor(number, header, extent, tileName, run.thinout);
   if (!controlFile.writeSourceSection(*written)) return controlFileNotWritten();
   if (int line = readMemGrid(stream, run.grid.get())) return invalid(line);
@@ -99,7 +99,7 @@ RunError convertDemSource(ConversionRun& run, int number, ResampleControlFile& c
     return RunError::naming(msg::kInvalidDemFile, sourcePath,
                             std::string(" (") + msg::kDemGridBelowThinout + ")\n");
   if (!fixedBounds) widenBounds(run.bounds, source.extent);
-  writeMessage("[" + source.mapName + "]\n");
+  writeMessage(namingFile("[", source.mapName, "]\n"));
   *written = sectionFor(number, source.mapName, source.extent, tileName, tile.columns(),
                         tile.rows(), thinout);
   if (!controlFile.writeSourceSection(*written)) return controlFileNotWritten();
