@@ -60,6 +60,7 @@ RunError runTool(const std::string& progress, const std::vector<std::string>& co
 // Every source of the run, the "-f" list's first, each with what it is.
 struct Sources {
   std::vector<SourceMatch> matches;
+  std::vector<ScopedFile> files;  // each match's, from its look to its read
   bool hasFileList = false;
   FileIdentity fileList;
   bool hasControlFile = false;  // "dm50.inf" is there already
@@ -91,8 +92,8 @@ RunError readFileList(const CommandLine& commandLine, DemPieceReader& reader, So
     // Notepad begins a list saved as UTF-8 with a byte-order mark.
     if (first && line.compare(0, kUtf8ByteOrderMark.size(), kUtf8ByteOrderMark) == 0)
       line.erase(0, kUtf8ByteOrderMark.size());
-    if (RunError error =
-            expandSourcePattern(line, false, controlFileOf(*sources), reader, &sources->matches))
+    if (RunError error = expandSourcePattern(line, false, controlFileOf(*sources), reader,
+                                             &sources->matches, &sources->files))
       return error;
   }
   // A list that opens but cannot be read (a folder, on POSIX) is no list:
@@ -111,7 +112,7 @@ RunError findSources(const CommandLine& commandLine, Sources* sources) {
     if (argument == "--")
       fixedBounds = true;
     else if (RunError error = expandSourcePattern(argument, fixedBounds, controlFileOf(*sources),
-                                                  reader, &sources->matches))
+                                                  reader, &sources->matches, &sources->files))
       return error;
   }
   for (const SourceMatch& match : sources->matches) {
@@ -150,8 +151,8 @@ RunError convert(const CommandLine& commandLine) {
   int sourceCount = 0;
   for (const PlannedTile& tile : tiles) {
     SourceSection section;
-    if (RunError error =
-            convertPlannedTile(run, sourceCount + 1, controlFile, sources.matches, tile, &section))
+    if (RunError error = convertPlannedTile(run, sourceCount + 1, controlFile, sources.matches,
+                                            sources.files, tile, &section))
       return error;
     written.record(section);
     ++sourceCount;

@@ -59,7 +59,7 @@ bool isInWorkingFolder(const std::string& path) {
 
 RunError expandSourcePattern(const std::string& pattern, bool fixedBounds,
                              const FileIdentity* controlFile, DemPieceReader& reader,
-                             std::vector<SourceMatch>* matches) {
+                             std::vector<SourceMatch>* matches, std::vector<ScopedFile>* files) {
   const std::string name = lastComponentOf(pattern);
   const bool hasWildcards = name.find_first_of("*?") != std::string::npos;
   std::vector<FoundEntry> found;
@@ -81,7 +81,7 @@ RunError expandSourcePattern(const std::string& pattern, bool fixedBounds,
       return RunError::naming(msg::kCantOpenFile, match.path);
     // Only a few hundred bytes at each end are read here, and a GSI file's
     // head in blocks of the reader's own.
-    const ScopedFile source = openSourceFile(match.path);
+    ScopedFile source = openSourceFile(match.path);
     if (!source) {
       // Left out, a file that may not be read would be a hole in the scenery
       // of a run that reports success.
@@ -104,6 +104,7 @@ RunError expandSourcePattern(const std::string& pattern, bool fixedBounds,
         return RunError::of(fault);
     }
     matches->push_back(std::move(match));
+    files->push_back(files->size() < kMostSourcesHeld ? std::move(source) : ScopedFile());
   }
   return RunError();
 }

@@ -33,6 +33,11 @@ SourceKind sourceKindOf(std::string_view head, std::string_view tail, std::strin
 // its start again after it. `path` is the source's, for an empty file.
 SourceKind sourceKindOfFile(std::FILE* source, const std::string& path);
 
+// How many sources a run keeps open from their look to their read: well
+// within the open files that every system allows a process (Windows' C
+// library: 512 streams).
+inline constexpr size_t kMostSourcesHeld = 256;
+
 // One match of a source pattern, as its first bytes (and, for a GSI
 // source, its head) tell.
 struct SourceMatch {
@@ -65,8 +70,12 @@ bool isGsiFileNamedBefore(const std::vector<SourceMatch>& matches, size_t count,
 // "dm50.inf" when there is one) is passed over: "*" names every file. Refuses
 // a file that matches but may not be read ("can't open file : PATH"), and a
 // GSI source whose head is bad.
+// `files` gets each match's file, open from its look to its read, so that
+// the file read is the file looked at (and opened once); beyond the first
+// kMostSourcesHeld matches of the run it gets none, and the conversion opens
+// such a source again.
 RunError expandSourcePattern(const std::string& pattern, bool fixedBounds,
                              const FileIdentity* controlFile, DemPieceReader& reader,
-                             std::vector<SourceMatch>* matches);
+                             std::vector<SourceMatch>* matches, std::vector<ScopedFile>* files);
 
 #endif  // CONVERTER_SOURCE_PATTERN_H_

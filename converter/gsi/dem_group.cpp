@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dem_messages.h"
 #include "mesh_code.h"
 
 bool readDemGroup(DemPieceReader& reader, MergedGrid& merged,
@@ -53,11 +54,19 @@ bool readDemGroup(DemPieceReader& reader, MergedGrid& merged,
       if (source.zip && !archive.open(file, &reason)) return invalidZip(source.path, reason, fault);
     }
     if (source.zip) {
-      const ZipEntry& entry = archive.entries()[static_cast<size_t>(ranked.piece->member)];
+      // A zip that lost members since its head was read has no such entry.
+      const size_t member = static_cast<size_t>(ranked.piece->member);
+      if (member >= archive.entries().size())
+        return invalidZip(source.path, gsi_msg::kDemChanged, fault);
+      const ZipEntry& entry = archive.entries()[member];
       if (!reader.readMember(archive, entry, DemReadMode::kWhole, source.path, fault)) return false;
+      if (!isPieceLookedAt(*ranked.piece, reader.dem()))
+        return invalidZip(source.path, gsi_msg::kDemChanged, fault);
     } else {
       std::rewind(file);
       if (!reader.readFile(file, DemReadMode::kWhole, source.path, fault)) return false;
+      if (!isPieceLookedAt(*ranked.piece, reader.dem()))
+        return invalidDem(source.path, gsi_msg::kDemChanged, fault);
     }
     // Placed as the file now says: the merge reads no cell outside the
     // piece's grid and tuples, whatever its head said.
