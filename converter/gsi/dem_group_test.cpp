@@ -245,4 +245,25 @@ TEST_F(ReadDemGroup, ALoneSourceChangedSinceItsLook) {
   EXPECT_TRUE(readDemSource(reader_, zip_.file, true, "z.zip", &group[1].head, &source, &fault));
 }
 
+TEST_F(ReadDemGroup, PiecesOfOneTertiaryMeshMakeThatMeshsTile) {
+  TempFile copy(northWest_.data);
+  std::vector<DemGroupSource> group = {{"a.xml", false, {}}, {"b.xml", false, {}}};
+  DemFault fault;
+  ASSERT_TRUE(readDemHead(reader_, copy.file, false, "a.xml", &group[0].head, &fault));
+  group[1].head = group[0].head;
+  auto open = [&](size_t) {
+    std::rewind(copy.file);
+    return copy.file;
+  };
+  DemSource tile;
+  ASSERT_TRUE(readDemGroup(reader_, merged_, group, open, &tile, &fault)) << fault.reason;
+  const DemSource alone = this->alone(northWest_);
+  EXPECT_EQ(tile.mapName, "FG-GML-5238-74-90 5m");
+  EXPECT_EQ(tile.extent.north, alone.extent.north);
+  EXPECT_EQ(tile.extent.west, alone.extent.west);
+  ASSERT_EQ(tile.tile.columns(), 225);
+  ASSERT_EQ(tile.tile.rows(), 150);
+  EXPECT_TRUE(tile.tile.heights() == alone.tile.heights());
+}
+
 }  // namespace

@@ -124,3 +124,35 @@ def test_a_list_saved_with_a_byte_order_mark_loses_no_line(ws):
     assert r.status == 0, r.stderr
     assert ws.path("533945.raw").exists() and ws.path("533946.raw").exists()
     assert b"NumberOfSources = 2\n" in ws.path("dm50.inf").read_bytes()
+
+
+def sections_of(ws):
+    """Each source section of dm50.inf as {key: value} (values as bytes)."""
+    text = ws.path("dm50.inf").read_bytes()
+    found = []
+    for block in text.split(b"\n\n"):
+        if b"[Source" in block and b"[Source]" not in block:
+            found.append(dict(line.split(b" = ", 1) for line in block.split(b"\n")
+                              if b" = " in line))
+    return [{k.strip().decode(): v for k, v in s.items()} for s in found]
+
+
+@pytest.mark.parametrize("pieces", [
+    [Dem("52387400", "DEM5A", columns=4, rows=2)] * 2,
+    [Dem("52387400", "DEM5A", columns=4, rows=2), Dem("52387400", "DEM1A", columns=20, rows=10)],
+], ids=["one file twice", "5 m and 1 m of one place"])
+def test_a_group_in_one_tertiary_mesh_gives_that_meshs_tile(ws, pieces):
+    names = []
+    for i, piece in enumerate(pieces):
+        names.append(f"copy{i}/" + piece.file_name())
+        ws.write(names[-1], piece.xml())
+    r = ws.kavrolt("-keep", "o.bgl", *names)
+    assert r.status == 0, r.stderr
+    finest = min(pieces, key=lambda p: int(p.spacing[:-1]))
+    (section,) = sections_of(ws)
+    assert (int(section["NumOfCellsPerLine"]), int(section["NumOfLines"])) == (
+        finest.columns, finest.rows)
+    assert r.stderr.startswith(b"[" + finest.map_name + b"]\n")
+    if pieces[0] is pieces[1]:
+        tile = pieces[0].file_name()[:-4] + ".raw"
+        assert ws.path(tile).read_bytes() == pieces[0].tile()
