@@ -157,6 +157,7 @@ RunError convert(const CommandLine& commandLine) {
     written.record(section);
     ++sourceCount;
   }
+  sources.files.clear();  // every source read: none held open while the tools run
 
   if (options.hasPreview)
     if (RunError error = writePreview(options.previewFile, written.sections, run.bounds))
