@@ -77,7 +77,7 @@ RunError convertMemSource(ConversionRun& run, int number, ResampleControlFile& c
   if (int line = readMemHeader(stream, &header)) return invalid(line);
   SourceExtent extent = extentOf(header);
   if (!fixedBounds) widenBounds(run.bounds, extent);
-  writeMessage("[" + header.mapName + "]\n");
+  writeMessage(namingFile("[", header.mapName, "]\n"));
   *written = sectionFor(number, header, extent, tileName, run.thinout);
   if (!controlFile.writeSourceSection(*written)) return controlFileNotWritten();
   if (int line = readMemGrid(stream, run.grid.get())) return invalid(line);
@@ -99,7 +99,7 @@ RunError convertDemSource(ConversionRun& run, int number, ResampleControlFile& c
     return RunError::naming(msg::kInvalidDemFile, sourcePath,
                             std::string(" (") + msg::kDemGridBelowThinout + ")\n");
   if (!fixedBounds) widenBounds(run.bounds, source.extent);
-  writeMessage("[" + source.mapName + "]\n");
+  writeMessage(namingFile("[", source.mapName, "]\n"));
   *written = sectionFor(number, source.mapName, source.extent, tileName, tile.columns(),
                         tile.rows(), thinout);
   if (!controlFile.writeSourceSection(*written)) return controlFileNotWritten();
@@ -107,28 +107,41 @@ RunError convertDemSource(ConversionRun& run, int number, ResampleControlFile& c
       tileName, layOutTile(tile.heights().data(), tile.columns(), tile.rows(), thinout, &run.tile));
 }
 
+// Source i at its start: the file its look opened, or, beyond those held,
+// the file opened again, when it is still the one looked at (else null).
+std::FILE* fileOf(const std::vector<SourceMatch>& matches, const std::vector<ScopedFile>& files,
+                  size_t i, ScopedFile* reopened) {
+  if (files[i]) {
+    std::rewind(files[i].get());
+    return files[i].get();
+  }
+  *reopened = openSourceFile(matches[i].path);
+  FileIdentity identity;
+  if (!*reopened || !identifyFile(reopened->get(), &identity) || identity != matches[i].identity)
+    return nullptr;
+  return reopened->get();
+}
+
 // Reads a GSI source, or the group of several, whole into run.demSource.
 RunError readGsiTile(ConversionRun& run, const std::vector<SourceMatch>& matches,
-                     const PlannedTile& tile) {
-  const SourceMatch& first = matches[tile.sources.front()];
+                     const std::vector<ScopedFile>& files, const PlannedTile& tile) {
+  const size_t firstIndex = tile.sources.front();
+  const SourceMatch& first = matches[firstIndex];
   DemFault fault;
+  ScopedFile reopened;
   if (tile.sources.size() == 1) {
-    const ScopedFile source = openSourceFile(first.path);
+    std::FILE* source = fileOf(matches, files, firstIndex, &reopened);
     if (!source) return RunError::naming(msg::kCantOpenFile, first.path);
-    if (!readDemSource(*run.demReader, source.get(), first.kind == SourceKind::kZip, first.path,
-                       run.demSource.get(), &fault))
+    if (!readDemSource(*run.demReader, source, first.kind == SourceKind::kZip, first.path,
+                       &first.head, run.demSource.get(), &fault))
       return RunError::of(fault);
     return RunError();
   }
   std::vector<DemGroupSource> sources;
   for (size_t i : tile.sources)
     sources.push_back({matches[i].path, matches[i].kind == SourceKind::kZip, matches[i].head});
-  ScopedFile open;
-  auto reopen = [&](size_t i) {
-    open = openSourceFile(sources[i].path);
-    return open.get();
-  };
-  if (!readDemGroup(*run.demReader, *run.merged, sources, reopen, run.demSource.get(), &fault))
+  auto open = [&](size_t i) { return fileOf(matches, files, tile.sources[i], &reopened); };
+  if (!readDemGroup(*run.demReader, *run.merged, sources, open, run.demSource.get(), &fault))
     return RunError::of(fault);
   return RunError();
 }
@@ -136,16 +149,18 @@ RunError readGsiTile(ConversionRun& run, const std::vector<SourceMatch>& matches
 }  // namespace
 
 RunError convertPlannedTile(ConversionRun& run, int number, ResampleControlFile& controlFile,
-                            const std::vector<SourceMatch>& matches, const PlannedTile& tile,
+                            const std::vector<SourceMatch>& matches,
+                            const std::vector<ScopedFile>& files, const PlannedTile& tile,
                             SourceSection* written) {
   const SourceMatch& first = matches[tile.sources.front()];
   if (first.kind == SourceKind::kMem) {
-    const ScopedFile source = openSourceFile(first.path);
+    ScopedFile reopened;
+    std::FILE* source = fileOf(matches, files, tile.sources.front(), &reopened);
     if (!source) return RunError::naming(msg::kCantOpenFile, first.path);
-    return convertMemSource(run, number, controlFile, source.get(), first.path, tile.tileName,
+    return convertMemSource(run, number, controlFile, source, first.path, tile.tileName,
                             first.fixedBounds, written);
   }
-  if (RunError error = readGsiTile(run, matches, tile)) return error;
+  if (RunError error = readGsiTile(run, matches, files, tile)) return error;
   return convertDemSource(run, number, controlFile, first.path, tile.tileName, first.fixedBounds,
                           written);
 }

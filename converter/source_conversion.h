@@ -55,10 +55,15 @@ struct ConversionRun {
 // Converts the planned tile into its tile file and section number `number`,
 // which `written` receives: reads its source or its group, prints the
 // progress line "[map name]", writes the section and then the tile. Refuses
-// a source that cannot be opened, is malformed or has a grid smaller than the
-// thinning step, and a section or tile that cannot be written.
+// a source that cannot be opened, is malformed, is no longer what its look
+// found, or has a grid smaller than the thinning step, and a section or tile
+// that cannot be written.
+// Each source is read from its file in `files`, the one its look opened;
+// one without (beyond the first kMostSourcesHeld) is opened again and must
+// still be the file looked at.
 RunError convertPlannedTile(ConversionRun& run, int number, ResampleControlFile& controlFile,
-                            const std::vector<SourceMatch>& matches, const PlannedTile& tile,
+                            const std::vector<SourceMatch>& matches,
+                            const std::vector<ScopedFile>& files, const PlannedTile& tile,
                             SourceSection* written);
 
 // Creates the tile file and writes its bytes. A tile file is created only

@@ -28,9 +28,10 @@ using DemGroupOpener = std::function<std::FILE*(size_t source)>;
 
 // Reads every piece of the sources (all of one secondary mesh), best first,
 // into one tile of the whole secondary mesh at the finest grid among them,
-// named after that mesh and that grid's spacing. Each source is asked for
-// once, its pieces read one after another. `merged` keeps its memory for
-// the next group. On bad input, false with the fault.
+// named after that mesh and that grid's spacing; pieces that all lie in one
+// tertiary mesh make that tertiary mesh's tile instead, as a lone piece does. Each source is asked
+// for once, its pieces read one after another. `merged` keeps its memory for the next group. On bad
+// input, false with the fault.
 bool readDemGroup(DemPieceReader& reader, MergedGrid& merged,
                   const std::vector<DemGroupSource>& sources, const DemGroupOpener& open,
                   DemSource* group, DemFault* fault);
