@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console.h"
@@ -22,6 +23,8 @@
 #include "source_plan.h"
 
 namespace {
+
+constexpr std::string_view kUtf8ByteOrderMark = "\xef\xbb\xbf";
 
 void printUsage(const char* programName) {
   std::string first = msg::kUsage[0];
@@ -43,7 +46,7 @@ RunError commandLineError(const CommandLine& commandLine) {
     case CommandLineStatus::kInvalidThinout:
       return RunError::quoting(msg::kInvalidThinout, commandLine.offending);
     case CommandLineStatus::kInvalidPreviewName:
-      return RunError::quoting(msg::kInvalidPreviewName, commandLine.offending);
+      return RunError::naming(msg::kInvalidPreviewName, commandLine.offending);
   }
   return RunError();
 }
@@ -63,23 +66,42 @@ constexpr int kGeoTiffThreads = 1;
 // Every source of the run, the "-f" list's first, each with what it is.
 struct Sources {
   std::vector<SourceMatch> matches;
+  std::vector<ScopedFile> files;  // each match's, from its look to its read
   bool hasFileList = false;
   FileIdentity fileList;
+  bool hasControlFile = false;  // "dm50.inf" is there already
+  FileIdentity controlFile;
 };
+
+const FileIdentity* controlFileOf(const Sources& sources) {
+  return sources.hasControlFile ? &sources.controlFile : nullptr;
+}
 
 RunError readFileList(const CommandLine& commandLine, DemPieceReader& reader, Sources* sources) {
   const ConverterOptions& options = commandLine.options;
   ScopedFile list(openTextFileForReading(options.fileList));
   if (!list) return RunError::fixed(msg::kCantOpenFileList);
+  // A list that the clean-up takes would be gone after "done.".
+  if (isInWorkingFolder(options.fileList) && isTakenByCleanUp(storedFileName(options.fileList)))
+    return RunError::naming(msg::kCantOpenFile, options.fileList);
   sources->hasFileList = identifyFile(list.get(), &sources->fileList);
+  // A list that is the control file would be emptied before it is read.
+  if (sources->hasFileList && sources->hasControlFile && sources->fileList == sources->controlFile)
+    return RunError::naming(msg::kCantOpenFile, options.fileList);
   if (sources->hasFileList) {
     if (RunError error = refuseOutputOver(commandLine.outputName, sources->fileList)) return error;
     if (options.hasPreview)
       if (RunError error = refusePreviewOver(options.previewFile, sources->fileList)) return error;
   }
   std::string line;
-  while (readLine(list.get(), &line))
-    if (RunError error = expandSourcePattern(line, false, reader, &sources->matches)) return error;
+  for (bool first = true; readLine(list.get(), &line); first = false) {
+    // Notepad begins a list saved as UTF-8 with a byte-order mark.
+    if (first && line.compare(0, kUtf8ByteOrderMark.size(), kUtf8ByteOrderMark) == 0)
+      line.erase(0, kUtf8ByteOrderMark.size());
+    if (RunError error = expandSourcePattern(line, false, controlFileOf(*sources), reader,
+                                             &sources->matches, &sources->files))
+      return error;
+  }
   // A list that opens but cannot be read (a folder, on POSIX) is no list:
   // going on would report an empty run as a success.
   if (std::ferror(list.get())) return RunError::fixed(msg::kCantOpenFileList);
@@ -95,7 +117,8 @@ RunError findSources(const CommandLine& commandLine, Sources* sources) {
   for (const std::string& argument : commandLine.sourceArguments) {
     if (argument == "--")
       fixedBounds = true;
-    else if (RunError error = expandSourcePattern(argument, fixedBounds, reader, &sources->matches))
+    else if (RunError error = expandSourcePattern(argument, fixedBounds, controlFileOf(*sources),
+                                                  reader, &sources->matches, &sources->files))
       return error;
   }
   for (const SourceMatch& match : sources->matches) {
@@ -125,21 +148,22 @@ RunError convert(const CommandLine& commandLine) {
   if (!canRunProgram(packaging) || hasSourceOrTileExtension(storedFileName(outputName)))
     return RunError::naming(msg::kInvalidBglName, outputName);
 
-  if (options.hasGeoTiff)
-    if (RunError error = prepareGeoTiffFolder(options.geoTiffFolder, outputName)) return error;
-
-  ResampleControlFile controlFile;
-  if (!controlFile.open()) return RunError::naming(msg::kCantOpenFile, kControlFileName);
-
-  // Every source is known before the first tile is written.
+  // Every source is known before anything is written, the control file
+  // included.
   Sources sources;
+  sources.hasControlFile = identifyPath(kControlFileName, &sources.controlFile);
   if (RunError error = findSources(commandLine, &sources)) return error;
   std::vector<PlannedTile> tiles;
   if (RunError error = planTiles(sources.matches, sources.hasFileList ? &sources.fileList : nullptr,
-                                 identifyPath, &tiles))
+                                 controlFileOf(sources), identifyPath, &tiles))
     return error;
-  if (options.hasGeoTiff)
+  if (options.hasGeoTiff) {
     if (RunError error = refuseGeoTiffsOverSources(commandLine, tiles, sources)) return error;
+    if (RunError error = prepareGeoTiffFolder(options.geoTiffFolder, outputName)) return error;
+  }
+
+  ResampleControlFile controlFile;
+  if (!controlFile.open()) return RunError::naming(msg::kCantOpenFile, kControlFileName);
 
   ConversionRun run;
   run.thinout = options.thinout;
@@ -147,12 +171,13 @@ RunError convert(const CommandLine& commandLine) {
   run.jobs = options.jobs > 0 ? options.jobs : std::min(processorCount(), kMostJobs);
   WrittenTiles written;
   written.recorded = options.hasPreview || options.hasGeoTiff;
-  SourceFilesByPath files(sources.matches);
+  LookedAtSources files(sources.matches, sources.files);
   if (RunError error =
           convertPlannedTiles(run, controlFile, sources.matches, tiles, files,
                               [&](const SourceSection& section) { written.record(section); }))
     return error;
   const int sourceCount = static_cast<int>(tiles.size());
+  sources.files.clear();  // every source read: none held open while the tools run
 
   if (options.hasPreview)
     if (RunError error = writePreview(options.previewFile, written.sections, run.bounds))
@@ -171,8 +196,8 @@ RunError convert(const CommandLine& commandLine) {
   if (RunError error = runTool(msg::kCompressing, {"tmfcompress.exe", "dm50.tmf", "dm50c.tmf"},
                                msg::kCompressFailed))
     return error;
-  if (RunError error = runTool(msg::kCreateBglBefore + outputName + msg::kCreateBglAfter, packaging,
-                               msg::kPackageFailed))
+  if (RunError error = runTool(namingFile(msg::kCreateBglBefore, outputName, msg::kCreateBglAfter),
+                               packaging, msg::kPackageFailed))
     return error;
   if (!options.keepRaw) removeRawTiles();
   writeMessage(msg::kDone);

@@ -19,15 +19,15 @@ RunError writePreview(const std::string& name, const std::vector<SourceSection>&
   canvas.shade();
 
   WholeFile image(name);
-  if (!image.file()) return RunError::quoting(msg::kCantOpenFile, name);
+  if (!image.file()) return RunError::naming(msg::kCantOpenFile, name);
   const bool written = writeRgbPng(image.file(), canvas.memory(), canvas.width(), canvas.height());
   switch (image.putInPlace(written)) {
     case WholeFile::Outcome::kInPlace:
       break;
     case WholeFile::Outcome::kWriteFailed:
-      return RunError::quoting(msg::kCantWriteFile, name);
+      return RunError::naming(msg::kCantWriteFile, name);
     case WholeFile::Outcome::kCantReplace:
-      return RunError::quoting(msg::kCantOpenFile, name);
+      return RunError::naming(msg::kCantOpenFile, name);
   }
   return RunError();
 }

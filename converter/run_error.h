@@ -11,9 +11,10 @@
 #include "dem_fault.h"
 
 // head + name + tail: the one way a message names a file (a source, a zip
-// member, a tile, the output), each control byte of the name (below 0x20,
-// and 0x7F) shown as '?', so that a name cannot move the cursor, clear the
-// screen or fake a line of its own.
+// member, a tile, the output, the preview) or what a file names itself (a
+// .mem map name), each control byte of the name (below 0x20, and 0x7F) shown
+// as '?', so that a name cannot move the cursor, clear the screen or fake a
+// line of its own.
 std::string namingFile(std::string_view head, std::string_view name, std::string_view tail = "\n");
 
 class RunError {

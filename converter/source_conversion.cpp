@@ -67,16 +67,23 @@ RunError writeTileFile(const std::string& tileName, TileBytes tile) {
   return RunError();
 }
 
-SourceFilesByPath::SourceFilesByPath(const std::vector<SourceMatch>& matches)
-    : matches_(matches), files_(matches.size()) {}
+LookedAtSources::LookedAtSources(const std::vector<SourceMatch>& matches,
+                                 std::vector<ScopedFile>& held)
+    : matches_(matches), held_(held), reopened_(matches.size()) {}
 
-std::FILE* SourceFilesByPath::open(size_t match) {
-  files_[match] = openSourceFile(matches_[match].path);
-  return files_[match].get();
+std::FILE* LookedAtSources::open(size_t match) {
+  if (match < held_.size() && held_[match]) return held_[match].get();
+  ScopedFile& file = reopened_[match];
+  file = openSourceFile(matches_[match].path);
+  FileIdentity identity;
+  if (file && (!identifyFile(file.get(), &identity) || identity != matches_[match].identity))
+    file.close();
+  return file.get();
 }
 
-void SourceFilesByPath::close(size_t match) {
-  files_[match].close();
+void LookedAtSources::close(size_t match) {
+  if (match < held_.size()) held_[match].close();
+  reopened_[match].close();
 }
 
 namespace {
@@ -179,14 +186,16 @@ class Conversion {
         invalidZip(path, gsi_msg::kZipNoXmlMember, fault);
         return nullptr;
       }
-      if (unit.piece < source.xmlMembers.size()) entry = source.xmlMembers[unit.piece];
+      // Members other than the look found: the zip was changed in between.
+      const size_t looked = matches_[unit.match].head.pieces.size();
+      if (source.xmlMembers.size() == looked) entry = source.xmlMembers[unit.piece];
     } else {
-      const int member = matches_[unit.match].head.pieces[unit.piece].member;
-      if (member >= 0) entry = static_cast<size_t>(member);
+      const ZipEntry* member =
+          memberLookedAt(source.archive, matches_[unit.match].head.pieces[unit.piece]);
+      if (member) return member;
     }
-    // The zip has fewer members than when it was looked at.
     if (entry >= entries.size()) {
-      invalidZip(path, gsi_msg::kZipBadCentralDirectory, fault);
+      invalidZip(path, gsi_msg::kDemChanged, fault);
       return nullptr;
     }
     return &entries[entry];
@@ -213,7 +222,8 @@ class Conversion {
         return true;
       case UnitKind::kGmlFile:
         std::rewind(source.file);
-        if (!readDemSource(readers.dem, source.file, false, match.path, &slot.source, &fault))
+        if (!readDemSource(readers.dem, source.file, false, match.path, &match.head, &slot.source,
+                           &fault))
           slot.error = RunError::of(fault);
         return true;
       case UnitKind::kZipMember:
@@ -221,14 +231,22 @@ class Conversion {
         break;
     }
     bool read;
+    const DemPiece* look =
+        unit.piece < match.head.pieces.size() ? &match.head.pieces[unit.piece] : nullptr;
     if (match.kind == SourceKind::kZip) {
       slot.zipMembers = source.xmlMembers.size();
       const ZipEntry* entry = memberOf(unit, source, &fault);
       read = entry && readers.dem.readMember(source.archive, *entry, DemReadMode::kWhole,
                                              match.path, &fault);
+      if (read && look &&
+          !isMemberLookedAt(*look, static_cast<size_t>(entry - source.archive.entries().data()),
+                            readers.dem.dem()))
+        read = invalidZip(match.path, gsi_msg::kDemChanged, &fault);
     } else {
       std::rewind(source.file);
       read = readers.dem.readFile(source.file, DemReadMode::kWhole, match.path, &fault);
+      if (read && look && !isPieceLookedAt(*look, readers.dem.dem()))
+        read = invalidDem(match.path, gsi_msg::kDemChanged, &fault);
     }
     if (!read) {
       slot.error = RunError::of(fault);
@@ -283,13 +301,10 @@ class Conversion {
         if (unit.firstOfTile) {
           std::vector<const DemSourceHead*> heads;
           for (size_t i : tile.sources) heads.push_back(&matches_[i].head);
-          startDemGroup(heads, orderGroupPieces(heads), *run_.merged, run_.demSource.get());
+          groupOrder_ = orderGroupPieces(heads);
+          startDemGroup(heads, groupOrder_, *run_.merged, run_.demSource.get());
         }
-        // Placed as the file now says: the merge reads no cell outside the
-        // piece's grid and tuples, whatever its head said.
-        run_.merged->lay(placeOf(pieceOf(slot.dem, -1)), slot.dem.columns, slot.dem.rows,
-                         slot.dem.start, slot.dem.count, slot.dem.heights.data(),
-                         kindsOf(slot.dem));
+        layGroupPiece(groupOrder_, unit.firstOfTile, slot.dem, *run_.merged, run_.demSource.get());
         break;
     }
     if (!unit.lastOfTile) return RunError();
@@ -305,7 +320,7 @@ class Conversion {
                         const std::string& tileName) {
     const SourceExtent extent = extentOf(slot.header);
     if (!source.fixedBounds) widenBounds(run_.bounds, extent);
-    writeMessage("[" + slot.header.mapName + "]\n");
+    writeMessage(namingFile("[", slot.header.mapName, "]\n"));
     const SourceSection section = sectionFor(number, slot.header, extent, tileName, run_.thinout);
     if (!controlFile_.writeSourceSection(section)) return controlFileNotWritten();
     if (slot.gridError) return slot.gridError;
@@ -328,7 +343,7 @@ class Conversion {
       return RunError::naming(msg::kInvalidDemFile, first.path,
                               std::string(" (") + msg::kDemGridBelowThinout + ")\n");
     if (!first.fixedBounds) widenBounds(run_.bounds, source.extent);
-    writeMessage("[" + source.mapName + "]\n");
+    writeMessage(namingFile("[", source.mapName, "]\n"));
     const SourceSection section = sectionFor(number, source.mapName, source.extent, tileName,
                                              tile.columns(), tile.rows(), thinout);
     if (!controlFile_.writeSourceSection(section)) return controlFileNotWritten();
@@ -351,6 +366,7 @@ class Conversion {
   std::vector<std::unique_ptr<WorkerReaders>> workers_;
   std::vector<DecodedUnit> slots_;
   std::unique_ptr<ZipTileBuilder> zipTile_;
+  GroupOrder groupOrder_;
   RunError error_;
 };
 

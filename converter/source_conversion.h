@@ -52,16 +52,20 @@ class SourceFiles {
   virtual void close(size_t match) = 0;
 };
 
-// Opens each source by its path when it is asked for.
-class SourceFilesByPath : public SourceFiles {
+// Each source read from the file its look opened (`held`, one for each of
+// the run's first kMostSourcesHeld matches); a source without one is opened
+// again and must still be the file looked at, else it counts as one that
+// cannot be opened.
+class LookedAtSources : public SourceFiles {
  public:
-  explicit SourceFilesByPath(const std::vector<SourceMatch>& matches);
+  LookedAtSources(const std::vector<SourceMatch>& matches, std::vector<ScopedFile>& held);
   std::FILE* open(size_t match) override;
   void close(size_t match) override;
 
  private:
   const std::vector<SourceMatch>& matches_;
-  std::vector<ScopedFile> files_;
+  std::vector<ScopedFile>& held_;
+  std::vector<ScopedFile> reopened_;
 };
 
 // What the conversion carries from one tile to the next: the destination it
@@ -86,8 +90,9 @@ using WrittenSection = std::function<void(const SourceSection&)>;
 // and a group's pieces are read and decoded on run.jobs threads, while the
 // tiles, sections and messages come exactly as one thread gives them, and
 // the first source in the list that fails is the one refused. Refuses a
-// source that cannot be opened, is malformed or has a grid smaller than the
-// thinning step, and a section or tile that cannot be written.
+// source that cannot be opened, is malformed, is no longer what its look
+// found, or has a grid smaller than the thinning step, and a section or
+// tile that cannot be written.
 RunError convertPlannedTiles(ConversionRun& run, ResampleControlFile& controlFile,
                              const std::vector<SourceMatch>& matches,
                              const std::vector<PlannedTile>& tiles, SourceFiles& files,

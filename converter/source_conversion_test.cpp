@@ -108,11 +108,22 @@ class ConvertPlannedTile : public ::testing::Test {
     match.path = path;
     match.foundName = path;
     match.kind = kind;
+    identifyPath(path, &match.identity);
+    // The head, as the look reads it.
+    if (kind != SourceKind::kMem) {
+      ScopedFile file = openSourceFile(path);
+      DemPieceReader reader;
+      DemFault fault;
+      if (file)
+        readDemHead(reader, file.get(), kind == SourceKind::kZip, path, &match.head, &fault);
+    }
+    // Not held open since its look: opened again, as a run's later sources are.
+    std::vector<ScopedFile> files(1);
     ConversionRun run;
     run.thinout = thinout;
     const std::vector<SourceMatch> matches = {match};
-    SourceFilesByPath files(matches);
-    return convertPlannedTiles(run, controlFile_, matches, {PlannedTile{{0}, tileName}}, files,
+    LookedAtSources sources(matches, files);
+    return convertPlannedTiles(run, controlFile_, matches, {PlannedTile{{0}, tileName}}, sources,
                                [](const SourceSection&) {})
         .message();
   }
@@ -150,6 +161,31 @@ TEST_F(ConvertPlannedTile, RefusesWhatCannotBeConverted) {
     EXPECT_EQ(convert(c.path, c.kind, c.tileName, c.thinout), c.message) << c.what;
   EXPECT_TRUE(convert("a.xml", SourceKind::kGml, "a.raw").empty());
   EXPECT_EQ(std::filesystem::file_size("a.raw"), 2u * 225 * 150);
+}
+
+// The source read is the file the look opened: another file put in its
+// place in between (here: the held file is another mesh's) stops the run.
+TEST_F(ConvertPlannedTile, RefusesASourceChangedSinceItsLook) {
+  write("a.xml", demFile("52387400", "DEM5A").data);
+  write("b.xml", demFile("52387401", "DEM5A").data);
+  SourceMatch match;
+  match.path = match.foundName = "a.xml";
+  match.kind = SourceKind::kGml;
+  identifyPath("a.xml", &match.identity);
+  DemPieceReader reader;
+  DemFault fault;
+  std::vector<ScopedFile> files;
+  files.push_back(openSourceFile("a.xml"));
+  ASSERT_TRUE(readDemHead(reader, files[0].get(), false, "a.xml", &match.head, &fault));
+  files[0] = openSourceFile("b.xml");
+  ConversionRun run;
+  const std::vector<SourceMatch> matches = {match};
+  LookedAtSources sources(matches, files);
+  EXPECT_EQ(convertPlannedTiles(run, controlFile_, matches, {PlannedTile{{0}, "a.raw"}}, sources,
+                                [](const SourceSection&) {})
+                .message(),
+            "invalid dem file : a.xml (changed since it was first read)\n");
+  EXPECT_FALSE(std::filesystem::exists("a.raw"));
 }
 
 TEST_F(ConvertPlannedTile, RefusesAControlFileThatLostItsSection) {

@@ -41,11 +41,37 @@ bool isGsiFileNamedBefore(const std::vector<SourceMatch>& matches, size_t count,
   return false;
 }
 
-RunError expandSourcePattern(const std::string& pattern, bool fixedBounds, DemPieceReader& reader,
-                             std::vector<SourceMatch>* matches) {
+namespace {
+
+// Neither "*" nor "?" is ever the second byte of a double-byte character.
+std::string lastComponentOf(const std::string& pattern) {
+  return pattern.substr(folderPartOf(pattern).size());
+}
+
+}  // namespace
+
+bool isInWorkingFolder(const std::string& path) {
+  const std::string folder = folderPartOf(path);
+  if (folder.empty()) return true;
+  FileIdentity named, working;
+  return identifyPath(folder, &named) && identifyPath(".", &working) && named == working;
+}
+
+RunError expandSourcePattern(const std::string& pattern, bool fixedBounds,
+                             const FileIdentity* controlFile, DemPieceReader& reader,
+                             std::vector<SourceMatch>* matches, std::vector<ScopedFile>* files) {
+  const std::string name = lastComponentOf(pattern);
+  const bool hasWildcards = name.find_first_of("*?") != std::string::npos;
   std::vector<FoundEntry> found;
-  if (!findEntries(pattern, &found)) return RunError();
+  if (!findEntries(pattern, &found)) {
+    // A pattern without wildcards names one file: it is opened even where its
+    // folder may be searched but not listed (mode 711, a home folder on a
+    // shared machine).
+    if (hasWildcards || name.empty()) return RunError();
+    found.push_back(FoundEntry{name, false, true});
+  }
   const std::string folder = folderPartOf(pattern);
+  const bool inWorkingFolder = isInWorkingFolder(pattern);
   for (const FoundEntry& entry : found) {
     SourceMatch match;
     match.path = folder + entry.name;
@@ -55,7 +81,7 @@ RunError expandSourcePattern(const std::string& pattern, bool fixedBounds, DemPi
       return RunError::naming(msg::kCantOpenFile, match.path);
     // Only a few hundred bytes at each end are read here, and a GSI file's
     // head in blocks of the reader's own.
-    const ScopedFile source = openSourceFile(match.path);
+    ScopedFile source = openSourceFile(match.path);
     if (!source) {
       // Left out, a file that may not be read would be a hole in the scenery
       // of a run that reports success.
@@ -65,8 +91,10 @@ RunError expandSourcePattern(const std::string& pattern, bool fixedBounds, DemPi
     }
     match.foundName = entry.name;
     match.fixedBounds = fixedBounds;
+    match.inWorkingFolder = inWorkingFolder;
     if (!identifyFile(source.get(), &match.identity))
       return RunError::naming(msg::kCantOpenFile, match.path);
+    if (hasWildcards && controlFile && match.identity == *controlFile) continue;
     match.kind = sourceKindOfFile(source.get(), match.path);
     // A file named before has its head known already.
     if (match.kind != SourceKind::kMem && !isGsiFileNamedBefore(*matches, matches->size(), match)) {
@@ -76,6 +104,7 @@ RunError expandSourcePattern(const std::string& pattern, bool fixedBounds, DemPi
         return RunError::of(fault);
     }
     matches->push_back(std::move(match));
+    files->push_back(files->size() < kMostSourcesHeld ? std::move(source) : ScopedFile());
   }
   return RunError();
 }

@@ -33,6 +33,11 @@ SourceKind sourceKindOf(std::string_view head, std::string_view tail, std::strin
 // its start again after it. `path` is the source's, for an empty file.
 SourceKind sourceKindOfFile(std::FILE* source, const std::string& path);
 
+// How many sources a run keeps open from their look to their read: well
+// within the open files that every system allows a process (Windows' C
+// library: 512 streams).
+inline constexpr size_t kMostSourcesHeld = 256;
+
 // One match of a source pattern, as its first bytes (and, for a GSI
 // source, its head) tell.
 struct SourceMatch {
@@ -41,8 +46,13 @@ struct SourceMatch {
   SourceKind kind = SourceKind::kMem;
   FileIdentity identity;
   bool fixedBounds = false;  // "--" stood before it
-  DemSourceHead head;        // a GSI source's; none for a file named before
+  bool inWorkingFolder = false;
+  DemSourceHead head;  // a GSI source's; none for a file named before
 };
+
+// Whether a path names a file of the working folder: its folder part is
+// none, or reaches the working folder.
+bool isInWorkingFolder(const std::string& path);
 
 // Whether a GSI match is a file that one of the first `count` matches names
 // as a GSI source already: the same GSI file named twice counts once.
@@ -54,10 +64,18 @@ bool isGsiFileNamedBefore(const std::vector<SourceMatch>& matches, size_t count,
 // is read too (a GML file up to its tuple list, a zip's directory and its
 // members' beginnings) with `reader`. Matches that are no files (folders,
 // pipes, devices) are skipped silently; a pattern that matches nothing adds
-// nothing. `fixedBounds` is the "--" state the matches take. Refuses a file
-// that matches but may not be read ("can't open file : PATH"), and a GSI
-// source whose head is bad.
-RunError expandSourcePattern(const std::string& pattern, bool fixedBounds, DemPieceReader& reader,
-                             std::vector<SourceMatch>* matches);
+// nothing. A pattern without wildcards whose folder cannot be listed names
+// its file all the same. `fixedBounds` is the "--" state the matches take. A match of a
+// wildcard that is the run's control file (`controlFile`, the identity of
+// "dm50.inf" when there is one) is passed over: "*" names every file. Refuses
+// a file that matches but may not be read ("can't open file : PATH"), and a
+// GSI source whose head is bad.
+// `files` gets each match's file, open from its look to its read, so that
+// the file read is the file looked at (and opened once); beyond the first
+// kMostSourcesHeld matches of the run it gets none, and the conversion opens
+// such a source again.
+RunError expandSourcePattern(const std::string& pattern, bool fixedBounds,
+                             const FileIdentity* controlFile, DemPieceReader& reader,
+                             std::vector<SourceMatch>* matches, std::vector<ScopedFile>* files);
 
 #endif  // CONVERTER_SOURCE_PATTERN_H_

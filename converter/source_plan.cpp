@@ -5,6 +5,7 @@
 
 #include "ansi_text.h"
 #include "converter_messages.h"
+#include "wildcard.h"
 
 namespace {
 
@@ -22,6 +23,10 @@ std::string asWindowsCompares(const std::string& name) {
 }
 
 }  // namespace
+
+bool isTakenByCleanUp(const std::string& name) {
+  return matchesWildcard("*" + std::string(kTileExtension), name);
+}
 
 std::string tileNameFor(const std::string& foundName) {
   size_t dot = findLastCharacter(foundName, ".");
@@ -83,7 +88,8 @@ void nameTiles(const std::vector<SourceMatch>& matches, std::vector<PlannedTile>
 }
 
 RunError planTiles(const std::vector<SourceMatch>& matches, const FileIdentity* fileList,
-                   const IdentifyPath& identify, std::vector<PlannedTile>* tiles) {
+                   const FileIdentity* controlFile, const IdentifyPath& identify,
+                   std::vector<PlannedTile>* tiles) {
   *tiles = groupSources(matches);
   nameTiles(matches, tiles);
   for (const PlannedTile& tile : *tiles) {
@@ -100,5 +106,11 @@ RunError planTiles(const std::vector<SourceMatch>& matches, const FileIdentity* 
     }
     if (refused) return RunError::naming(msg::kCantOpenFile, name);
   }
+  // A source that the clean-up takes would be gone after "done.", and one
+  // that is the control file would be emptied before it is read.
+  for (const SourceMatch& match : matches)
+    if ((match.inWorkingFolder && isTakenByCleanUp(match.foundName)) ||
+        (controlFile && match.identity == *controlFile))
+      return RunError::naming(msg::kCantOpenFile, match.path);
   return RunError();
 }

@@ -45,16 +45,24 @@ void nameTiles(const std::vector<SourceMatch>& matches, std::vector<PlannedTile>
 // "533901.mem" -> "533901.raw", "a.b.mem" -> "a.b.raw".
 std::string tileNameFor(const std::string& foundName);
 
+// Whether the clean-up ("del *.raw") takes a file of the working folder of
+// this name: it ends in ".raw", letter case aside.
+bool isTakenByCleanUp(const std::string& name);
+
 // Which file a name in the working folder reaches, as identifyPath tells;
 // false when none.
 using IdentifyPath = std::function<bool(const std::string& name, FileIdentity* identity)>;
 
 // The plan of a run, once every source pattern is expanded: groups, names,
-// and the refusal of any tile that must not be written ("can't open file :
-// TILE"): one that would replace a source of the run or the "-f" list (its
-// identity, or null), or whose name would break its quoted line in the
-// control file. Nothing is written before it.
+// and the refusals, before anything is written: a source that the clean-up
+// would take or that is the run's control file ("can't open file : PATH"),
+// and a tile that must not be written ("can't open file : TILE"): one that
+// would replace a source of the run or the "-f" list, or whose name would
+// break its quoted line in the control file. `fileList` and `controlFile`
+// are the identities of the "-f" list and of "dm50.inf", each null when there
+// is none.
 RunError planTiles(const std::vector<SourceMatch>& matches, const FileIdentity* fileList,
-                   const IdentifyPath& identify, std::vector<PlannedTile>* tiles);
+                   const FileIdentity* controlFile, const IdentifyPath& identify,
+                   std::vector<PlannedTile>* tiles);
 
 #endif  // CONVERTER_SOURCE_PLAN_H_

@@ -21,6 +21,13 @@ SourceMatch match(const std::string& name, uint64_t file, const std::string& mes
   return m;
 }
 
+// The same, found in the working folder.
+SourceMatch here(SourceMatch m) {
+  m.path = m.foundName;
+  m.inWorkingFolder = true;
+  return m;
+}
+
 struct Planned {
   std::vector<size_t> sources;
   std::string name;
@@ -116,7 +123,7 @@ TEST(PlanTiles, RefusesATileThatMustNotBeWritten) {
     std::map<std::string, uint64_t> folder;
     std::string message;  // empty: planned
   };
-  const FileIdentity list{0, 9};
+  const FileIdentity list{0, 9}, control{0, 8};
   const Case cases[] = {
       {"nothing of that name", {match("x.mem", 1)}, {}, ""},
       {"a file of the user's that is no source", {match("x.mem", 1)}, {{"x.raw", 5}}, ""},
@@ -129,18 +136,28 @@ TEST(PlanTiles, RefusesATileThatMustNotBeWritten) {
        {{"x.raw", 2}},
        "can't open file : x.raw\n"},
       {"the file list", {match("x.mem", 1)}, {{"x.raw", 9}}, "can't open file : x.raw\n"},
+      {"a source that is the control file",
+       {match("x.mem", 1), match("dm50.inf", 8)},
+       {},
+       "can't open file : d/dm50.inf\n"},
+      {"a source here that the clean-up takes",
+       {match("x.xml", 1, "523874"), here(match("y.RAW", 2, "523874"))},
+       {},
+       "can't open file : y.RAW\n"},
+      {"a .mem source here named .raw", {here(match("x.raw", 1))}, {}, "can't open file : x.raw\n"},
+      {"a .raw source in another folder", {match("y.raw", 1)}, {}, ""},
       {"a line feed, shown as ?", {match("a\nb.mem", 1)}, {}, "can't open file : a?b.raw\n"},
       {"a carriage return", {match("a\rb.mem", 1)}, {}, "can't open file : a?b.raw\n"},
       {"a double quote", {match("a\"b.mem", 1)}, {}, "can't open file : a\"b.raw\n"},
   };
   for (const Case& c : cases) {
     std::vector<PlannedTile> tiles;
-    const RunError error = planTiles(c.matches, &list, folderOf(c.folder), &tiles);
+    const RunError error = planTiles(c.matches, &list, &control, folderOf(c.folder), &tiles);
     EXPECT_EQ(error.message(), c.message) << c.what;
   }
   // Without a file list, a file of that identity is no one's.
   std::vector<PlannedTile> tiles;
-  EXPECT_FALSE(planTiles({match("x.mem", 1)}, nullptr, folderOf({{"x.raw", 0}}), &tiles));
+  EXPECT_FALSE(planTiles({match("x.mem", 1)}, nullptr, nullptr, folderOf({{"x.raw", 0}}), &tiles));
   ASSERT_EQ(tiles.size(), 1u);
   EXPECT_EQ(tiles[0].tileName, "x.raw");
 }

@@ -82,9 +82,9 @@ bool fileLength(std::FILE* file, uint64_t* length);
 size_t readFileAt(std::FILE* file, uint64_t offset, void* buffer, size_t size);
 
 // Creates `name` in the working folder for writing ("wb", or "w" for a text
-// file), replacing a file of that name. On POSIX a symbolic link of that name
-// is replaced by the new file, never written through, so that a run never
-// writes outside the working folder.
+// file) as a new file that takes the name: a file of that name is replaced,
+// never written through, so that a link of that name (symbolic, or a hard
+// link to a file elsewhere) keeps what it leads to as it was.
 std::FILE* createOutputFile(const std::string& name, bool text);
 
 // The name under which the file system keeps a file created as `name`: on

@@ -65,9 +65,11 @@ size_t readFileAt(std::FILE* file, uint64_t offset, void* buffer, size_t size) {
 }
 
 std::FILE* createOutputFile(const std::string& name, bool text) {
+  // The name is replaced: a link of that name, symbolic or hard, keeps what
+  // it leads to as it was.
   struct stat info;
-  if (lstat(name.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) unlink(name.c_str());
-  int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (lstat(name.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) unlink(name.c_str());
+  int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return nullptr;
   std::FILE* file = fdopen(fd, text ? "w" : "wb");
   if (!file) close(fd);

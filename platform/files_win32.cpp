@@ -72,8 +72,24 @@ bool fileLength(std::FILE* file, uint64_t* length) {
   return true;
 }
 
+// The name is replaced: a hard link of that name keeps the file it leads to
+// as it was. A file that cannot be deleted (held open, read-only) is never
+// written through either: CREATE_NEW then fails.
 std::FILE* createOutputFile(const std::string& name, bool text) {
-  return _wfopen(fileSystemPath(name).c_str(), text ? L"w" : L"wb");
+  const std::wstring wide = fileSystemPath(name);
+  DeleteFileW(wide.c_str());
+  HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  int fd =
+      _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | (text ? _O_TEXT : _O_BINARY));
+  if (fd == -1) {
+    CloseHandle(handle);
+    return nullptr;
+  }
+  std::FILE* file = _fdopen(fd, text ? "w" : "wb");
+  if (!file) _close(fd);
+  return file;
 }
 
 std::FILE* createNewFile(const std::string& path, bool* taken) {

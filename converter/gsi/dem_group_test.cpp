@@ -127,7 +127,7 @@ class ReadDemGroup : public ::testing::Test {
     TempFile temp(file.data);
     DemSource source;
     DemFault fault;
-    EXPECT_TRUE(readDemSource(reader_, temp.file, false, file.name, &source, &fault));
+    EXPECT_TRUE(readDemSource(reader_, temp.file, false, file.name, nullptr, &source, &fault));
     return source;
   }
 
@@ -186,6 +186,84 @@ TEST_F(ReadDemGroup, ASourceThatCannotBeOpenedAgain) {
       reader_, merged_, group, [](size_t) -> std::FILE* { return nullptr; }, &tile, &fault));
   EXPECT_EQ(fault.kind, DemFaultKind::kUnopened);
   EXPECT_EQ(fault.path, "z.zip");
+}
+
+// What the look found is checked against what the read finds: a source
+// changed in between (another mesh's file put in its place, a zip that lost
+// members) stops the read, never gives another mesh's heights or reads past
+// the zip's entries.
+TEST_F(ReadDemGroup, ASourceChangedSinceItsLook) {
+  const std::vector<DemGroupSource> group = sources();
+  TempFile otherMesh(demFile("523875", "DEM10B").data);
+  TempFile fewerMembers(zipArchiveOf({northWest_}));
+  TempFile otherMembers(zipArchiveOf({northWest_, demFile("52387401", "DEM5A")}));
+  struct Case {
+    const char* what;
+    std::FILE* gml;
+    std::FILE* zip;
+    DemFaultKind kind;
+    std::string path;
+  };
+  const Case cases[] = {
+      {"another mesh's file", otherMesh.file, zip_.file, DemFaultKind::kInvalidDem, "a.xml"},
+      {"a zip that lost a member", gml_.file, fewerMembers.file, DemFaultKind::kInvalidZip,
+       "z.zip"},
+      {"a zip with another member", gml_.file, otherMembers.file, DemFaultKind::kInvalidZip,
+       "z.zip"},
+  };
+  for (const Case& c : cases) {
+    auto open = [&](size_t i) {
+      std::rewind(i == 0 ? c.gml : c.zip);
+      return i == 0 ? c.gml : c.zip;
+    };
+    DemSource tile;
+    DemFault fault;
+    EXPECT_FALSE(readDemGroup(reader_, merged_, group, open, &tile, &fault)) << c.what;
+    EXPECT_EQ(fault.kind, c.kind) << c.what;
+    EXPECT_EQ(fault.path, c.path) << c.what;
+    EXPECT_EQ(fault.reason, "changed since it was first read") << c.what;
+  }
+}
+
+TEST_F(ReadDemGroup, ALoneSourceChangedSinceItsLook) {
+  const std::vector<DemGroupSource> group = sources();
+  TempFile otherMesh(demFile("523875", "DEM10B").data);
+  TempFile fewerMembers(zipArchiveOf({northWest_}));
+  DemSource source;
+  DemFault fault;
+  EXPECT_FALSE(
+      readDemSource(reader_, otherMesh.file, false, "a.xml", &group[0].head, &source, &fault));
+  EXPECT_EQ(fault.kind, DemFaultKind::kInvalidDem);
+  EXPECT_EQ(fault.reason, "changed since it was first read");
+  EXPECT_FALSE(
+      readDemSource(reader_, fewerMembers.file, true, "z.zip", &group[1].head, &source, &fault));
+  EXPECT_EQ(fault.kind, DemFaultKind::kInvalidZip);
+  EXPECT_EQ(fault.reason, "changed since it was first read");
+  // Unchanged, both read.
+  std::rewind(gml_.file);
+  EXPECT_TRUE(readDemSource(reader_, gml_.file, false, "a.xml", &group[0].head, &source, &fault));
+  EXPECT_TRUE(readDemSource(reader_, zip_.file, true, "z.zip", &group[1].head, &source, &fault));
+}
+
+TEST_F(ReadDemGroup, PiecesOfOneTertiaryMeshMakeThatMeshsTile) {
+  TempFile copy(northWest_.data);
+  std::vector<DemGroupSource> group = {{"a.xml", false, {}}, {"b.xml", false, {}}};
+  DemFault fault;
+  ASSERT_TRUE(readDemHead(reader_, copy.file, false, "a.xml", &group[0].head, &fault));
+  group[1].head = group[0].head;
+  auto open = [&](size_t) {
+    std::rewind(copy.file);
+    return copy.file;
+  };
+  DemSource tile;
+  ASSERT_TRUE(readDemGroup(reader_, merged_, group, open, &tile, &fault)) << fault.reason;
+  const DemSource alone = this->alone(northWest_);
+  EXPECT_EQ(tile.mapName, "FG-GML-5238-74-90 5m");
+  EXPECT_EQ(tile.extent.north, alone.extent.north);
+  EXPECT_EQ(tile.extent.west, alone.extent.west);
+  ASSERT_EQ(tile.tile.columns(), 225);
+  ASSERT_EQ(tile.tile.rows(), 150);
+  EXPECT_TRUE(tile.tile.heights() == alone.tile.heights());
 }
 
 }  // namespace

@@ -35,6 +35,15 @@ int64_t cellsPerMeshOf(const DemPiece& piece) {
   return static_cast<int64_t>(place.columnsPerMesh) * place.rowsPerMesh;
 }
 
+bool isPieceLookedAt(const DemPiece& look, const GmlDem& dem) {
+  return look.meshCode == dem.meshCode && look.spacing == dem.spacing &&
+         look.columns == dem.columns && look.rows == dem.rows;
+}
+
+bool isMemberLookedAt(const DemPiece& look, size_t entry, const GmlDem& dem) {
+  return look.member == static_cast<int>(entry) && isPieceLookedAt(look, dem);
+}
+
 namespace {
 
 bool readZipHead(DemPieceReader& reader, std::FILE* file, const std::string& path,

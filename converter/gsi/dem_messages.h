@@ -62,6 +62,10 @@ inline const char kZipSeveralSecondaryMeshes[] = "members of several secondary m
 inline const char kZipSeveralGridSizes[] = "members of different grid sizes";
 inline const char kZipMeshTwice[] = "two members of mesh ";  // + dashed mesh code
 
+// A source whose whole read finds another mesh, spacing, grid or member than
+// its first look found: the file was changed in between.
+inline const char kDemChanged[] = "changed since it was first read";
+
 }  // namespace gsi_msg
 
 #endif  // CONVERTER_GSI_DEM_MESSAGES_H_

@@ -105,18 +105,24 @@ bool ZipTileBuilder::add(GmlDem& dem, const std::string& mapName, DemSource* sou
 namespace {
 
 bool readZipSource(DemPieceReader& reader, std::FILE* file, const std::string& path,
-                   DemSource* source, DemFault* fault) {
+                   const DemSourceHead* look, DemSource* source, DemFault* fault) {
   ZipArchive archive;
   std::string reason;
   if (!archive.open(file, &reason)) return invalidZip(path, reason, fault);
-  std::vector<const ZipEntry*> members;
-  for (const ZipEntry& entry : archive.entries())
-    if (isDemMemberName(entry.name)) members.push_back(&entry);
+  const std::vector<ZipEntry>& entries = archive.entries();
+  std::vector<size_t> members;
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (isDemMemberName(entries[i].name)) members.push_back(i);
   if (members.empty()) return invalidZip(path, gsi_msg::kZipNoXmlMember, fault);
+  if (look && look->pieces.size() != members.size())
+    return invalidZip(path, gsi_msg::kDemChanged, fault);
 
   ZipTileBuilder builder(members.size());
-  for (const ZipEntry* entry : members) {
-    if (!reader.readMember(archive, *entry, DemReadMode::kWhole, path, fault)) return false;
+  for (size_t k = 0; k < members.size(); ++k) {
+    const ZipEntry& entry = entries[members[k]];
+    if (!reader.readMember(archive, entry, DemReadMode::kWhole, path, fault)) return false;
+    if (look && !isMemberLookedAt(look->pieces[k], members[k], reader.dem()))
+      return invalidZip(path, gsi_msg::kDemChanged, fault);
     if (!builder.add(reader.dem(), reader.mapName(), source, &reason))
       return invalidZip(path, reason, fault);
     if (reader.dem().meshCode.size() == kSecondaryMeshDigits) break;
@@ -128,9 +134,11 @@ bool readZipSource(DemPieceReader& reader, std::FILE* file, const std::string& p
 }  // namespace
 
 bool readDemSource(DemPieceReader& reader, std::FILE* file, bool zip, const std::string& path,
-                   DemSource* source, DemFault* fault) {
-  if (zip) return readZipSource(reader, file, path, source, fault);
+                   const DemSourceHead* look, DemSource* source, DemFault* fault) {
+  if (zip) return readZipSource(reader, file, path, look, source, fault);
   if (!reader.readFile(file, DemReadMode::kWhole, path, fault)) return false;
+  if (look && (look->pieces.size() != 1 || !isPieceLookedAt(look->pieces[0], reader.dem())))
+    return invalidDem(path, gsi_msg::kDemChanged, fault);
   source->mapName = reader.mapName();
   source->extent = reader.dem().extent;
   takeWhole(&reader.dem(), &source->tile);

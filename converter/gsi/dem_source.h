@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "dem_fault.h"
+#include "dem_head.h"
 #include "dem_piece.h"
 #include "dem_tile.h"
 #include "gml_dem_reader.h"
@@ -76,8 +77,10 @@ class ZipTileBuilder {
 
 // Reads one GML file or zip (`zip`) whole into `source`, from the file's
 // start. On bad input, false with the fault: the file or the zip member, and
-// why.
+// why. With `look`, the head read of the same file before, the pieces must
+// be those it found, member for member (else "changed since it was first
+// read").
 bool readDemSource(DemPieceReader& reader, std::FILE* file, bool zip, const std::string& path,
-                   DemSource* source, DemFault* fault);
+                   const DemSourceHead* look, DemSource* source, DemFault* fault);
 
 #endif  // CONVERTER_GSI_DEM_SOURCE_H_

@@ -22,7 +22,7 @@ std::string described(const DemFault& fault) {
 bool readGml(DemPieceReader& reader, const std::string& text, DemSource* source) {
   TempFile file(text);
   DemFault fault;
-  const bool read = readDemSource(reader, file.file, false, "a.xml", source, &fault);
+  const bool read = readDemSource(reader, file.file, false, "a.xml", nullptr, source, &fault);
   EXPECT_TRUE(read) << described(fault);
   return read;
 }
@@ -32,7 +32,9 @@ std::string readZip(DemPieceReader& reader, const std::vector<ZipMember>& member
                     DemSource* source) {
   TempFile file(zipArchiveOf(members));
   DemFault fault;
-  return readDemSource(reader, file.file, true, "z.zip", source, &fault) ? "" : described(fault);
+  return readDemSource(reader, file.file, true, "z.zip", nullptr, source, &fault)
+             ? ""
+             : described(fault);
 }
 
 void expectSameTile(const DemSource& a, const DemSource& b) {

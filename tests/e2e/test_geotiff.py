@@ -250,7 +250,7 @@ def test_a_geotiff_name_that_is_a_source_or_the_list_is_refused(ws, args, refuse
     r = ws.kavrolt("-geotiff", "g", *options, "out.bgl", *args[len(options):])
     assert (r.status, stderr_of(r)) == (
         1, b"invalid geotiff file name : " + refused.encode() + b"\n")
-    assert r.tools == [] and snapshot(ws.dir) == {**before, "dm50.inf": b""}
+    assert r.tools == [] and snapshot(ws.dir) == before
 
 
 @pytest.mark.skipif(ON_WINDOWS_BUILD or os.name != "posix", reason="hard links of POSIX")

@@ -233,7 +233,7 @@ def test_refused_gml_files(ws, what, data, reason, in_head):
     # tiles and sections. The bad source's tile is never begun.
     if in_head:
         assert r.stderr.replace(b"\r\n", b"\n") == message
-        assert inf(ws) == b"" and not ws.path("good.raw").exists()
+        assert not ws.path("dm50.inf").exists() and not ws.path("good.raw").exists()
     else:
         assert r.stderr.replace(b"\r\n", b"\n") == (
             b"[" + OTHER_MESH.map_name + b"]\n" + message)
@@ -244,7 +244,8 @@ def test_refused_gml_files(ws, what, data, reason, in_head):
     ws.write("same.xml", D.xml())
     r = ws.kavrolt("out.bgl", "same.xml", "bad.xml")
     assert (r.status, r.stderr.replace(b"\r\n", b"\n"), r.tools) == (1, message, [])
-    assert inf(ws) == b"" and not ws.path("same.raw").exists()
+    assert not ws.path("same.raw").exists()
+    assert not ws.path("dm50.inf").exists() if in_head else inf(ws) == b""
     assert ws.path("bad.raw").read_bytes() == b"a file of the tile's name"
 
 
@@ -287,4 +288,6 @@ def test_refused_zips(ws, what, data, message):
     r = ws.kavrolt("out.bgl", "z.zip")
     assert r.status == 1
     assert r.stderr.replace(b"\r\n", b"\n") == message.encode() + b"\n"
-    assert r.tools == [] and sections(inf(ws)) == []
+    # Refused at its first look, before dm50.inf; damage further in when it
+    # is read, before its section.
+    assert r.tools == [] and (not ws.path("dm50.inf").exists() or sections(inf(ws)) == [])

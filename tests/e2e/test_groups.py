@@ -172,15 +172,16 @@ def test_a_tile_that_would_replace_a_source_is_refused_before_anything_is_writte
         r = ws.kavrolt("-keep", "out.bgl", *args)
         assert (r.status, r.stderr.replace(b"\r\n", b"\n"), r.tools) == (
             1, b"can't open file : X.raw\n", [])
-        assert snapshot(ws) == before and inf(ws) == b""
+        assert snapshot(ws) == before and not ws.path("dm50.inf").exists()
     # The list's own tile name: a match named "list.txt" would become list.raw,
-    # a file that is no source; but a tile named like the list is refused.
+    # a file that is no source; but a list that the clean-up would take is
+    # refused.
     os.replace(ws.path("list.txt"), ws.path("l.raw"))
     ws.write("l.mem", mem_bytes("533947"))
     before = snapshot(ws)
     r = ws.kavrolt("-keep", "-f", "l.raw", "out.bgl", "l.mem")
     assert (r.status, r.stderr.replace(b"\r\n", b"\n")) == (1, b"can't open file : l.raw\n")
-    assert snapshot(ws) == before and inf(ws) == b""
+    assert snapshot(ws) == before and not ws.path("dm50.inf").exists()
 
 
 def test_a_bad_source_never_touches_a_file_of_its_tiles_name(ws):

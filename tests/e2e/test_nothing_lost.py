@@ -100,7 +100,7 @@ def test_output_that_is_a_source_or_the_list_under_any_name_is_refused(ws, make,
     options = args[:2] if args[0] == "-f" else []
     r = ws.kavrolt(*options, output, *args[len(options):])
     assert (r.status, stderr_of(r)) == (1, refused(output))
-    assert r.tools == [] and snapshot(ws.dir) == {**before, "dm50.inf": b""}
+    assert r.tools == [] and snapshot(ws.dir) == before
 
 
 def without_dac_override():
@@ -151,7 +151,7 @@ def test_file_that_may_not_be_read_stops_the_run(ws, unreadable):
         ws.path("d").chmod(0o755)
         ws.path("d/533945.mem").chmod(0o644)
     assert (r.status, r.stderr) == (1, b"can't open file : d/533945.mem\n")
-    assert r.tools == [] and ws.listing() == ["533944.mem", "d", "dm50.inf", "e.mem"]
+    assert r.tools == [] and ws.listing() == ["533944.mem", "d", "e.mem"]
     assert ws.path("d/533945.mem").read_bytes() == mem_bytes("533945")
 
 
@@ -185,7 +185,7 @@ def test_file_locked_by_another_program_stops_the_run(ws, locked):
         holder.wait(timeout=60)
     assert holder.returncode == 0
     assert (r.status, stderr_of(r)) == (1, b"can't open file : " + locked.encode() + b"\n")
-    assert r.tools == [] and snapshot(ws.dir) == {**before, "dm50.inf": b""}
+    assert r.tools == [] and snapshot(ws.dir) == before
     # Once the other program lets the file go, the same run takes it.
     r = ws.kavrolt("-keep", "out.bgl", "*.mem", "*.zip")
     assert r.status == 0 and b"NumberOfSources = 4\n" in inf(ws), r.stderr
@@ -203,4 +203,4 @@ def test_preview_that_is_a_source_or_the_list_is_refused(ws, args):
     r = ws.kavrolt("-preview", preview, *options, "out.bgl", *args[len(options):])
     assert (r.status, stderr_of(r)) == (
         1, b"invalid preview file name : " + preview.encode() + b"\n")
-    assert r.tools == [] and snapshot(ws.dir) == {**before, "dm50.inf": b""}
+    assert r.tools == [] and snapshot(ws.dir) == before

@@ -32,7 +32,9 @@ def run(ws, name, data):
 def test_the_message_names_the_kind_of_file(ws, name, data, message):
     r = run(ws, name, data)
     assert (r.status, r.stderr.replace(b"\r\n", b"\n")) == (1, message)
-    assert r.tools == [] and sections(inf(ws)) == []
+    # A zip is refused at its first look, before dm50.inf; a .mem file when
+    # it is read, before its section.
+    assert r.tools == [] and (not ws.path("dm50.inf").exists() or sections(inf(ws)) == [])
 
 
 @pytest.mark.parametrize("name, data", [

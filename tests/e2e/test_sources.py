@@ -92,8 +92,7 @@ def test_file_list_that_cannot_be_opened(ws):
     for name in ["missing.txt", "", "folder"]:
         r = ws.kavrolt("-f", name, "out.bgl", f"{MIDDLE}.mem")
         assert (r.status, r.stderr.replace(b"\r\n", b"\n")) == (1, b"can't open filelist.\n")
-        assert inf(ws) == b"" and r.tools == []
-        assert ws.listing() == [f"{MIDDLE}.mem", "dm50.inf", "folder"]
+        assert r.tools == [] and ws.listing() == [f"{MIDDLE}.mem", "folder"]
 
 
 def test_bounds_widen_until_double_dash_and_range_fixes_them(ws):

@@ -15,4 +15,4 @@ def test_line_break_in_a_tile_name_stops_the_run(ws, name, tile):
     r = ws.kavrolt("out.bgl", "*.mem")
     assert (r.status, r.stderr) == (1, b"can't open file : " + tile.encode() + b"\n")
     assert r.tools == []
-    assert ws.listing() == sorted([name, "dm50.inf"]) and ws.path("dm50.inf").read_bytes() == b""
+    assert ws.listing() == [name]
