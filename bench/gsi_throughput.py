@@ -48,10 +48,11 @@ def main():
     megabytes = sum(os.path.getsize(s) for s in sources) / 1e6
 
     work = build / "bench-gsi-work"
-    dirs = {k: work / k for k in ("kavrolt", "floor", "memory")}
+    dirs = {k: work / k for k in ("kavrolt", "kavrolt1", "floor", "memory")}
     for d in dirs.values():
         d.mkdir(parents=True, exist_ok=True)
-    (dirs["kavrolt"] / "list.txt").write_text("".join(s + "\n" for s in sources))
+    for name in ("kavrolt", "kavrolt1"):
+        (dirs[name] / "list.txt").write_text("".join(s + "\n" for s in sources))
 
     env = dict(os.environ)
     env["PATH"] = str(build / "bin" / "stub") + os.pathsep + env.get("PATH", "")
@@ -61,6 +62,9 @@ def main():
     contenders = {
         "kavrolt": ("kavrolt -keep, 16 DEM10B files", ["*.raw", "dm50.inf", "*.tmf", "*.bgl"],
                     [str(kavrolt), "-keep", "-f", "list.txt", "out.bgl"]),
+        # One thread, as before -j: what the threads add.
+        "kavrolt1": ("kavrolt -keep -j 1", ["*.raw", "dm50.inf", "*.tmf", "*.bgl"],
+                     [str(kavrolt), "-keep", "-j", "1", "-f", "list.txt", "out.bgl"]),
         "floor": ("I/O floor", ["*.out"], [str(floor), "-tile", str(TILE_BYTES), *sources]),
     }
 
@@ -94,8 +98,11 @@ def main():
     print(f"kavrolt: {megabytes / wall['kavrolt']:.0f} MB/s of XML wall,"
           f" {megabytes / cpu['kavrolt']:.0f} MB/s per CPU second")
     print(f"kavrolt / floor: {wall['kavrolt'] / wall['floor']:5.2f}x wall,"
-          f" {cpu['kavrolt'] / cpu['floor']:5.2f}x CPU   (target: at most 3)")
-    print("kavrolt peak memory (maximum resident set size; target: at most 32 MiB):")
+          f" {cpu['kavrolt'] / cpu['floor']:5.2f}x CPU   (target: at most 1.5 wall)")
+    print(f"kavrolt -j 1 / floor: {wall['kavrolt1'] / wall['floor']:5.2f}x wall,"
+          f" {cpu['kavrolt1'] / cpu['floor']:5.2f}x CPU")
+    print("kavrolt peak memory, every processor (maximum resident set size; target: at most"
+          " 48 MiB):")
     for count, kib in memory.items():
         print(f"  {count:4d} sources: {kib / 1024:5.2f} MiB")
 

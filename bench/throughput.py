@@ -156,10 +156,11 @@ def main():
         sources = sorted(str(p) for p in data.glob("*/*.mem"))
         assert len(sources) == 196, len(sources)
         work = build / "bench-work" / set_name
-        dirs = {k: work / k for k in ("kavrolt", "gdal", "floor", "memory")}
+        dirs = {k: work / k for k in ("kavrolt", "kavrolt1", "gdal", "floor", "memory")}
         for d in dirs.values():
             d.mkdir(parents=True, exist_ok=True)
         write_list(build, dirs["kavrolt"] / "flist.txt", data, MESH)
+        (dirs["kavrolt1"] / "flist.txt").write_bytes((dirs["kavrolt"] / "flist.txt").read_bytes())
         (dirs["gdal"] / "sources.txt").write_text("".join(s + "\n" for s in sources))
         # Each contender's outputs are removed before its run, outside the
         # timing: in real use the converter removes its tiles at the end of
@@ -170,6 +171,9 @@ def main():
         contenders = {
             "kavrolt": ("kavrolt -keep -f flist.txt", ["*.raw", "dm50.inf", "*.tmf", "*.bgl"],
                         [[str(kavrolt), "-keep", "-f", "flist.txt", "out.bgl"]]),
+            # One thread, as before -j: what the threads add.
+            "kavrolt1": ("kavrolt -keep -j 1", ["*.raw", "dm50.inf", "*.tmf", "*.bgl"],
+                         [[str(kavrolt), "-keep", "-j", "1", "-f", "flist.txt", "out.bgl"]]),
             "gdal": ("gdalbuildvrt + gdal_translate", ["mosaic.*"],
                      [["gdalbuildvrt", "-q", "-input_file_list", "sources.txt", "mosaic.vrt"],
                       ["gdal_translate", "-q", "-ot", "Int16", "-of", "ENVI", "mosaic.vrt",
@@ -239,7 +243,10 @@ def main():
             print(f"  GDAL / kavrolt:  {wall[g] / wall[k]:5.1f}x wall,"
                   f" {cpu[g] / cpu[k]:5.1f}x CPU   (target: at least 6)")
         print(f"  kavrolt / floor: {wall[k] / wall[f]:5.2f}x wall,"
-              f" {cpu[k] / cpu[f]:5.2f}x CPU   (target: at most 2)")
+              f" {cpu[k] / cpu[f]:5.2f}x CPU   (target: at most 1.5 wall)")
+        k1 = (set_name, "kavrolt1")
+        print(f"  kavrolt -j 1 / floor: {wall[k1] / wall[f]:5.2f}x wall,"
+              f" {cpu[k1] / cpu[f]:5.2f}x CPU")
         print("  kavrolt peak memory (maximum resident set size; target: at most 8 MiB, flat):"
               + "".join(f" {kib / 1024:.2f} MiB for {count}"
                         for (s, count), kib in memory.items() if s == set_name))

@@ -1,5 +1,6 @@
 #include "kavrolt.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "output_name.h"
 #include "preview_file.h"
 #include "process.h"
+#include "processor_count.h"
 #include "run_error.h"
 #include "source_conversion.h"
 #include "source_pattern.h"
@@ -166,17 +168,15 @@ RunError convert(const CommandLine& commandLine) {
   ConversionRun run;
   run.thinout = options.thinout;
   run.bounds = commandLine.bounds;
+  run.jobs = options.jobs > 0 ? options.jobs : std::min(processorCount(), kMostJobs);
   WrittenTiles written;
   written.recorded = options.hasPreview || options.hasGeoTiff;
-  int sourceCount = 0;
-  for (const PlannedTile& tile : tiles) {
-    SourceSection section;
-    if (RunError error = convertPlannedTile(run, sourceCount + 1, controlFile, sources.matches,
-                                            sources.files, tile, &section))
-      return error;
-    written.record(section);
-    ++sourceCount;
-  }
+  LookedAtSources files(sources.matches, sources.files);
+  if (RunError error =
+          convertPlannedTiles(run, controlFile, sources.matches, tiles, files,
+                              [&](const SourceSection& section) { written.record(section); }))
+    return error;
+  const int sourceCount = static_cast<int>(tiles.size());
   sources.files.clear();  // every source read: none held open while the tools run
 
   if (options.hasPreview)

@@ -3,8 +3,14 @@
 #include "console.h"
 #include "converter_messages.h"
 #include "datum.h"
+#include "decode_units.h"
 #include "dem_group.h"
+#include "dem_messages.h"
 #include "files.h"
+#include "ordered_work.h"
+
+#include <algorithm>
+#include <mutex>
 
 SourceExtent extentOf(const MemHeader& header) {
   double nwLat = header.northLat, nwLon = header.westLon;
@@ -61,106 +67,314 @@ RunError writeTileFile(const std::string& tileName, TileBytes tile) {
   return RunError();
 }
 
+LookedAtSources::LookedAtSources(const std::vector<SourceMatch>& matches,
+                                 std::vector<ScopedFile>& held)
+    : matches_(matches), held_(held), reopened_(matches.size()) {}
+
+std::FILE* LookedAtSources::open(size_t match) {
+  if (match < held_.size() && held_[match]) return held_[match].get();
+  ScopedFile& file = reopened_[match];
+  file = openSourceFile(matches_[match].path);
+  FileIdentity identity;
+  if (file && (!identifyFile(file.get(), &identity) || identity != matches_[match].identity))
+    file.close();
+  return file.get();
+}
+
+void LookedAtSources::close(size_t match) {
+  if (match < held_.size()) held_[match].close();
+  reopened_[match].close();
+}
+
 namespace {
 
-// The section first, then the tile, once its grid is read whole.
-RunError convertMemSource(ConversionRun& run, int number, ResampleControlFile& controlFile,
-                          std::FILE* memStream, const std::string& sourcePath,
-                          const std::string& tileName, bool fixedBounds, SourceSection* written) {
-  MemStream& stream = run.stream;
-  stream.restart(memStream);
-  auto invalid = [&](int line) {
-    return RunError::naming(msg::kInvalidMemFile, sourcePath,
-                            " (line " + std::to_string(line) + ")\n");
-  };
+// A source as the units that read it share it: opened by the first of them,
+// a zip's directory read once.
+struct SharedSource {
+  std::mutex lock;
+  bool asked = false;
+  std::FILE* file = nullptr;
+  ZipArchive archive;
+  bool archiveRead = false;
+  std::string archiveFault;        // the reason, when the directory cannot be read
+  std::vector<size_t> xmlMembers;  // the entries that are .xml members
+};
+
+// What a worker keeps from unit to unit: its readers and their buffers.
+struct WorkerReaders {
+  MemStream stream{nullptr};
+  DemPieceReader dem;
+};
+
+// A unit read and decoded, waiting for its turn. Its memory serves the
+// units that take its slot after it.
+struct DecodedUnit {
+  RunError error;      // stops the run before anything of the unit's tile is written
+  RunError gridError;  // a .mem grid's, which comes after its section
   MemHeader header;
-  if (int line = readMemHeader(stream, &header)) return invalid(line);
-  SourceExtent extent = extentOf(header);
-  if (!fixedBounds) widenBounds(run.bounds, extent);
-  writeMessage(namingFile("[", header.mapName, "]\n"));
-  *written = sectionFor(number, header, extent, tileName, run.thinout);
-  if (!controlFile.writeSourceSection(*written)) return controlFileNotWritten();
-  if (int line = readMemGrid(stream, run.grid.get())) return invalid(line);
-  return writeTileFile(
-      tileName, layOutTile(&run.grid->samples[0][0], kGridSize, kGridSize, run.thinout, &run.tile));
-}
+  std::unique_ptr<ElevationGrid> grid;
+  DemSource source;  // a GML file that is a tile of its own, whole
+  GmlDem dem;        // a zip member or a group's piece
+  std::string mapName;
+  size_t zipMembers = 0;  // .xml members of a zip that is a tile of its own
+};
 
-// A GSI source or group read whole into run.demSource: its section and tile.
-// `sourcePath` names it in the refusal of a grid smaller than the thinning
-// step.
-RunError convertDemSource(ConversionRun& run, int number, ResampleControlFile& controlFile,
-                          const std::string& sourcePath, const std::string& tileName,
-                          bool fixedBounds, SourceSection* written) {
-  const DemSource& source = *run.demSource;
-  const DemTile& tile = source.tile;
-  const int thinout = run.thinout;
-  // A step beyond the grid would leave a tile without a sample.
-  if (tile.columns() < thinout || tile.rows() < thinout)
-    return RunError::naming(msg::kInvalidDemFile, sourcePath,
-                            std::string(" (") + msg::kDemGridBelowThinout + ")\n");
-  if (!fixedBounds) widenBounds(run.bounds, source.extent);
-  writeMessage(namingFile("[", source.mapName, "]\n"));
-  *written = sectionFor(number, source.mapName, source.extent, tileName, tile.columns(),
-                        tile.rows(), thinout);
-  if (!controlFile.writeSourceSection(*written)) return controlFileNotWritten();
-  return writeTileFile(
-      tileName, layOutTile(tile.heights().data(), tile.columns(), tile.rows(), thinout, &run.tile));
-}
-
-// Source i at its start: the file its look opened, or, beyond those held,
-// the file opened again, when it is still the one looked at (else null).
-std::FILE* fileOf(const std::vector<SourceMatch>& matches, const std::vector<ScopedFile>& files,
-                  size_t i, ScopedFile* reopened) {
-  if (files[i]) {
-    std::rewind(files[i].get());
-    return files[i].get();
+class Conversion {
+ public:
+  Conversion(ConversionRun& run, ResampleControlFile& controlFile,
+             const std::vector<SourceMatch>& matches, const std::vector<PlannedTile>& tiles,
+             SourceFiles& files, const WrittenSection& written)
+      : run_(run),
+        controlFile_(controlFile),
+        matches_(matches),
+        tiles_(tiles),
+        files_(files),
+        written_(written),
+        units_(decodeUnitsOf(matches, tiles)),
+        lastUnit_(lastUnitOfEachMatch(units_, matches.size())) {
+    for (size_t i = 0; i < matches.size(); ++i) sources_.emplace_back(new SharedSource);
   }
-  *reopened = openSourceFile(matches[i].path);
-  FileIdentity identity;
-  if (!*reopened || !identifyFile(reopened->get(), &identity) || identity != matches[i].identity)
-    return nullptr;
-  return reopened->get();
-}
 
-// Reads a GSI source, or the group of several, whole into run.demSource.
-RunError readGsiTile(ConversionRun& run, const std::vector<SourceMatch>& matches,
-                     const std::vector<ScopedFile>& files, const PlannedTile& tile) {
-  const size_t firstIndex = tile.sources.front();
-  const SourceMatch& first = matches[firstIndex];
-  DemFault fault;
-  ScopedFile reopened;
-  if (tile.sources.size() == 1) {
-    std::FILE* source = fileOf(matches, files, firstIndex, &reopened);
-    if (!source) return RunError::naming(msg::kCantOpenFile, first.path);
-    if (!readDemSource(*run.demReader, source, first.kind == SourceKind::kZip, first.path,
-                       &first.head, run.demSource.get(), &fault))
-      return RunError::of(fault);
+  RunError run() {
+    const int threads = std::max(run_.jobs, 1);
+    // Two units a thread keep every worker busy while the calling thread
+    // writes; each slot holds one unit's grid.
+    const size_t window = threads == 1 ? 1 : 2 * static_cast<size_t>(threads);
+    slots_.resize(window);
+    for (int w = 0; w < threads; ++w) workers_.emplace_back(new WorkerReaders);
+    const OrderedWorkEnd end = runOrderedWork(
+        units_.size(), threads, window,
+        [&](size_t unit, int worker) { return decode(unit, worker); },
+        [&](size_t unit) { return consume(unit); });
+    if (end.consumeFailed) return error_;
     return RunError();
   }
-  std::vector<DemGroupSource> sources;
-  for (size_t i : tile.sources)
-    sources.push_back({matches[i].path, matches[i].kind == SourceKind::kZip, matches[i].head});
-  auto open = [&](size_t i) { return fileOf(matches, files, tile.sources[i], &reopened); };
-  if (!readDemGroup(*run.demReader, *run.merged, sources, open, run.demSource.get(), &fault))
-    return RunError::of(fault);
-  return RunError();
-}
+
+ private:
+  DecodedUnit& slotOf(size_t unit) { return slots_[unit % slots_.size()]; }
+
+  // The match's file, opened by the first unit that asks; a zip's directory
+  // read with it. Null when it cannot be opened.
+  SharedSource& open(size_t match) {
+    SharedSource& source = *sources_[match];
+    std::lock_guard<std::mutex> hold(source.lock);
+    if (source.asked) return source;
+    source.asked = true;
+    source.file = files_.open(match);
+    if (source.file && matches_[match].kind == SourceKind::kZip) {
+      source.archiveRead = source.archive.open(source.file, &source.archiveFault);
+      if (source.archiveRead)
+        for (size_t i = 0; i < source.archive.entries().size(); ++i)
+          if (isDemMemberName(source.archive.entries()[i].name)) source.xmlMembers.push_back(i);
+    }
+    return source;
+  }
+
+  // The zip member that unit `unit` reads: a lone zip's next .xml member, a
+  // group's piece as its head names it. Null, with the fault, when there is
+  // none.
+  const ZipEntry* memberOf(const DecodeUnit& unit, const SharedSource& source, DemFault* fault) {
+    const std::string& path = matches_[unit.match].path;
+    if (!source.archiveRead) {
+      invalidZip(path, source.archiveFault, fault);
+      return nullptr;
+    }
+    const std::vector<ZipEntry>& entries = source.archive.entries();
+    size_t entry = entries.size();
+    if (unit.kind == UnitKind::kZipMember) {
+      if (source.xmlMembers.empty()) {
+        invalidZip(path, gsi_msg::kZipNoXmlMember, fault);
+        return nullptr;
+      }
+      // Members other than the look found: the zip was changed in between.
+      const size_t looked = matches_[unit.match].head.pieces.size();
+      if (source.xmlMembers.size() == looked) entry = source.xmlMembers[unit.piece];
+    } else {
+      const ZipEntry* member =
+          memberLookedAt(source.archive, matches_[unit.match].head.pieces[unit.piece]);
+      if (member) return member;
+    }
+    if (entry >= entries.size()) {
+      invalidZip(path, gsi_msg::kDemChanged, fault);
+      return nullptr;
+    }
+    return &entries[entry];
+  }
+
+  // Always true: a failure waits in the unit's slot for the unit's turn, so
+  // that what comes before it in the list is written first.
+  bool decode(size_t u, int worker) {
+    const DecodeUnit& unit = units_[u];
+    DecodedUnit& slot = slotOf(u);
+    WorkerReaders& readers = *workers_[static_cast<size_t>(worker)];
+    slot.error = RunError();
+    slot.gridError = RunError();
+    const SourceMatch& match = matches_[unit.match];
+    SharedSource& source = open(unit.match);
+    if (!source.file) {
+      slot.error = RunError::naming(msg::kCantOpenFile, match.path);
+      return true;
+    }
+    DemFault fault;
+    switch (unit.kind) {
+      case UnitKind::kMem:
+        decodeMem(source.file, match.path, readers.stream, slot);
+        return true;
+      case UnitKind::kGmlFile:
+        std::rewind(source.file);
+        if (!readDemSource(readers.dem, source.file, false, match.path, &match.head, &slot.source,
+                           &fault))
+          slot.error = RunError::of(fault);
+        return true;
+      case UnitKind::kZipMember:
+      case UnitKind::kGroupPiece:
+        break;
+    }
+    bool read;
+    const DemPiece* look =
+        unit.piece < match.head.pieces.size() ? &match.head.pieces[unit.piece] : nullptr;
+    if (match.kind == SourceKind::kZip) {
+      slot.zipMembers = source.xmlMembers.size();
+      const ZipEntry* entry = memberOf(unit, source, &fault);
+      read = entry && readers.dem.readMember(source.archive, *entry, DemReadMode::kWhole,
+                                             match.path, &fault);
+      if (read && look &&
+          !isMemberLookedAt(*look, static_cast<size_t>(entry - source.archive.entries().data()),
+                            readers.dem.dem()))
+        read = invalidZip(match.path, gsi_msg::kDemChanged, &fault);
+    } else {
+      std::rewind(source.file);
+      read = readers.dem.readFile(source.file, DemReadMode::kWhole, match.path, &fault);
+      if (read && look && !isPieceLookedAt(*look, readers.dem.dem()))
+        read = invalidDem(match.path, gsi_msg::kDemChanged, &fault);
+    }
+    if (!read) {
+      slot.error = RunError::of(fault);
+      return true;
+    }
+    // The piece goes to the slot; the reader keeps the slot's former memory.
+    std::swap(slot.dem, readers.dem.dem());
+    slot.mapName = readers.dem.mapName();
+    return true;
+  }
+
+  void decodeMem(std::FILE* file, const std::string& path, MemStream& stream, DecodedUnit& slot) {
+    std::rewind(file);
+    stream.restart(file);
+    auto invalid = [&](int line) {
+      return RunError::naming(msg::kInvalidMemFile, path, " (line " + std::to_string(line) + ")\n");
+    };
+    if (int line = readMemHeader(stream, &slot.header)) {
+      slot.error = invalid(line);
+      return;
+    }
+    if (!slot.grid) slot.grid = std::make_unique<ElevationGrid>();
+    if (int line = readMemGrid(stream, slot.grid.get())) slot.gridError = invalid(line);
+  }
+
+  bool consume(size_t u) {
+    const DecodeUnit& unit = units_[u];
+    DecodedUnit& slot = slotOf(u);
+    error_ = consumeUnit(unit, slot);
+    if (lastUnit_[unit.match] == u) files_.close(unit.match);
+    return !error_;
+  }
+
+  RunError consumeUnit(const DecodeUnit& unit, DecodedUnit& slot) {
+    if (slot.error) return slot.error;
+    const PlannedTile& tile = tiles_[unit.tile];
+    const SourceMatch& first = matches_[tile.sources.front()];
+    const int number = static_cast<int>(unit.tile) + 1;
+    switch (unit.kind) {
+      case UnitKind::kMem:
+        return writeMemTile(number, slot, first, tile.tileName);
+      case UnitKind::kGmlFile:
+        return writeDemTile(number, slot.source, first, tile.tileName);
+      case UnitKind::kZipMember: {
+        if (unit.firstOfTile) zipTile_ = std::make_unique<ZipTileBuilder>(slot.zipMembers);
+        std::string reason;
+        if (!zipTile_->add(slot.dem, slot.mapName, run_.demSource.get(), &reason))
+          return RunError::naming(msg::kInvalidZipFile, first.path, " (" + reason + ")\n");
+        break;
+      }
+      case UnitKind::kGroupPiece:
+        if (unit.firstOfTile) {
+          std::vector<const DemSourceHead*> heads;
+          for (size_t i : tile.sources) heads.push_back(&matches_[i].head);
+          groupOrder_ = orderGroupPieces(heads);
+          startDemGroup(heads, groupOrder_, *run_.merged, run_.demSource.get());
+        }
+        layGroupPiece(groupOrder_, unit.firstOfTile, slot.dem, *run_.merged, run_.demSource.get());
+        break;
+    }
+    if (!unit.lastOfTile) return RunError();
+    if (unit.kind == UnitKind::kZipMember)
+      run_.demSource->tile.fillInlandWater();
+    else
+      run_.merged->finish(&run_.demSource->tile);
+    return writeDemTile(number, *run_.demSource, first, tile.tileName);
+  }
+
+  // The section first, then the tile, once its grid is read whole.
+  RunError writeMemTile(int number, const DecodedUnit& slot, const SourceMatch& source,
+                        const std::string& tileName) {
+    const SourceExtent extent = extentOf(slot.header);
+    if (!source.fixedBounds) widenBounds(run_.bounds, extent);
+    writeMessage(namingFile("[", slot.header.mapName, "]\n"));
+    const SourceSection section = sectionFor(number, slot.header, extent, tileName, run_.thinout);
+    if (!controlFile_.writeSourceSection(section)) return controlFileNotWritten();
+    if (slot.gridError) return slot.gridError;
+    if (RunError error = writeTileFile(tileName, layOutTile(&slot.grid->samples[0][0], kGridSize,
+                                                            kGridSize, run_.thinout, &run_.tile)))
+      return error;
+    written_(section);
+    return RunError();
+  }
+
+  // A GSI source or group read whole: its section and tile. The first
+  // source's path names it in the refusal of a grid smaller than the
+  // thinning step.
+  RunError writeDemTile(int number, const DemSource& source, const SourceMatch& first,
+                        const std::string& tileName) {
+    const DemTile& tile = source.tile;
+    const int thinout = run_.thinout;
+    // A step beyond the grid would leave a tile without a sample.
+    if (tile.columns() < thinout || tile.rows() < thinout)
+      return RunError::naming(msg::kInvalidDemFile, first.path,
+                              std::string(" (") + msg::kDemGridBelowThinout + ")\n");
+    if (!first.fixedBounds) widenBounds(run_.bounds, source.extent);
+    writeMessage(namingFile("[", source.mapName, "]\n"));
+    const SourceSection section = sectionFor(number, source.mapName, source.extent, tileName,
+                                             tile.columns(), tile.rows(), thinout);
+    if (!controlFile_.writeSourceSection(section)) return controlFileNotWritten();
+    if (RunError error = writeTileFile(tileName, layOutTile(tile.heights().data(), tile.columns(),
+                                                            tile.rows(), thinout, &run_.tile)))
+      return error;
+    written_(section);
+    return RunError();
+  }
+
+  ConversionRun& run_;
+  ResampleControlFile& controlFile_;
+  const std::vector<SourceMatch>& matches_;
+  const std::vector<PlannedTile>& tiles_;
+  SourceFiles& files_;
+  const WrittenSection& written_;
+  const std::vector<DecodeUnit> units_;
+  const std::vector<size_t> lastUnit_;
+  std::vector<std::unique_ptr<SharedSource>> sources_;
+  std::vector<std::unique_ptr<WorkerReaders>> workers_;
+  std::vector<DecodedUnit> slots_;
+  std::unique_ptr<ZipTileBuilder> zipTile_;
+  GroupOrder groupOrder_;
+  RunError error_;
+};
 
 }  // namespace
 
-RunError convertPlannedTile(ConversionRun& run, int number, ResampleControlFile& controlFile,
-                            const std::vector<SourceMatch>& matches,
-                            const std::vector<ScopedFile>& files, const PlannedTile& tile,
-                            SourceSection* written) {
-  const SourceMatch& first = matches[tile.sources.front()];
-  if (first.kind == SourceKind::kMem) {
-    ScopedFile reopened;
-    std::FILE* source = fileOf(matches, files, tile.sources.front(), &reopened);
-    if (!source) return RunError::naming(msg::kCantOpenFile, first.path);
-    return convertMemSource(run, number, controlFile, source, first.path, tile.tileName,
-                            first.fixedBounds, written);
-  }
-  if (RunError error = readGsiTile(run, matches, files, tile)) return error;
-  return convertDemSource(run, number, controlFile, first.path, tile.tileName, first.fixedBounds,
-                          written);
+RunError convertPlannedTiles(ConversionRun& run, ResampleControlFile& controlFile,
+                             const std::vector<SourceMatch>& matches,
+                             const std::vector<PlannedTile>& tiles, SourceFiles& files,
+                             const WrittenSection& written) {
+  return Conversion(run, controlFile, matches, tiles, files, written).run();
 }

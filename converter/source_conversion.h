@@ -6,6 +6,7 @@
 #define CONVERTER_SOURCE_CONVERSION_H_
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,32 +40,63 @@ SourceSection sectionFor(int number, const std::string& mapName, const SourceExt
 SourceSection sectionFor(int number, const MemHeader& header, const SourceExtent& extent,
                          const std::string& tileName, int thinout);
 
+// Where the conversion finds its sources' files. Each match is asked for
+// once, by the first of its units that reads it (on any thread), and
+// closed once its last unit is consumed.
+class SourceFiles {
+ public:
+  virtual ~SourceFiles() = default;
+  // Match `match`'s file, open and unbuffered (openSourceFile), or nullptr
+  // when it cannot be opened. It stays the SourceFiles' own.
+  virtual std::FILE* open(size_t match) = 0;
+  virtual void close(size_t match) = 0;
+};
+
+// Each source read from the file its look opened (`held`, one for each of
+// the run's first kMostSourcesHeld matches); a source without one is opened
+// again and must still be the file looked at, else it counts as one that
+// cannot be opened.
+class LookedAtSources : public SourceFiles {
+ public:
+  LookedAtSources(const std::vector<SourceMatch>& matches, std::vector<ScopedFile>& held);
+  std::FILE* open(size_t match) override;
+  void close(size_t match) override;
+
+ private:
+  const std::vector<SourceMatch>& matches_;
+  std::vector<ScopedFile>& held_;
+  std::vector<ScopedFile> reopened_;
+};
+
 // What the conversion carries from one tile to the next: the destination it
-// widens, and the readers' memory, kept for the next source.
+// widens, and the memory of the tiles it builds, kept for the next.
 struct ConversionRun {
   int thinout = 1;
   DestinationBounds bounds;
-  MemStream stream{nullptr};
-  std::unique_ptr<ElevationGrid> grid = std::make_unique<ElevationGrid>();
+  // Threads that read and decode sources at once; with 1, everything runs
+  // on the calling thread, source after source.
+  int jobs = 1;
   std::vector<unsigned char> tile;
-  std::unique_ptr<DemPieceReader> demReader = std::make_unique<DemPieceReader>();
   std::unique_ptr<MergedGrid> merged = std::make_unique<MergedGrid>();
   std::unique_ptr<DemSource> demSource = std::make_unique<DemSource>();
 };
 
-// Converts the planned tile into its tile file and section number `number`,
-// which `written` receives: reads its source or its group, prints the
-// progress line "[map name]", writes the section and then the tile. Refuses
-// a source that cannot be opened, is malformed, is no longer what its look
-// found, or has a grid smaller than the thinning step, and a section or tile
-// that cannot be written.
-// Each source is read from its file in `files`, the one its look opened;
-// one without (beyond the first kMostSourcesHeld) is opened again and must
-// still be the file looked at.
-RunError convertPlannedTile(ConversionRun& run, int number, ResampleControlFile& controlFile,
-                            const std::vector<SourceMatch>& matches,
-                            const std::vector<ScopedFile>& files, const PlannedTile& tile,
-                            SourceSection* written);
+// Handed each tile's section, in order, once its tile is written.
+using WrittenSection = std::function<void(const SourceSection&)>;
+
+// Converts the planned tiles, in order, into their tile files and sections
+// numbered from 1: reads each source or group, prints the progress line
+// "[map name]", writes the section and then the tile. Sources, zip members
+// and a group's pieces are read and decoded on run.jobs threads, while the
+// tiles, sections and messages come exactly as one thread gives them, and
+// the first source in the list that fails is the one refused. Refuses a
+// source that cannot be opened, is malformed, is no longer what its look
+// found, or has a grid smaller than the thinning step, and a section or
+// tile that cannot be written.
+RunError convertPlannedTiles(ConversionRun& run, ResampleControlFile& controlFile,
+                             const std::vector<SourceMatch>& matches,
+                             const std::vector<PlannedTile>& tiles, SourceFiles& files,
+                             const WrittenSection& written);
 
 // Creates the tile file and writes its bytes. A tile file is created only
 // once its source has been read whole and found good, so that a bad source

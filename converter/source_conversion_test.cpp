@@ -121,9 +121,10 @@ class ConvertPlannedTile : public ::testing::Test {
     std::vector<ScopedFile> files(1);
     ConversionRun run;
     run.thinout = thinout;
-    SourceSection section;
-    return convertPlannedTile(run, 1, controlFile_, {match}, files, PlannedTile{{0}, tileName},
-                              &section)
+    const std::vector<SourceMatch> matches = {match};
+    LookedAtSources sources(matches, files);
+    return convertPlannedTiles(run, controlFile_, matches, {PlannedTile{{0}, tileName}}, sources,
+                               [](const SourceSection&) {})
         .message();
   }
 
@@ -178,11 +179,12 @@ TEST_F(ConvertPlannedTile, RefusesASourceChangedSinceItsLook) {
   ASSERT_TRUE(readDemHead(reader, files[0].get(), false, "a.xml", &match.head, &fault));
   files[0] = openSourceFile("b.xml");
   ConversionRun run;
-  SourceSection section;
-  EXPECT_EQ(
-      convertPlannedTile(run, 1, controlFile_, {match}, files, PlannedTile{{0}, "a.raw"}, &section)
-          .message(),
-      "invalid dem file : a.xml (changed since it was first read)\n");
+  const std::vector<SourceMatch> matches = {match};
+  LookedAtSources sources(matches, files);
+  EXPECT_EQ(convertPlannedTiles(run, controlFile_, matches, {PlannedTile{{0}, "a.raw"}}, sources,
+                                [](const SourceSection&) {})
+                .message(),
+            "invalid dem file : a.xml (changed since it was first read)\n");
   EXPECT_FALSE(std::filesystem::exists("a.raw"));
 }
 

@@ -74,6 +74,13 @@ std::FILE* openTextFileForReading(const std::string& path);
 bool seekFile(std::FILE* file, uint64_t offset);
 bool fileLength(std::FILE* file, uint64_t* length);
 
+// Reads up to `size` bytes from byte `offset` of an open file, neither using
+// nor moving the stream's position, so that several threads may read one
+// file at once (the members of one zip). The stream must be unbuffered
+// (openSourceFile's). The bytes read: fewer than `size` only at the end of
+// the file or on a failure.
+size_t readFileAt(std::FILE* file, uint64_t offset, void* buffer, size_t size);
+
 // Creates `name` in the working folder for writing ("wb", or "w" for a text
 // file) as a new file that takes the name: a file of that name is replaced,
 // never written through, so that a link of that name (symbolic, or a hard

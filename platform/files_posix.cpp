@@ -50,6 +50,20 @@ bool fileLength(std::FILE* file, uint64_t* length) {
   return true;
 }
 
+size_t readFileAt(std::FILE* file, uint64_t offset, void* buffer, size_t size) {
+  const int fd = fileno(file);
+  size_t done = 0;
+  while (done < size) {
+    if (offset + done > static_cast<uint64_t>(INT64_MAX)) break;
+    const ssize_t got = pread(fd, static_cast<char*>(buffer) + done, size - done,
+                              static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return done;
+}
+
 std::FILE* createOutputFile(const std::string& name, bool text) {
   // The name is replaced: a link of that name, symbolic or hard, keeps what
   // it leads to as it was.

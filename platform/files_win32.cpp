@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -37,6 +38,25 @@ bool isUnreadableFile(const std::string& path) {
 
 std::FILE* openTextFileForReading(const std::string& path) {
   return _wfopen(fileSystemPath(path).c_str(), L"r");
+}
+
+size_t readFileAt(std::FILE* file, uint64_t offset, void* buffer, size_t size) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+  if (handle == INVALID_HANDLE_VALUE) return 0;
+  size_t done = 0;
+  while (done < size) {
+    // A read with an offset of its own: on a handle opened for synchronous
+    // reads it moves the handle's position, which no reader here relies on.
+    OVERLAPPED at = {};
+    const uint64_t from = offset + done;
+    at.Offset = static_cast<DWORD>(from);
+    at.OffsetHigh = static_cast<DWORD>(from >> 32);
+    const DWORD want = static_cast<DWORD>(std::min<size_t>(size - done, 1u << 30));
+    DWORD got = 0;
+    if (!ReadFile(handle, static_cast<char*>(buffer) + done, want, &got, &at) || got == 0) break;
+    done += got;
+  }
+  return done;
 }
 
 bool seekFile(std::FILE* file, uint64_t offset) {

@@ -40,6 +40,10 @@ bool isPieceLookedAt(const DemPiece& look, const GmlDem& dem) {
          look.columns == dem.columns && look.rows == dem.rows;
 }
 
+bool isMemberLookedAt(const DemPiece& look, size_t entry, const GmlDem& dem) {
+  return look.member == static_cast<int>(entry) && isPieceLookedAt(look, dem);
+}
+
 namespace {
 
 bool readZipHead(DemPieceReader& reader, std::FILE* file, const std::string& path,

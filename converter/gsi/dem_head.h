@@ -41,6 +41,8 @@ int64_t cellsPerMeshOf(const DemPiece& piece);
 // spacing and grid. (A devDate after the tuple list is seen by the whole
 // read alone.)
 bool isPieceLookedAt(const DemPiece& look, const GmlDem& dem);
+// The same for a zip's member, read from entry `entry`.
+bool isMemberLookedAt(const DemPiece& look, size_t entry, const GmlDem& dem);
 
 // The head of a GML file or of a zip (`zip`), read from the file's start.
 // On bad input, false with the fault, as the whole read gives it for the

@@ -79,6 +79,29 @@ bool ZipMemberRules::admit(const GmlDem& dem, std::string* reason) {
   return true;
 }
 
+bool ZipTileBuilder::add(GmlDem& dem, const std::string& mapName, DemSource* source,
+                         std::string* reason) {
+  if (!rules_.admit(dem, reason)) return false;
+  if (dem.meshCode.size() == kSecondaryMeshDigits) {
+    source->mapName = mapName;
+    source->extent = dem.extent;
+    takeWhole(&dem, &source->tile);
+    return true;
+  }
+  // The tile's secondary mesh and member grid, taken from the first member.
+  if (!started_) {
+    started_ = true;
+    const std::string secondary = dem.meshCode.substr(0, kSecondaryMeshDigits);
+    meshExtentOf(secondary, &source->extent);
+    demMapName(secondary, dem.spacing, &source->mapName);
+    source->tile.reset(kTertiaryPerSide * dem.columns, kTertiaryPerSide * dem.rows);
+  }
+  const PiecePlace place = placeOf(pieceOf(dem, -1));
+  source->tile.place(place.row0, place.column0, dem.columns, dem.start, dem.count,
+                     dem.heights.data(), kindsOf(dem));
+  return true;
+}
+
 namespace {
 
 bool readZipSource(DemPieceReader& reader, std::FILE* file, const std::string& path,
@@ -94,33 +117,15 @@ bool readZipSource(DemPieceReader& reader, std::FILE* file, const std::string& p
   if (look && look->pieces.size() != members.size())
     return invalidZip(path, gsi_msg::kDemChanged, fault);
 
-  ZipMemberRules rules(members.size());
-  bool started = false;
+  ZipTileBuilder builder(members.size());
   for (size_t k = 0; k < members.size(); ++k) {
     const ZipEntry& entry = entries[members[k]];
     if (!reader.readMember(archive, entry, DemReadMode::kWhole, path, fault)) return false;
-    GmlDem& dem = reader.dem();
-    if (look && (look->pieces[k].member != static_cast<int>(members[k]) ||
-                 !isPieceLookedAt(look->pieces[k], dem)))
+    if (look && !isMemberLookedAt(look->pieces[k], members[k], reader.dem()))
       return invalidZip(path, gsi_msg::kDemChanged, fault);
-    if (!rules.admit(dem, &reason)) return invalidZip(path, reason, fault);
-    if (dem.meshCode.size() == kSecondaryMeshDigits) {
-      source->mapName = reader.mapName();
-      source->extent = dem.extent;
-      takeWhole(&dem, &source->tile);
-      break;
-    }
-    // The tile's secondary mesh and member grid, taken from the first member.
-    if (!started) {
-      started = true;
-      const std::string secondary = dem.meshCode.substr(0, kSecondaryMeshDigits);
-      meshExtentOf(secondary, &source->extent);
-      demMapName(secondary, dem.spacing, &source->mapName);
-      source->tile.reset(kTertiaryPerSide * dem.columns, kTertiaryPerSide * dem.rows);
-    }
-    const PiecePlace place = placeOf(pieceOf(dem, -1));
-    source->tile.place(place.row0, place.column0, dem.columns, dem.start, dem.count,
-                       dem.heights.data(), kindsOf(dem));
+    if (!builder.add(reader.dem(), reader.mapName(), source, &reason))
+      return invalidZip(path, reason, fault);
+    if (reader.dem().meshCode.size() == kSecondaryMeshDigits) break;
   }
   source->tile.fillInlandWater();
   return true;

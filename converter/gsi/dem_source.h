@@ -59,6 +59,22 @@ class ZipMemberRules {
   bool placed_[kTertiaryPerSide * kTertiaryPerSide] = {};  // tertiary meshes seen
 };
 
+// A zip's tile as its .xml members come in, in the zip's order, each read
+// whole: held to the zip's rules, and placed.
+class ZipTileBuilder {
+ public:
+  explicit ZipTileBuilder(size_t xmlMembers) : rules_(xmlMembers) {}
+  // Adds the next member (`mapName` its map name) to `source`; false with
+  // the reason when the zip's rules refuse it. A secondary-mesh member,
+  // which a zip holds alone, becomes the tile and takes over `dem`'s
+  // heights, leaving it the tile's former memory.
+  bool add(GmlDem& dem, const std::string& mapName, DemSource* source, std::string* reason);
+
+ private:
+  ZipMemberRules rules_;
+  bool started_ = false;
+};
+
 // Reads one GML file or zip (`zip`) whole into `source`, from the file's
 // start. On bad input, false with the fault: the file or the zip member, and
 // why. With `look`, the head read of the same file before, the pieces must

@@ -80,8 +80,10 @@ uint32_t le32(const unsigned char* p) {
          static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
+// Every read names its offset: the members of one open zip are read on
+// several threads at once.
 bool readAt(std::FILE* file, uint64_t offset, void* buffer, size_t size) {
-  return seekFile(file, offset) && std::fread(buffer, 1, size, file) == size;
+  return readFileAt(file, offset, buffer, size) == size;
 }
 
 bool fail(std::string* reason, const char* text) {
@@ -144,7 +146,7 @@ bool ZipArchive::open(std::FILE* file, std::string* reason) {
     if (directoryEnd - pos < recordSize) return fail(reason, gsi_msg::kZipBadCentralDirectory);
     ZipEntry entry;
     entry.name.resize(nameLength);
-    if (nameLength > 0 && std::fread(&entry.name[0], 1, nameLength, file) != nameLength)
+    if (nameLength > 0 && !readAt(file, pos + kDirectoryHeaderSize, &entry.name[0], nameLength))
       return fail(reason, gsi_msg::kZipReadError);
     entry.encrypted = (le16(header + 8) & 1) != 0;
     entry.method = le16(header + 10);
@@ -233,7 +235,8 @@ bool ZipMemberSource::open(const ZipArchive& archive, const ZipEntry& entry, std
   const uint16_t nameLength = le16(header + 26);
   if (nameLength != entry.name.size()) return refuse(gsi_msg::kZipBadCentralDirectory);
   s.localName.resize(nameLength);
-  if (nameLength > 0 && std::fread(&s.localName[0], 1, nameLength, s.file) != nameLength)
+  if (nameLength > 0 &&
+      !readAt(s.file, entry.localHeaderOffset + kLocalHeaderSize, &s.localName[0], nameLength))
     return refuse(gsi_msg::kZipTruncated);
   if (s.localName != entry.name) return refuse(gsi_msg::kZipBadCentralDirectory);
   uint64_t dataOffset = entry.localHeaderOffset + kLocalHeaderSize + nameLength + le16(header + 28);
@@ -241,14 +244,13 @@ bool ZipMemberSource::open(const ZipArchive& archive, const ZipEntry& entry, std
     return refuse(gsi_msg::kZipTruncated);
   if (!s.deflated && entry.compressedSize != entry.uncompressedSize)
     return refuse(gsi_msg::kZipBadSize);
-  if (!seekFile(s.file, dataOffset)) return refuse(gsi_msg::kZipReadError);
   s.dataOffset = dataOffset;
   if (s.deflated) s.inflater.reset();
   return true;
 }
 
-// The member read and checked whole into `member`, or false with the file
-// where the reading in pieces stands.
+// The member read and checked whole into `member`, or false; reading in
+// pieces goes on from where it stood, since every read names its offset.
 bool ZipMemberSource::State::readWhole() {
   triedWhole = true;
   if (compressedSize > kMaxWholeMember || expectedSize > kMaxWholeMember) return false;
@@ -256,7 +258,7 @@ bool ZipMemberSource::State::readWhole() {
   const size_t packedSize = static_cast<size_t>(compressedSize);
   char* out = member.of(size);
   char* in = deflated ? packed.of(packedSize) : out;
-  bool whole = seekFile(file, dataOffset) && std::fread(in, 1, packedSize, file) == packedSize;
+  bool whole = readAt(file, dataOffset, in, packedSize);
   if (whole && deflated) {
     size_t given = 0;
     whole = wholeInflater.inflate(in, packedSize, out, size, &given) == InflateOutcome::kWhole;
@@ -265,8 +267,6 @@ bool ZipMemberSource::State::readWhole() {
     bytes = out;
     return true;
   }
-  if (!seekFile(file, dataOffset + (compressedSize - compressedLeft)))
-    failure = gsi_msg::kZipReadError;
   return false;
 }
 
@@ -294,7 +294,7 @@ size_t ZipMemberSource::State::readPieces(char* buffer, size_t size) {
       ended = true;
       return 0;
     }
-    taken = std::fread(buffer, 1, want, file);
+    taken = readFileAt(file, dataOffset + (compressedSize - compressedLeft), buffer, want);
     compressedLeft -= taken;
     if (taken < want) failure = gsi_msg::kZipReadError;
   } else {
@@ -302,7 +302,8 @@ size_t ZipMemberSource::State::readPieces(char* buffer, size_t size) {
     while (taken < size) {
       if (inflater.inputLeft() == 0 && compressedLeft > 0) {
         size_t want = static_cast<size_t>(std::min<uint64_t>(kInputSize, compressedLeft));
-        size_t got = std::fread(input.get(), 1, want, file);
+        size_t got =
+            readFileAt(file, dataOffset + (compressedSize - compressedLeft), input.get(), want);
         if (got == 0) {
           failure = gsi_msg::kZipReadError;
           break;

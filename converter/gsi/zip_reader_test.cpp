@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "temp_file.h"
@@ -97,6 +98,33 @@ TEST(ZipReader, ReadsStoredDeflatedAndDescribedMembersInAnyChunks) {
       EXPECT_TRUE(data == members[i].data) << entry.name << " in chunks of " << chunk;
     }
   }
+}
+
+// The members of one open zip read on two threads at once, each through its
+// own source, in small chunks so that their reads interleave: each gets its
+// own bytes, as a reader that used the file's one position would not.
+TEST(ZipReader, TwoThreadsReadMembersOfOneOpenZip) {
+  std::vector<ZipMember> members;
+  for (int i = 0; i < 8; ++i)
+    members.push_back({"m" + std::to_string(i) + ".xml", landscapeText(200000 + 1000 * i),
+                       i % 3 != 0, i % 2 == 0});
+  TempFile zip(zipArchiveOf(members, nullptr, ""));
+  ZipArchive archive;
+  std::string reason;
+  ASSERT_TRUE(archive.open(zip.file, &reason)) << reason;
+  std::string results[2];
+  auto readHalf = [&](int half) {
+    for (size_t i = static_cast<size_t>(half); i < members.size(); i += 2) {
+      std::string data;
+      const std::string failure = readMember(archive, archive.entries()[i], 1000, &data);
+      if (!failure.empty() || data != members[i].data) results[half] += members[i].name + " ";
+    }
+  };
+  std::thread other(readHalf, 1);
+  readHalf(0);
+  other.join();
+  EXPECT_EQ(results[0], "");
+  EXPECT_EQ(results[1], "");
 }
 
 TEST(ZipReader, ReadsAnArchiveOfAnotherWriter) {

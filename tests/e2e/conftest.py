@@ -7,6 +7,10 @@ terrain tools first on PATH. The environment names what to run:
   KAVROLT_LAUNCHER           optional prefix, such as "wine", for every program started
   KAVROLT_ANSI_CODE_PAGE     the ANSI code page that the launcher gives Windows
                              programs ("1252", "932"), for the cases that need one
+  KAVROLT_JOBS               optional N: every kavrolt run of two arguments or more
+                             that names no -j of its own gets "-j N" first, so that
+                             the whole suite checks N threads against its
+                             expectations of one at a time
 Arguments are kept relative to the scratch folder so that the same tests serve
 a Windows build under wine.
 """
@@ -21,6 +25,7 @@ import pytest
 from memfile import mem_bytes  # noqa: F401  (re-exported for the tests)
 
 LAUNCHER = shlex.split(os.environ.get("KAVROLT_LAUNCHER", ""))
+JOBS = os.environ.get("KAVROLT_JOBS", "")
 ON_WINDOWS_BUILD = bool(LAUNCHER) or os.name == "nt"
 
 
@@ -116,6 +121,9 @@ class Workspace:
         return Result(completed, self.log)
 
     def kavrolt(self, *args, **kw):
+        # Fewer than two arguments is the usage text, which "-j N" would change.
+        if JOBS and len(args) >= 2 and not any(str(a).startswith("-j") for a in args):
+            args = ("-j", JOBS, *args)
         return self.run(program("kavrolt"), *args, **kw)
 
     def sildowe(self, *args, **kw):
