@@ -60,9 +60,6 @@ RunError runTool(const std::string& progress, const std::vector<std::string>& co
   return RunError();
 }
 
-// Blocks of a GeoTIFF compressed side by side.
-constexpr int kGeoTiffThreads = 1;
-
 // Every source of the run, the "-f" list's first, each with what it is.
 struct Sources {
   std::vector<SourceMatch> matches;
@@ -184,7 +181,7 @@ RunError convert(const CommandLine& commandLine) {
       return error;
   if (options.hasGeoTiff)
     if (RunError error =
-            writeGeoTiffs(options.geoTiffFolder, written.sections, outputName, kGeoTiffThreads))
+            writeGeoTiffs(options.geoTiffFolder, written.sections, outputName, run.jobs))
       return error;
   if (!controlFile.writeClosingSections(sourceCount, options.lodText, run.bounds) ||
       !controlFile.close())

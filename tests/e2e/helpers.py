@@ -1,5 +1,6 @@
 """What several test modules use: sildowe's texts and runs, the control file
 read back, sample GSI downloads, and programs found through the environment."""
+import ctypes
 import os
 import re
 from pathlib import Path
@@ -163,3 +164,21 @@ def snapshot(root):
 
 def stderr_of(r):
     return r.stderr.replace(b"\r\n", b"\n")
+
+
+def without_dac_override():
+    """A preexec_fn under which a file of mode 000 may not be read, also when
+    the suite runs as root (as CI does): root reads any file through its
+    CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH capabilities, and a child with
+    both taken out of its bounding set gets neither back when it starts the
+    program (nor do the programs that it starts). Any other user is refused by
+    the mode alone."""
+    if os.geteuid() != 0:
+        return None
+    libc = ctypes.CDLL(None, use_errno=True)
+
+    def apply():
+        for capability in (1, 2):  # CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH
+            if libc.prctl(24, capability, 0, 0, 0) != 0:  # PR_CAPBSET_DROP
+                raise OSError(ctypes.get_errno(), "prctl(PR_CAPBSET_DROP)")
+    return apply

@@ -3,8 +3,8 @@ of one at a time."""
 import pytest
 
 from gmlfile import INLAND, NO_VALUE, SEA, Dem, SecondaryMesh, merged_tile, zip_bytes
+from helpers import cells, five, ten
 from memfile import mem_bytes
-from test_groups import cells, five, ten
 
 
 def files_of(ws):
@@ -55,12 +55,13 @@ MIXED = ["m0.mem", "g1.xml", "z1.zip", "ten.xml", "m1.mem", "f.zip", "g2.xml", "
 
 def test_four_jobs_give_the_files_and_messages_of_one(tmp_path):
     sources = mixed_sources()
-    args = ["-keep", "-preview", "p.png", "out.bgl", *MIXED]
+    args = ["-keep", "-preview", "p.png", "-geotiff", "g", "out.bgl", *MIXED]
     one, files = run_with_jobs(tmp_path, 1, sources, args)
     four, _ = run_with_jobs(tmp_path, 4, sources, args)
     assert one[0] == 0, one[2]
     assert four == one
     assert "p.png" in files and "dm50.inf" in files and "ten.raw" in files
+    assert "g/ten.tif" in files and "g/out.vrt" in files  # blocks compressed on 4 threads
     # The group: the 10 m file and the 5 m ones, best first.
     _, _, tile = merged_tile([ten(), five("00"), five("11", date="2020-01-01"), five("12")])
     assert files["ten.raw"] == tile

@@ -2,7 +2,6 @@
 name that the packager would write over a source or the list with, or that the
 clean-up would take for a tile, is refused; a file that matches but may not be
 read stops the run."""
-import ctypes
 import os
 import subprocess
 import sys
@@ -10,7 +9,8 @@ import sys
 import pytest
 
 from conftest import LAUNCHER, ON_WINDOWS_BUILD
-from helpers import MESH_FAILED, dem10b_zip, file_holder, gml_bytes, inf, sildowe, snapshot, stderr_of
+from helpers import (MESH_FAILED, dem10b_zip, file_holder, gml_bytes, inf, sildowe, snapshot,
+                     stderr_of, without_dac_override)
 from memfile import mem_bytes
 
 posix_only = pytest.mark.skipif(ON_WINDOWS_BUILD, reason="POSIX permissions")
@@ -101,24 +101,6 @@ def test_output_that_is_a_source_or_the_list_under_any_name_is_refused(ws, make,
     r = ws.kavrolt(*options, output, *args[len(options):])
     assert (r.status, stderr_of(r)) == (1, refused(output))
     assert r.tools == [] and snapshot(ws.dir) == before
-
-
-def without_dac_override():
-    """A preexec_fn under which a file of mode 000 may not be read, also when
-    the suite runs as root (as CI does): root reads any file through its
-    CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH capabilities, and a child with
-    both taken out of its bounding set gets neither back when it starts the
-    program (nor do the programs that it starts). Any other user is refused by
-    the mode alone."""
-    if os.geteuid() != 0:
-        return None
-    libc = ctypes.CDLL(None, use_errno=True)
-
-    def apply():
-        for capability in (1, 2):  # CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH
-            if libc.prctl(24, capability, 0, 0, 0) != 0:  # PR_CAPBSET_DROP
-                raise OSError(ctypes.get_errno(), "prctl(PR_CAPBSET_DROP)")
-    return apply
 
 
 def make_unreadable(path):

@@ -10,6 +10,7 @@ import pytest
 
 from conftest import ON_WINDOWS_BUILD
 from gmlfile import Dem
+from helpers import without_dac_override
 from memfile import mem_bytes
 
 TEN = Dem("523874", "DEM10B", columns=10, rows=5)
@@ -100,7 +101,6 @@ def test_every_file_leaves_out_the_control_file_of_a_run_before(ws):
 
 @pytest.mark.skipif(ON_WINDOWS_BUILD, reason="folder modes are POSIX's")
 def test_a_file_named_without_wildcards_in_a_folder_that_cannot_be_listed(ws):
-    from test_nothing_lost import without_dac_override
     ws.write("d/ten.xml", TEN.xml())
     ws.path("d").chmod(0o111)  # searched, not listed: its owner too (the tests may run as root)
     try:
