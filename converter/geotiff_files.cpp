@@ -57,21 +57,6 @@ class FileSink : public CogSink {
   uint64_t position_ = 0;
 };
 
-template <typename Write>
-RunError writeWhole(const std::string& path, Write write) {
-  WholeFile whole(path);
-  if (!whole.file()) return RunError::naming(msg::kCantOpenFile, path);
-  switch (whole.putInPlace(write(whole.file()))) {
-    case WholeFile::Outcome::kInPlace:
-      break;
-    case WholeFile::Outcome::kWriteFailed:
-      return RunError::naming(msg::kCantWriteFile, path);
-    case WholeFile::Outcome::kCantReplace:
-      return RunError::naming(msg::kCantOpenFile, path);
-  }
-  return RunError();
-}
-
 GeoReference whereIs(const SourceSection& section) {
   return GeoReference{section.lat, section.lon, section.cellXdimensionDeg,
                       section.cellYdimensionDeg};
@@ -120,7 +105,7 @@ RunError writeGeoTiffs(const std::string& folder, const std::vector<SourceSectio
       return RunError::naming(msg::kCantOpenFile, section.sourceFile);
     const CloudOptimizedGeoTiff tiff(std::move(grid), whereIs(section));
     if (RunError error =
-            writeWhole(geoTiffPathFor(folder, section.sourceFile), [&](std::FILE* file) {
+            writeWholeFile(geoTiffPathFor(folder, section.sourceFile), [&](std::FILE* file) {
               FileSink sink(file);
               return writeCloudOptimizedGeoTiff(tiff, compress, threads, &sink);
             }))
@@ -136,7 +121,7 @@ RunError writeGeoTiffs(const std::string& folder, const std::vector<SourceSectio
           MosaicTile{tifNameFor(s.sourceFile), s.numOfCellsPerLine, s.numOfLines, whereIs(s)});
   }
   const std::string text = mosaicVrtText(tiles);
-  return writeWhole(mosaicPathFor(folder, outputName), [&](std::FILE* file) {
+  return writeWholeFile(mosaicPathFor(folder, outputName), [&](std::FILE* file) {
     return std::fwrite(text.data(), 1, text.size(), file) == text.size();
   });
 }

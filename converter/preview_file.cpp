@@ -1,6 +1,5 @@
 #include "preview_file.h"
 
-#include "converter_messages.h"
 #include "png_writer.h"
 #include "preview.h"
 #include "tile_readback.h"
@@ -18,16 +17,7 @@ RunError writePreview(const std::string& name, const std::vector<SourceSection>&
   std::vector<unsigned char>().swap(tile);
   canvas.shade();
 
-  WholeFile image(name);
-  if (!image.file()) return RunError::naming(msg::kCantOpenFile, name);
-  const bool written = writeRgbPng(image.file(), canvas.memory(), canvas.width(), canvas.height());
-  switch (image.putInPlace(written)) {
-    case WholeFile::Outcome::kInPlace:
-      break;
-    case WholeFile::Outcome::kWriteFailed:
-      return RunError::naming(msg::kCantWriteFile, name);
-    case WholeFile::Outcome::kCantReplace:
-      return RunError::naming(msg::kCantOpenFile, name);
-  }
-  return RunError();
+  return writeWholeFile(name, [&](std::FILE* file) {
+    return writeRgbPng(file, canvas.memory(), canvas.width(), canvas.height());
+  });
 }

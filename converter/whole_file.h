@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <string>
 
+#include "converter_messages.h"
+#include "run_error.h"
+
 class WholeFile {
  public:
   // Creates the new file beside `name`, which ends in a dot and three
@@ -32,5 +35,24 @@ class WholeFile {
   std::string temporary_;
   std::FILE* file_ = nullptr;
 };
+
+// Writes `name` as a WholeFile through `write`, which takes the open file
+// and says whether every byte went out. Refuses it with "can't open file :
+// NAME" when the file cannot be created or put in place (a folder of that
+// name), "can't write file : NAME" when a write fails.
+template <typename Write>
+RunError writeWholeFile(const std::string& name, Write write) {
+  WholeFile whole(name);
+  if (!whole.file()) return RunError::naming(msg::kCantOpenFile, name);
+  switch (whole.putInPlace(write(whole.file()))) {
+    case WholeFile::Outcome::kInPlace:
+      break;
+    case WholeFile::Outcome::kWriteFailed:
+      return RunError::naming(msg::kCantWriteFile, name);
+    case WholeFile::Outcome::kCantReplace:
+      return RunError::naming(msg::kCantOpenFile, name);
+  }
+  return RunError();
+}
 
 #endif  // CONVERTER_WHOLE_FILE_H_

@@ -10,9 +10,29 @@
 
 namespace {
 
-// zlib counts in uInt: longer buffers go in pieces.
+// zlib counts in uInt: longer buffers go in pieces. These hand the stream the
+// next piece of its input, or of its room, once it has used up the last.
 uInt pieceOf(size_t left) {
   return static_cast<uInt>(std::min<size_t>(left, UINT_MAX));
+}
+
+void giveInput(z_stream* z, const Bytef** next, size_t* left) {
+  if (z->avail_in != 0 || *left == 0) return;
+  z->next_in = const_cast<Bytef*>(*next);
+  z->avail_in = pieceOf(*left);
+  *next += z->avail_in;
+  *left -= z->avail_in;
+}
+
+// False when the stream's room is used up and no room is left to give.
+bool giveRoom(z_stream* z, Bytef** next, size_t* left) {
+  if (z->avail_out != 0) return true;
+  if (*left == 0) return false;
+  z->next_out = *next;
+  z->avail_out = pieceOf(*left);
+  *next += z->avail_out;
+  *left -= z->avail_out;
+  return true;
 }
 
 }  // namespace
@@ -59,18 +79,8 @@ InflateOutcome WholeInflater::inflate(const void* in, size_t inSize, void* out, 
   z.avail_in = 0;
   z.avail_out = 0;
   while (true) {
-    if (z.avail_in == 0 && inLeft > 0) {
-      z.next_in = const_cast<Bytef*>(nextIn);
-      z.avail_in = pieceOf(inLeft);
-      nextIn += z.avail_in;
-      inLeft -= z.avail_in;
-    }
-    if (z.avail_out == 0 && outLeft > 0) {
-      z.next_out = nextOut;
-      z.avail_out = pieceOf(outLeft);
-      nextOut += z.avail_out;
-      outLeft -= z.avail_out;
-    } else if (z.avail_out == 0) {
+    giveInput(&z, &nextIn, &inLeft);
+    if (!giveRoom(&z, &nextOut, &outLeft)) {
       z.next_out = &beyond;
       z.avail_out = 1;
       probing = true;
@@ -132,18 +142,8 @@ size_t ZlibCompressor::compress(const void* in, size_t size, void* out, size_t r
   z.avail_in = 0;
   z.avail_out = 0;
   while (true) {
-    if (z.avail_in == 0 && inLeft > 0) {
-      z.next_in = const_cast<Bytef*>(nextIn);
-      z.avail_in = pieceOf(inLeft);
-      nextIn += z.avail_in;
-      inLeft -= z.avail_in;
-    }
-    if (z.avail_out == 0 && outLeft > 0) {
-      z.next_out = nextOut;
-      z.avail_out = pieceOf(outLeft);
-      nextOut += z.avail_out;
-      outLeft -= z.avail_out;
-    }
+    giveInput(&z, &nextIn, &inLeft);
+    giveRoom(&z, &nextOut, &outLeft);
     const int status = deflate(&z, inLeft > 0 ? Z_NO_FLUSH : Z_FINISH);
     if (status == Z_STREAM_END) return room - outLeft - z.avail_out;
     // Z_BUF_ERROR: the room is full before the stream's end.
