@@ -35,12 +35,14 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests" / "e2e"))
 from gsi_throughput import TILE_BYTES, make_data  # noqa: E402
 from helpers import sections  # noqa: E402
-from measure import (alternate, bench_arguments, clean, make_once, peak_kib, print_table,  # noqa: E402,E501
-                     timed)
+from measure import (  # noqa: E402
+    alternate, bench_arguments, clean, make_once, peak_kib, print_table, timed)
 
 # What the GeoTIFFs may add to the peak memory: one tile's samples and this
 # much for each thread ("a few MiB").
 MIB_PER_THREAD = 4
+# GDAL's libtiff hands LEVEL=6 to libdeflate as libdeflate's level 7: its
+# blocks have, one by one, the sizes that libdeflate 7 gives the same bytes.
 GDAL_OPTIONS = ["COMPRESS=DEFLATE", "PREDICTOR=2", "BLOCKSIZE=256", "OVERVIEW_RESAMPLING=AVERAGE",
                 "NUM_THREADS=ALL_CPUS", "LEVEL=6"]
 
@@ -146,7 +148,9 @@ def main():
         gdal_once()  # and its files, to weigh
         gdal_files = sorted(dirs["gdal"].glob("*.tif"))
         gdal_bytes = sum(p.stat().st_size for p in gdal_files)
-        gdal_overviews = gdal.Open(str(gdal_files[0])).GetRasterBand(1).GetOverviewCount()
+        one = gdal.Open(str(gdal_files[0]))  # held: a band dies with its dataset
+        gdal_overviews = one.GetRasterBand(1).GetOverviewCount()
+        one = None
         labels["gdal"] = "GDAL COG driver, from memory"
         once["gdal"] = gdal_once
     floor_once()  # warms the page cache of the tiles
