@@ -13,16 +13,19 @@ import time
 from pathlib import Path
 
 MEM_SETS = ["hills", "polders", "polders-positive"]
+GSI_SETS = ["gsi", "geotiff"]
 
 
 def bench_arguments():
     """bench/run's options, which both benchmarks read: --sets names the .mem
-    data sets and "gsi" for the GSI files (all of them by default)."""
+    data sets, "gsi" for the GSI files and "geotiff" for the cost of -geotiff
+    on them (all of them by default)."""
     parser = argparse.ArgumentParser()
     parser.add_argument("build", type=Path)
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--without-gdal", action="store_true", help="for quick comparisons")
-    parser.add_argument("--sets", nargs="+", choices=MEM_SETS + ["gsi"], default=MEM_SETS + ["gsi"])
+    parser.add_argument("--sets", nargs="+", choices=MEM_SETS + GSI_SETS,
+                        default=MEM_SETS + GSI_SETS)
     parser.add_argument("--instructions", action="store_true",
                         help="count instructions under callgrind too")
     return parser.parse_args()
