@@ -22,13 +22,14 @@ SourceKind sourceKindOf(std::string_view head, std::string_view tail, std::strin
 }
 
 SourceKind sourceKindOfFile(std::FILE* source, const std::string& path) {
+  // Read at their offsets, with no seek to the end and back; Windows moves
+  // the handle's position with such reads all the same, hence the rewind.
   char head[kSourceHeadSize], tail[kSourceTailSize];
-  const size_t headSize = std::fread(head, 1, sizeof head, source);
+  const size_t headSize = readFileAt(source, 0, head, sizeof head);
   size_t tailSize = 0;
   uint64_t length;
-  if (fileLength(source, &length) && length >= sizeof tail &&
-      seekFile(source, length - sizeof tail))
-    tailSize = std::fread(tail, 1, sizeof tail, source);
+  if (fileLength(source, &length) && length >= sizeof tail)
+    tailSize = readFileAt(source, length - sizeof tail, tail, sizeof tail);
   std::rewind(source);
   return sourceKindOf(std::string_view(head, headSize), std::string_view(tail, tailSize), path);
 }

@@ -69,8 +69,8 @@ bool isUnreadableFile(const std::string& path);
 std::FILE* openTextFileForReading(const std::string& path);
 
 // Positions an open file at a byte offset from its start, and tells its
-// length (which leaves it at its end), with 64-bit offsets on every system:
-// a zip may exceed 2 GB.
+// length (without moving it), with 64-bit offsets on every system: a zip may
+// exceed 2 GB.
 bool seekFile(std::FILE* file, uint64_t offset);
 bool fileLength(std::FILE* file, uint64_t* length);
 

@@ -20,8 +20,8 @@ std::FILE* openRegularFileForReading(const std::string& path) {
     close(fd);
     return nullptr;
   }
-  int flags = fcntl(fd, F_GETFL);
-  if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  // O_NONBLOCK stays: it changes nothing for a regular file, and taking it
+  // off would cost two system calls a source.
   std::FILE* file = fdopen(fd, "rb");
   if (!file) close(fd);
   return file;
@@ -43,10 +43,9 @@ bool seekFile(std::FILE* file, uint64_t offset) {
 }
 
 bool fileLength(std::FILE* file, uint64_t* length) {
-  if (fseeko(file, 0, SEEK_END) != 0) return false;
-  off_t end = ftello(file);
-  if (end < 0) return false;
-  *length = static_cast<uint64_t>(end);
+  struct stat info;
+  if (fstat(fileno(file), &info) != 0 || info.st_size < 0) return false;
+  *length = static_cast<uint64_t>(info.st_size);
   return true;
 }
 

@@ -65,10 +65,9 @@ bool seekFile(std::FILE* file, uint64_t offset) {
 }
 
 bool fileLength(std::FILE* file, uint64_t* length) {
-  if (_fseeki64(file, 0, SEEK_END) != 0) return false;
-  __int64 end = _ftelli64(file);
-  if (end < 0) return false;
-  *length = static_cast<uint64_t>(end);
+  struct _stati64 info;
+  if (_fstati64(_fileno(file), &info) != 0 || info.st_size < 0) return false;
+  *length = static_cast<uint64_t>(info.st_size);
   return true;
 }
 
