@@ -17,6 +17,8 @@
 //
 // Reads go in chunks whose sizes follow the input's bytes, so that members
 // end and input blocks run out at every place of a caller's buffer.
+#include <sys/mman.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -79,9 +81,22 @@ size_t chunkSize(const uint8_t* data, size_t size, size_t i) {
   return b < 128 ? 1 + b : 1u << (b % 18);
 }
 
+// The bytes as an unbuffered file in memory with a descriptor of its own, as
+// the converter opens its sources: the reader takes a zip's length from the
+// descriptor and reads its parts at their offsets.
+std::FILE* fileOf(const std::string& bytes) {
+  const int fd = memfd_create("zip", MFD_CLOEXEC);
+  FUZZ_CHECK(fd >= 0);
+  FUZZ_CHECK(write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()));
+  FUZZ_CHECK(lseek(fd, 0, SEEK_SET) == 0);
+  std::FILE* file = fdopen(fd, "rb");
+  FUZZ_CHECK(file != nullptr);
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  return file;
+}
+
 void fuzzArchive(const std::string& bytes, const uint8_t* data, size_t size) {
-  std::FILE* file = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
-  if (file == nullptr) return;  // fmemopen refuses an empty buffer
+  std::FILE* file = fileOf(bytes);
   ZipArchive archive;
   std::string reason;
   if (archive.open(file, &reason)) {
@@ -143,8 +158,7 @@ void fuzzModel(const uint8_t* data, size_t size) {
     members.push_back(std::move(m));
   }
   std::string bytes = zipArchiveOf(members);
-  std::FILE* file = fmemopen(&bytes[0], bytes.size(), "rb");
-  FUZZ_CHECK(file != nullptr);
+  std::FILE* file = fileOf(bytes);
   ZipArchive archive;
   std::string reason;
   FUZZ_CHECK(archive.open(file, &reason));
