@@ -10,20 +10,23 @@ import pytest
 
 from conftest import ON_WINDOWS_BUILD
 from gmlfile import Dem
-from helpers import without_dac_override
+from helpers import stderr_of, without_dac_override
 from memfile import mem_bytes
 
 TEN = Dem("523874", "DEM10B", columns=10, rows=5)
 FIVE = Dem("52387400", "DEM5A", columns=2, rows=1)
 
 
+# Where names are compared without case (Windows), the tile of a source whose
+# ending differs in case from ".raw" is that source: the refusal names the
+# tile, which would replace it.
 @pytest.mark.parametrize("files, args, refused", [
     # A GSI source that is not the first of its group: it names no tile.
     ({"ten.xml": TEN.xml(), "five.raw": FIVE.xml()}, ("o.bgl", "ten.xml", "five.raw"),
      "five.raw"),
     # A source whose ending differs in case from its tile's.
-    ({"X.RAW": mem_bytes()}, ("o.bgl", "X.RAW"), "X.RAW"),
-    ({"x.Raw": mem_bytes()}, ("o.bgl", "*.Raw"), "x.Raw"),
+    ({"X.RAW": mem_bytes()}, ("o.bgl", "X.RAW"), "X.raw" if ON_WINDOWS_BUILD else "X.RAW"),
+    ({"x.Raw": mem_bytes()}, ("o.bgl", "*.Raw"), "x.raw" if ON_WINDOWS_BUILD else "x.Raw"),
     # The list.
     ({"list.raw": b"a.mem\r\n", "a.mem": mem_bytes()}, ("-f", "list.raw", "o.bgl"), "list.raw"),
 ], ids=["a group's second source", "another case", "a pattern", "the list"])
@@ -31,7 +34,7 @@ def test_what_the_clean_up_would_delete_is_refused(ws, files, args, refused):
     for name, data in files.items():
         ws.write(name, data)
     r = ws.kavrolt(*args)
-    assert (r.status, r.stderr) == (1, f"can't open file : {refused}\n".encode())
+    assert (r.status, stderr_of(r)) == (1, f"can't open file : {refused}\n".encode())
     assert r.tools == []
     for name, data in files.items():
         assert ws.path(name).read_bytes() == data
@@ -75,7 +78,7 @@ def test_a_source_or_list_that_is_the_control_file_is_refused(ws, files, links, 
     for name, target in links.items():
         os.link(ws.path(target), ws.path(name))
     r = ws.kavrolt(*args)
-    assert (r.status, r.stderr) == (1, f"can't open file : {refused}\n".encode())
+    assert (r.status, stderr_of(r)) == (1, f"can't open file : {refused}\n".encode())
     assert r.tools == [] and ws.listing() == sorted([*files, *links])
     for name, data in files.items():
         assert ws.path(name).read_bytes() == data
@@ -152,7 +155,7 @@ def test_a_group_in_one_tertiary_mesh_gives_that_meshs_tile(ws, pieces):
     (section,) = sections_of(ws)
     assert (int(section["NumOfCellsPerLine"]), int(section["NumOfLines"])) == (
         finest.columns, finest.rows)
-    assert r.stderr.startswith(b"[" + finest.map_name + b"]\n")
+    assert stderr_of(r).startswith(b"[" + finest.map_name + b"]\n")
     if pieces[0] is pieces[1]:
         tile = pieces[0].file_name()[:-4] + ".raw"
         assert ws.path(tile).read_bytes() == pieces[0].tile()
