@@ -242,7 +242,7 @@ def test_output_name_with_0x5c_second_bytes_that_would_lose_a_file(ws, output, s
     r = ws.kavrolt(output, "*.mem")
     assert (r.status, r.stderr) == (1, b"invalid bgl file name : " + ansi(output) + b"\r\n")
     assert r.tools == [] and ws.path("ソ表.mem").read_bytes() == mem_bytes("533901")
-    assert ws.listing() == sorted(before + (["dm50.inf"] if same_file else []))
+    assert ws.listing() == before  # dm50.inf too is made only after every refusal
 
 
 @cp932
