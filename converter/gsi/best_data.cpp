@@ -12,8 +12,8 @@ void MergedGrid::reset(int columns, int rows) {
   columns_ = columns;
   rows_ = rows;
   const size_t cells = static_cast<size_t>(columns) * static_cast<size_t>(rows);
-  std::vector<int16_t>().swap(heights_);
-  std::vector<uint8_t>().swap(states_);
+  LargeVector<int16_t>().swap(heights_);
+  LargeVector<uint8_t>().swap(states_);
   heights_.assign(cells, 0);
   states_.assign(cells, kMergeOpen);
 }
@@ -67,7 +67,7 @@ void MergedGrid::finish(DemTile* tile) {
   *tile = DemTile();
   const int cells = columns_ * rows_;
   tile->take(columns_, rows_, 0, cells, &heights_, states_.data());
-  std::vector<int16_t>().swap(heights_);
-  std::vector<uint8_t>().swap(states_);
+  LargeVector<int16_t>().swap(heights_);
+  LargeVector<uint8_t>().swap(states_);
   tile->fillInlandWater();
 }

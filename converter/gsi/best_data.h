@@ -96,13 +96,13 @@ class MergedGrid {
 
   int columns() const { return columns_; }
   int rows() const { return rows_; }
-  const std::vector<int16_t>& heights() const { return heights_; }
-  const std::vector<uint8_t>& states() const { return states_; }
+  const LargeVector<int16_t>& heights() const { return heights_; }
+  const LargeVector<uint8_t>& states() const { return states_; }
 
  private:
   int columns_ = 0, rows_ = 0;
-  std::vector<int16_t> heights_;
-  std::vector<uint8_t> states_;
+  LargeVector<int16_t> heights_;
+  LargeVector<uint8_t> states_;
   std::vector<int> pieceColumn_;  // per merged column, the piece's column or -1
 };
 

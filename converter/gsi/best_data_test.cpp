@@ -136,7 +136,7 @@ TEST(MergedGrid, CoarseCellsCoverTheFineCellsTheyHold) {
   DemTile tile;
   grid.finish(&tile);
   ASSERT_EQ(tile.columns(), 4);
-  EXPECT_EQ(tile.heights(), (std::vector<int16_t>{20, 11, 30, 30, 20, 0, 30, 30}));
+  EXPECT_EQ(tile.heights(), (LargeVector<int16_t>{20, 11, 30, 30, 20, 0, 30, 30}));
   EXPECT_TRUE(hasValue(tile, 0));
   EXPECT_FALSE(hasValue(tile, 5));
 }
@@ -171,7 +171,7 @@ TEST(MergedGrid, InlandWaterIsFilledOverTheWholeMergedGrid) {
   grid.lay({2, 1, 0, 0}, 2, 1, 0, 2, coarse, coarseKinds);
   DemTile tile;
   grid.finish(&tile);
-  EXPECT_EQ(tile.heights(), (std::vector<int16_t>(8, 42)));
+  EXPECT_EQ(tile.heights(), (LargeVector<int16_t>(8, 42)));
 }
 
 }  // namespace

@@ -154,7 +154,7 @@ TEST_F(ReadDemGroup, FinestDataFirstEachSourceOpenedOnce) {
   EXPECT_EQ(tile.extent.west, 138.5);
   ASSERT_EQ(tile.tile.columns(), 2250);
   ASSERT_EQ(tile.tile.rows(), 1500);
-  const std::vector<int16_t>& heights = tile.tile.heights();
+  const LargeVector<int16_t>& heights = tile.tile.heights();
   auto at = [&](int row, int column) { return heights[static_cast<size_t>(row * 2250 + column)]; };
 
   // The 5 m members at their places, over the 10 m data.

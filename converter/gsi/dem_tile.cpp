@@ -42,7 +42,7 @@ void DemTile::place(int row0, int column0, int columns, int first, int count,
   }
 }
 
-void DemTile::take(int columns, int rows, int first, int count, std::vector<int16_t>* heights,
+void DemTile::take(int columns, int rows, int first, int count, LargeVector<int16_t>* heights,
                    const uint8_t* kinds) {
   columns_ = columns;
   rows_ = rows;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cell_kind.h"
+#include "large_memory.h"
 
 class DemTile {
  public:
@@ -20,7 +21,7 @@ class DemTile {
   int columns() const { return columns_; }
   int rows() const { return rows_; }
   // Row 0 is the northern row, column 0 the western; no value is 0.
-  const std::vector<int16_t>& heights() const { return heights_; }
+  const LargeVector<int16_t>& heights() const { return heights_; }
 
   // Places `count` cells of a grid `columns` wide whose first cell is
   // `first`, the grid's north-west cell lying at (row0, column0) of the tile.
@@ -33,7 +34,7 @@ class DemTile {
   // count, heights->data(), kinds), but the heights (as many as the tile
   // has cells, beyond `count` whatever they are) are taken over, not
   // copied: *heights holds the tile's former memory after it.
-  void take(int columns, int rows, int first, int count, std::vector<int16_t>* heights,
+  void take(int columns, int rows, int first, int count, LargeVector<int16_t>* heights,
             const uint8_t* kinds);
 
   // Inland water without value takes its neighbours' heights, a layer per
@@ -68,7 +69,7 @@ class DemTile {
 
   int columns_ = 0;
   int rows_ = 0;
-  std::vector<int16_t> heights_;
+  LargeVector<int16_t> heights_;
   std::vector<uint64_t> noValue_;      // a bit per cell
   std::vector<uint64_t> inlandWater_;  // inland water still waiting for a value
   std::vector<uint32_t> filled_, nextFilled_;

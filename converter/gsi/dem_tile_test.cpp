@@ -32,7 +32,7 @@ DemTile tileOf(const std::vector<std::vector<std::string>>& rows) {
   return tile;
 }
 
-std::vector<int16_t> filled(const std::vector<std::vector<std::string>>& rows) {
+LargeVector<int16_t> filled(const std::vector<std::vector<std::string>>& rows) {
   DemTile tile = tileOf(rows);
   tile.fillInlandWater();
   return tile.heights();
@@ -51,26 +51,26 @@ TEST(FillInlandWater, FirstNeighbourNorthWestEastSouth) {
 TEST(FillInlandWater, LayerByLayerFromTheStartOfEachRound) {
   // Round 1 fills the shore cells only, from the values there before it;
   // round 2 the middle one, from its western neighbour filled in round 1.
-  EXPECT_EQ(filled({{"10", "~", "~", "~", "50"}}), (std::vector<int16_t>{10, 10, 10, 50, 50}));
+  EXPECT_EQ(filled({{"10", "~", "~", "~", "50"}}), (LargeVector<int16_t>{10, 10, 10, 50, 50}));
   // A 0 m sea cell without value neither is filled nor feeds the lake.
-  EXPECT_EQ(filled({{".", "~", "~"}, {"~", "~", "7"}}), (std::vector<int16_t>{0, 7, 7, 7, 7, 7}));
-  EXPECT_EQ(filled({{"s", "~", "~"}, {"~", "~", "7"}}), (std::vector<int16_t>{0, 7, 7, 7, 7, 7}));
+  EXPECT_EQ(filled({{".", "~", "~"}, {"~", "~", "7"}}), (LargeVector<int16_t>{0, 7, 7, 7, 7, 7}));
+  EXPECT_EQ(filled({{"s", "~", "~"}, {"~", "~", "7"}}), (LargeVector<int16_t>{0, 7, 7, 7, 7, 7}));
   EXPECT_EQ(filled({{"s", "~"}})[1], 0);
   EXPECT_EQ(filled({{"5", "~", "."}, {"~", "~", "~"}, {".", "~", "9"}}),
-            (std::vector<int16_t>{5, 5, 0, 5, 5, 9, 0, 9, 9}));
+            (LargeVector<int16_t>{5, 5, 0, 5, 5, 9, 0, 9, 9}));
   // A row's east end has no eastern neighbour: the next row's west cell is
   // no neighbour of it, nor is the row's west end of the row above.
-  EXPECT_EQ(filled({{".", "~"}, {"5", "."}}), (std::vector<int16_t>{0, 0, 5, 0}));
-  EXPECT_EQ(filled({{".", "7"}, {"~", "."}}), (std::vector<int16_t>{0, 7, 0, 0}));
+  EXPECT_EQ(filled({{".", "~"}, {"5", "."}}), (LargeVector<int16_t>{0, 0, 5, 0}));
+  EXPECT_EQ(filled({{".", "7"}, {"~", "."}}), (LargeVector<int16_t>{0, 7, 0, 0}));
   // Unreached water stays 0; the fill runs over the whole tile.
-  EXPECT_EQ(filled({{"~", ".", "~", "~"}}), (std::vector<int16_t>{0, 0, 0, 0}));
+  EXPECT_EQ(filled({{"~", ".", "~", "~"}}), (LargeVector<int16_t>{0, 0, 0, 0}));
 }
 
 TEST(FillInlandWater, TakesEveryRoundOfAWideLake) {
   const int side = 300;
   std::vector<std::vector<std::string>> rows(side, std::vector<std::string>(side, "~"));
   rows[side - 1][side - 1] = "42";
-  std::vector<int16_t> heights = filled(rows);
+  const LargeVector<int16_t> heights = filled(rows);
   EXPECT_EQ(std::count(heights.begin(), heights.end(), 42), side * side);
 }
 
@@ -81,7 +81,7 @@ TEST(DemTilePlace, MembersAtTheirPlacesFromTheirStart) {
   const uint8_t kinds[] = {kCellValue, kCellNoValue, kCellValue, kCellValue};
   tile.place(2, 2, 2, 0, 4, heights, kinds);  // the south-east 2 x 2
   tile.place(0, 0, 2, 1, 2, heights, kinds);  // the north-west one from its second cell
-  EXPECT_EQ(tile.heights(), (std::vector<int16_t>{0, 1, 0, 0,  //
+  EXPECT_EQ(tile.heights(), (LargeVector<int16_t>{0, 1, 0, 0,  //
                                                   0, 0, 0, 0,  //
                                                   0, 0, 1, 0,  //
                                                   0, 0, 3, 4}));
@@ -100,7 +100,7 @@ TEST(DemTileTake, AsPlacedFromAnyStart) {
   for (bool allValues : {false, true}) {
     for (int first : {0, 1, 37, 64}) {
       for (int count : {0, 3, cells - first}) {
-        std::vector<int16_t> heights(cells, 99), copy;  // 99: what the reads left
+        LargeVector<int16_t> heights(cells, 99), copy;  // 99: what the reads left
         std::vector<uint8_t> kinds(cells, kCellValue);
         for (int i = 0; i < count; ++i) {
           if (!allValues)
@@ -109,7 +109,7 @@ TEST(DemTileTake, AsPlacedFromAnyStart) {
         }
         // What the tile must hold: the grid's cells from `first` on, every
         // other cell 0 and without value.
-        std::vector<int16_t> expected(cells, 0);
+        LargeVector<int16_t> expected(cells, 0);
         std::vector<bool> expectedValue(cells, false);
         for (int i = 0; i < count; ++i) {
           expected[first + i] = heights[i];

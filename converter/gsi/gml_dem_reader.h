@@ -34,6 +34,7 @@
 
 #include "byte_source.h"
 #include "cell_kind.h"
+#include "large_memory.h"
 #include "source_extent.h"
 #include "xml_scan.h"
 
@@ -54,8 +55,8 @@ struct GmlDem {
   int count = 0;         // tuples
   int withoutValue = 0;  // tuples whose kind is not kCellValue
   // One entry per tuple: whole metres (0 without value) and its CellKind.
-  std::vector<int16_t> heights;
-  std::vector<uint8_t> kinds;
+  LargeVector<int16_t> heights;
+  LargeVector<uint8_t> kinds;
 };
 
 // How far a read goes: up to the tuple list, for what a file is, or through

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "deflate.h"
 #include "dem_messages.h"
 #include "files.h"
+#include "large_memory.h"
 
 // Record layouts (PKWARE APPNOTE 6.3), all numbers little endian:
 //   end of central directory, 22 bytes + comment:
@@ -57,17 +59,29 @@ constexpr size_t kDrainSize = 64 * 1024;
 // byte handed out was written by a read or an inflate first.
 class GrowingBuffer {
  public:
+  GrowingBuffer() = default;
+  GrowingBuffer(const GrowingBuffer&) = delete;
+  GrowingBuffer& operator=(const GrowingBuffer&) = delete;
+  ~GrowingBuffer() { release(); }
+
   char* of(size_t size) {
     if (size > capacity_ || !bytes_) {
-      bytes_.reset();
+      release();
+      bytes_ = static_cast<char*>(allocateLarge(std::max<size_t>(size, 1)));
+      if (!bytes_) throw std::bad_alloc();
       capacity_ = std::max<size_t>(size, 1);
-      bytes_.reset(new char[capacity_]);
     }
-    return bytes_.get();
+    return bytes_;
   }
 
  private:
-  std::unique_ptr<char[]> bytes_;
+  void release() {
+    if (bytes_) releaseLarge(bytes_, capacity_);
+    bytes_ = nullptr;
+    capacity_ = 0;
+  }
+
+  char* bytes_ = nullptr;
   size_t capacity_ = 0;
 };
 

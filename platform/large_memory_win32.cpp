@@ -1,0 +1,13 @@
+#include "large_memory.h"
+
+#include <cstdlib>
+
+// Windows gives large pages only to accounts granted the right to lock
+// memory: the usual allocator serves every block.
+void* allocateLarge(size_t bytes) {
+  return std::malloc(bytes == 0 ? 1 : bytes);
+}
+
+void releaseLarge(void* block, size_t) noexcept {
+  std::free(block);
+}
