@@ -38,27 +38,25 @@ class SharedWork {
   void work(int worker) {
     std::unique_lock<std::mutex> hold(lock_);
     for (;;) {
-      roomOrStop_.wait(hold,
-                       [&] { return stopped_ || next_ >= count_ || next_ < consumed_ + window_; });
+      roomOrStop_.wait(hold, [&] { return stopped_ || next_ >= count_ || hasRoom(); });
       if (stopped_ || next_ >= count_) return;
-      const size_t item = next_++;
-      hold.unlock();
-      const bool decoded = decode_(item, worker);
-      hold.lock();
-      states_[item] = decoded ? ItemState::kDecoded : ItemState::kFailed;
-      // Items are taken in list order, so every item before a failed one is
-      // taken already; none after it is needed.
-      if (!decoded) stopped_ = true;
-      decodedOne_.notify_all();
-      if (!decoded) roomOrStop_.notify_all();
+      decodeNext(worker, hold);
     }
   }
 
-  // Waits until `item` is decoded or has failed; true when decoded.
-  bool waitFor(size_t item) {
+  // Waits until `item` is decoded or has failed; true when decoded. While
+  // it waits, the caller decodes the next items as worker `worker`, so that
+  // a run of N threads keeps N busy, not N + 1 on N processors: small
+  // sources would otherwise cost more in hand-overs than in decoding.
+  bool waitFor(size_t item, int worker) {
     std::unique_lock<std::mutex> hold(lock_);
-    decodedOne_.wait(hold, [&] { return states_[item] != ItemState::kWaiting; });
-    return states_[item] == ItemState::kDecoded;
+    for (;;) {
+      if (states_[item] != ItemState::kWaiting) return states_[item] == ItemState::kDecoded;
+      if (!stopped_ && next_ < count_ && hasRoom())
+        decodeNext(worker, hold);
+      else
+        decodedOne_.wait(hold);
+    }
   }
 
   // `item` is consumed; its slot of the window is free again.
@@ -75,6 +73,22 @@ class SharedWork {
   }
 
  private:
+  bool hasRoom() const { return next_ < consumed_ + window_; }
+
+  // Takes the next item and decodes it with the lock let go.
+  void decodeNext(int worker, std::unique_lock<std::mutex>& hold) {
+    const size_t item = next_++;
+    hold.unlock();
+    const bool decoded = decode_(item, worker);
+    hold.lock();
+    states_[item] = decoded ? ItemState::kDecoded : ItemState::kFailed;
+    // Items are taken in list order, so every item before a failed one is
+    // taken already; none after it is needed.
+    if (!decoded) stopped_ = true;
+    decodedOne_.notify_all();
+    if (!decoded) roomOrStop_.notify_all();
+  }
+
   const size_t count_;
   const size_t window_;
   const DecodeItem& decode_;
@@ -82,7 +96,7 @@ class SharedWork {
   std::condition_variable roomOrStop_;  // for the workers
   std::condition_variable decodedOne_;  // for the consumer
   std::vector<ItemState> states_;
-  size_t next_ = 0;      // the next item a worker takes
+  size_t next_ = 0;      // the next item a thread takes
   size_t consumed_ = 0;  // items consumed, in order
   bool stopped_ = false;
 };
@@ -91,27 +105,28 @@ class SharedWork {
 
 OrderedWorkEnd runOrderedWork(size_t count, int threads, size_t window, const DecodeItem& decode,
                               const ConsumeItem& consume) {
-  // More workers than items could be decoded at once would only wait.
-  const size_t workers =
+  // More threads than items could be decoded at once would only wait.
+  const size_t decoders =
       std::min({static_cast<size_t>(std::max(threads, 1)), std::max<size_t>(window, 1), count});
-  if (workers <= 1) return runOnCallingThread(count, decode, consume);
+  if (decoders <= 1) return runOnCallingThread(count, decode, consume);
 
   SharedWork work(count, std::max<size_t>(window, 1), decode);
+  // The calling thread is the last decoder; the others are started here. A
+  // thread the system refuses leaves the work to those it started.
   std::vector<std::thread> running;
-  running.reserve(workers);
-  // A thread the system refuses leaves the work to those it started.
-  for (size_t w = 0; w < workers; ++w) {
+  running.reserve(decoders - 1);
+  for (size_t w = 0; w + 1 < decoders; ++w) {
     try {
       running.emplace_back(&SharedWork::work, &work, static_cast<int>(w));
     } catch (const std::system_error&) {
       break;
     }
   }
-  if (running.empty()) return runOnCallingThread(count, decode, consume);
+  const int caller = static_cast<int>(decoders - 1);
 
   OrderedWorkEnd end;
   for (; end.consumed < count; ++end.consumed) {
-    if (!work.waitFor(end.consumed)) {
+    if (!work.waitFor(end.consumed, caller)) {
       end.decodeFailed = true;
       break;
     }
@@ -122,6 +137,8 @@ OrderedWorkEnd runOrderedWork(size_t count, int threads, size_t window, const De
     }
     work.consumed(end.consumed);
   }
+  // A failure in decode stops the run as well: nothing more to take.
+  work.stop();
   for (std::thread& thread : running) thread.join();
   return end;
 }

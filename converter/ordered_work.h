@@ -23,19 +23,22 @@ struct OrderedWorkEnd {
   bool consumeFailed = false;  // item `consumed` failed in consume
 };
 
-// Decodes items 0 to count - 1 on `threads` workers, taken in list order, and
+// Decodes items 0 to count - 1 on `threads` threads, taken in list order, and
 // consumes each on the calling thread, strictly in list order, as soon as it
-// and every item before it are done. At most `window` items (1 or more) are
-// taken and not yet consumed at any time, the one being consumed included,
-// so item i and item i + window are never alive together: a ring of
-// `window` slots, item i in slot i % window, holds every decoded item.
+// and every item before it are done. The calling thread is one of the
+// decoders (the last worker number): while the item it must consume next is
+// not done, it decodes the next item free to take. At most `window` items
+// (1 or more) are taken and not yet consumed at any time, the one being
+// consumed included, so item i and item i + window are never alive
+// together: a ring of `window` slots, item i in slot i % window, holds every
+// decoded item.
 //
 // A failure (decode or consume returning false) stops the run: no item after
-// it is consumed, the workers take no new item, and the run returns once the
+// it is consumed, no thread takes a new item, and the run returns once the
 // decodes under way have ended; a decode of a later item may have run.
 // With one thread (or one item, or a window of 1) everything runs on the
 // calling thread, item after item: decode(0, 0), consume(0), decode(1, 0)...
-// The threads are started and ended within the call.
+// The other threads are started and ended within the call.
 OrderedWorkEnd runOrderedWork(size_t count, int threads, size_t window, const DecodeItem& decode,
                               const ConsumeItem& consume);
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -222,23 +223,57 @@ TEST(OrderedWork, OneThreadRunsOnTheCallerItemAfterItem) {
   }
 }
 
-TEST(OrderedWork, SeveralThreadsDecodeOnWorkersOnly) {
+TEST(OrderedWork, SeveralThreadsDecodeTheCallerAmongThem) {
+  // The calling thread decodes as the last worker, the started threads as
+  // the others: each worker number on one thread only.
   const std::thread::id caller = std::this_thread::get_id();
-  std::atomic<int> onCaller{0};
   std::mutex lock;
-  std::set<int> workers;
+  std::set<int> workers, workersOnCaller;
   const OrderedWorkEnd end = runOrderedWork(
       50, 3, 6,
       [&](size_t, int worker) {
-        if (std::this_thread::get_id() == caller) ++onCaller;
         std::lock_guard<std::mutex> hold(lock);
         workers.insert(worker);
+        if (std::this_thread::get_id() == caller) workersOnCaller.insert(worker);
         return true;
       },
       [](size_t) { return true; });
   EXPECT_EQ(end.consumed, 50u);
-  EXPECT_EQ(onCaller, 0);
   for (int w : workers) EXPECT_TRUE(w >= 0 && w < 3) << w;
+  for (int w : workersOnCaller) EXPECT_EQ(w, 2);
+}
+
+TEST(OrderedWork, TheCallerDecodesWhileItWaits) {
+  // A worker stuck on its first item cannot hold up the run: the caller
+  // takes the items after it, up to the window, while it waits.
+  const std::thread::id caller = std::this_thread::get_id();
+  std::mutex lock;
+  std::condition_variable callerDecoded;
+  bool workerStuck = false, workerWasStuck = false;
+  size_t decodedByCallerMeanwhile = 0;
+  const OrderedWorkEnd end = runOrderedWork(
+      8, 2, 4,
+      [&](size_t, int) {
+        std::unique_lock<std::mutex> hold(lock);
+        if (std::this_thread::get_id() == caller) {
+          if (workerStuck) ++decodedByCallerMeanwhile;
+          callerDecoded.notify_all();
+        } else if (!workerStuck) {
+          // The window leaves the caller three other items; a run whose
+          // caller only waited would end the wait at the timeout.
+          workerStuck = workerWasStuck = true;
+          callerDecoded.wait_for(hold, std::chrono::seconds(20),
+                                 [&] { return decodedByCallerMeanwhile >= 3; });
+          workerStuck = false;
+        }
+        return true;
+      },
+      [](size_t) { return true; });
+  EXPECT_EQ(end.consumed, 8u);
+  // (The worker may have started only after the caller did everything.)
+  if (workerWasStuck) {
+    EXPECT_GE(decodedByCallerMeanwhile, 3u);
+  }
 }
 
 TEST(OrderedWork, StressWithRandomPausesAndFailures) {

@@ -137,8 +137,8 @@ class Conversion {
 
   RunError run() {
     const int threads = std::max(run_.jobs, 1);
-    // Two units a thread keep every worker busy while the calling thread
-    // writes; each slot holds one unit's grid.
+    // Two units a thread keep every thread busy while the calling thread,
+    // one of them, writes; each slot holds one unit's grid.
     const size_t window = threads == 1 ? 1 : 2 * static_cast<size_t>(threads);
     slots_.resize(window);
     for (int w = 0; w < threads; ++w) workers_.emplace_back(new WorkerReaders);
