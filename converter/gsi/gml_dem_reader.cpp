@@ -206,8 +206,6 @@ const char* takeElementText(Element element, std::string_view text, GmlDem* dem,
       if (x >= kMaxGmlColumns || y >= kMaxGmlRows) return gsi_msg::kDemGridTooLarge;
       dem->columns = x + 1;
       dem->rows = y + 1;
-      dem->heights.resize(static_cast<size_t>(dem->columns) * static_cast<size_t>(dem->rows));
-      dem->kinds.resize(dem->heights.size());
       found->high = true;
       break;
     case Element::kRule:
@@ -403,7 +401,10 @@ DemDocument::Step DemDocument::onTupleList(const Markup& m, GmlReadExtent extent
   if (dem_->meshCode.empty()) return refuse(gsi_msg::kDemNoMeshCode);
   if (dem_->spacing.empty()) return refuse(gsi_msg::kDemNoType);
   if (m.kind == Markup::kEmpty) return refuse(gsi_msg::kDemEmptyTupleList);
+  // A head needs no grid: a look at thousands of files makes none.
   if (extent == GmlReadExtent::kHead) return Step::kHeadRead;
+  dem_->heights.resize(static_cast<size_t>(dem_->columns) * static_cast<size_t>(dem_->rows));
+  dem_->kinds.resize(dem_->heights.size());
   TupleCounts counts;
   if (!readTupleList(s_, dem_->columns * dem_->rows, dem_->heights.data(), dem_->kinds.data(),
                      &counts, reason_))

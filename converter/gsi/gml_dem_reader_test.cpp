@@ -618,6 +618,8 @@ TEST(GmlDemReader, HeadEndsAtTheTupleList) {
     EXPECT_EQ(dem.surveyDate, "2016-10-01");
     EXPECT_EQ(dem.columns * 10 + dem.rows, 43);
     EXPECT_EQ(dem.count, 0);
+    // A look at thousands of files makes no grid for any of them.
+    EXPECT_EQ(dem.heights.capacity() + dem.kinds.capacity(), 0u);
   }
   EXPECT_EQ(readDoc(head, 5).reason, gsi_msg::kDemEndsEarly);
   Doc late;
