@@ -10,7 +10,9 @@ bool hasSourceOrTileExtension(std::string_view name) {
 }
 
 WrittenName::WrittenName(const std::string& name, const char* refusal)
-    : name_(name), refusal_(refusal), exists_(identifyPath(name, &identity_)) {}
+    : name_(name), refusal_(refusal) {
+  exists_ = identifyPath(name, &identity_);
+}
 
 RunError WrittenName::refuseOver(const FileIdentity& input) const {
   if (exists_ && identity_ == input) return RunError::naming(refusal_, name_);

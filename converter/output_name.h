@@ -28,8 +28,8 @@ class WrittenName {
  private:
   std::string name_;
   const char* refusal_;
-  bool exists_;
   FileIdentity identity_;
+  bool exists_ = false;
 };
 WrittenName outputWrittenName(const std::string& outputName);
 WrittenName previewWrittenName(const std::string& previewName);
