@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,7 +75,8 @@ const FileIdentity* controlFileOf(const Sources& sources) {
   return sources.hasControlFile ? &sources.controlFile : nullptr;
 }
 
-RunError readFileList(const CommandLine& commandLine, DemPieceReader& reader, Sources* sources) {
+RunError readFileList(const CommandLine& commandLine, DemPieceReader& reader,
+                      SourceFolders& folders, Sources* sources) {
   const ConverterOptions& options = commandLine.options;
   ScopedFile list(openTextFileForReading(options.fileList));
   if (!list) return RunError::fixed(msg::kCantOpenFileList);
@@ -95,7 +97,7 @@ RunError readFileList(const CommandLine& commandLine, DemPieceReader& reader, So
     // Notepad begins a list saved as UTF-8 with a byte-order mark.
     if (first && line.compare(0, kUtf8ByteOrderMark.size(), kUtf8ByteOrderMark) == 0)
       line.erase(0, kUtf8ByteOrderMark.size());
-    if (RunError error = expandSourcePattern(line, false, controlFileOf(*sources), reader,
+    if (RunError error = expandSourcePattern(line, false, controlFileOf(*sources), reader, folders,
                                              &sources->matches, &sources->files))
       return error;
   }
@@ -108,20 +110,25 @@ RunError readFileList(const CommandLine& commandLine, DemPieceReader& reader, So
 RunError findSources(const CommandLine& commandLine, Sources* sources) {
   const ConverterOptions& options = commandLine.options;
   DemPieceReader reader;
+  SourceFolders folders;
   if (options.hasFileList)
-    if (RunError error = readFileList(commandLine, reader, sources)) return error;
+    if (RunError error = readFileList(commandLine, reader, folders, sources)) return error;
   bool fixedBounds = options.fixedBounds;
   for (const std::string& argument : commandLine.sourceArguments) {
     if (argument == "--")
       fixedBounds = true;
-    else if (RunError error = expandSourcePattern(argument, fixedBounds, controlFileOf(*sources),
-                                                  reader, &sources->matches, &sources->files))
+    else if (RunError error =
+                 expandSourcePattern(argument, fixedBounds, controlFileOf(*sources), reader,
+                                     folders, &sources->matches, &sources->files))
       return error;
   }
+  const WrittenName output = outputWrittenName(commandLine.outputName);
+  std::optional<WrittenName> preview;
+  if (options.hasPreview) preview = previewWrittenName(options.previewFile);
   for (const SourceMatch& match : sources->matches) {
-    if (RunError error = refuseOutputOver(commandLine.outputName, match.identity)) return error;
-    if (options.hasPreview)
-      if (RunError error = refusePreviewOver(options.previewFile, match.identity)) return error;
+    if (RunError error = output.refuseOver(match.identity)) return error;
+    if (preview)
+      if (RunError error = preview->refuseOver(match.identity)) return error;
   }
   return RunError();
 }

@@ -9,20 +9,28 @@ bool hasSourceOrTileExtension(std::string_view name) {
   return false;
 }
 
-namespace {
+WrittenName::WrittenName(const std::string& name, const char* refusal)
+    : name_(name), refusal_(refusal) {
+  exists_ = identifyPath(name, &identity_);
+}
 
-RunError refuseNameOver(const std::string& name, const FileIdentity& input, const char* refusal) {
-  FileIdentity named;
-  if (identifyPath(name, &named) && named == input) return RunError::naming(refusal, name);
+RunError WrittenName::refuseOver(const FileIdentity& input) const {
+  if (exists_ && identity_ == input) return RunError::naming(refusal_, name_);
   return RunError();
 }
 
-}  // namespace
+WrittenName outputWrittenName(const std::string& outputName) {
+  return WrittenName(outputName, msg::kInvalidBglName);
+}
+
+WrittenName previewWrittenName(const std::string& previewName) {
+  return WrittenName(previewName, msg::kInvalidPreviewName);
+}
 
 RunError refuseOutputOver(const std::string& outputName, const FileIdentity& input) {
-  return refuseNameOver(outputName, input, msg::kInvalidBglName);
+  return outputWrittenName(outputName).refuseOver(input);
 }
 
 RunError refusePreviewOver(const std::string& previewName, const FileIdentity& input) {
-  return refuseNameOver(previewName, input, msg::kInvalidPreviewName);
+  return previewWrittenName(previewName).refuseOver(input);
 }

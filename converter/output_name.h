@@ -16,6 +16,24 @@
 // aside: a tile's name or a source's as the data comes, never a .bgl file's.
 bool hasSourceOrTileExtension(std::string_view name);
 
+// A name that the run writes (the output, the preview), looked up once and
+// then compared with each file that it may not replace: the run's sources,
+// all of them looked at before anything is written.
+class WrittenName {
+ public:
+  WrittenName(const std::string& name, const char* refusal);
+  // The refusal naming the name when it reaches the file of this identity.
+  RunError refuseOver(const FileIdentity& input) const;
+
+ private:
+  std::string name_;
+  const char* refusal_;
+  FileIdentity identity_;
+  bool exists_ = false;
+};
+WrittenName outputWrittenName(const std::string& outputName);
+WrittenName previewWrittenName(const std::string& previewName);
+
 // Refuses the output name with "invalid bgl file name : NAME" when it
 // reaches the file of this identity (a source, or the "-f" list), by its own
 // name or by another one (a link), before the packager can write over it.

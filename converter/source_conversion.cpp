@@ -57,13 +57,14 @@ SourceSection sectionFor(int number, const MemHeader& header, const SourceExtent
 }
 
 RunError writeTileFile(const std::string& tileName, TileBytes tile) {
-  ScopedFile file(createOutputFile(tileName, false));
-  if (!file) return RunError::naming(msg::kCantOpenFile, tileName);
-  // One write from the converter's own block: a stream buffer would only
-  // cost an allocation and split the write in two.
-  std::setvbuf(file.get(), nullptr, _IONBF, 0);
-  const bool written = std::fwrite(tile.data, 1, tile.size, file.get()) == tile.size;
-  if (!file.close() || !written) return RunError::naming(msg::kCantWriteFile, tileName);
+  switch (writeOutputFile(tileName, tile.data, tile.size)) {
+    case OutputWrite::kWritten:
+      break;
+    case OutputWrite::kNotCreated:
+      return RunError::naming(msg::kCantOpenFile, tileName);
+    case OutputWrite::kNotWritten:
+      return RunError::naming(msg::kCantWriteFile, tileName);
+  }
   return RunError();
 }
 
@@ -74,10 +75,9 @@ LookedAtSources::LookedAtSources(const std::vector<SourceMatch>& matches,
 std::FILE* LookedAtSources::open(size_t match) {
   if (match < held_.size() && held_[match]) return held_[match].get();
   ScopedFile& file = reopened_[match];
-  file = openSourceFile(matches_[match].path);
-  FileIdentity identity;
-  if (file && (!identifyFile(file.get(), &identity) || identity != matches_[match].identity))
-    file.close();
+  OpenedFile opened;
+  file = openSourceFile(matches_[match].path, &opened);
+  if (file && opened.identity != matches_[match].identity) file.close();
   return file.get();
 }
 
@@ -259,7 +259,6 @@ class Conversion {
   }
 
   void decodeMem(std::FILE* file, const std::string& path, MemStream& stream, DecodedUnit& slot) {
-    std::rewind(file);
     stream.restart(file);
     auto invalid = [&](int line) {
       return RunError::naming(msg::kInvalidMemFile, path, " (line " + std::to_string(line) + ")\n");

@@ -21,16 +21,11 @@ SourceKind sourceKindOf(std::string_view head, std::string_view tail, std::strin
   return SourceKind::kMem;
 }
 
-SourceKind sourceKindOfFile(std::FILE* source, const std::string& path) {
-  // Read at their offsets, with no seek to the end and back; Windows moves
-  // the handle's position with such reads all the same, hence the rewind.
+SourceKind sourceKindOfFile(std::FILE* source, uint64_t length, const std::string& path) {
   char head[kSourceHeadSize], tail[kSourceTailSize];
   const size_t headSize = readFileAt(source, 0, head, sizeof head);
   size_t tailSize = 0;
-  uint64_t length;
-  if (fileLength(source, &length) && length >= sizeof tail)
-    tailSize = readFileAt(source, length - sizeof tail, tail, sizeof tail);
-  std::rewind(source);
+  if (length >= sizeof tail) tailSize = readFileAt(source, length - sizeof tail, tail, sizeof tail);
   return sourceKindOf(std::string_view(head, headSize), std::string_view(tail, tailSize), path);
 }
 
@@ -60,11 +55,12 @@ bool isInWorkingFolder(const std::string& path) {
 
 RunError expandSourcePattern(const std::string& pattern, bool fixedBounds,
                              const FileIdentity* controlFile, DemPieceReader& reader,
-                             std::vector<SourceMatch>* matches, std::vector<ScopedFile>* files) {
+                             SourceFolders& folders, std::vector<SourceMatch>* matches,
+                             std::vector<ScopedFile>* files) {
   const std::string name = lastComponentOf(pattern);
   const bool hasWildcards = name.find_first_of("*?") != std::string::npos;
   std::vector<FoundEntry> found;
-  if (!findEntries(pattern, &found)) {
+  if (!folders.listings.findEntries(pattern, &found)) {
     // A pattern without wildcards names one file: it is opened even where its
     // folder may be searched but not listed (mode 711, a home folder on a
     // shared machine).
@@ -72,7 +68,10 @@ RunError expandSourcePattern(const std::string& pattern, bool fixedBounds,
     found.push_back(FoundEntry{name, false, true});
   }
   const std::string folder = folderPartOf(pattern);
-  const bool inWorkingFolder = isInWorkingFolder(pattern);
+  auto working = folders.inWorkingFolder.find(folder);
+  if (working == folders.inWorkingFolder.end())
+    working = folders.inWorkingFolder.emplace(folder, isInWorkingFolder(pattern)).first;
+  const bool inWorkingFolder = working->second;
   for (const FoundEntry& entry : found) {
     SourceMatch match;
     match.path = folder + entry.name;
@@ -82,7 +81,8 @@ RunError expandSourcePattern(const std::string& pattern, bool fixedBounds,
       return RunError::naming(msg::kCantOpenFile, match.path);
     // Only a few hundred bytes at each end are read here, and a GSI file's
     // head in blocks of the reader's own.
-    ScopedFile source = openSourceFile(match.path);
+    OpenedFile opened;
+    ScopedFile source = openSourceFile(match.path, &opened);
     if (!source) {
       // Left out, a file that may not be read would be a hole in the scenery
       // of a run that reports success.
@@ -93,12 +93,13 @@ RunError expandSourcePattern(const std::string& pattern, bool fixedBounds,
     match.foundName = entry.name;
     match.fixedBounds = fixedBounds;
     match.inWorkingFolder = inWorkingFolder;
-    if (!identifyFile(source.get(), &match.identity))
-      return RunError::naming(msg::kCantOpenFile, match.path);
+    match.identity = opened.identity;
     if (hasWildcards && controlFile && match.identity == *controlFile) continue;
-    match.kind = sourceKindOfFile(source.get(), match.path);
+    match.kind = sourceKindOfFile(source.get(), opened.length, match.path);
     // A file named before has its head known already.
     if (match.kind != SourceKind::kMem && !isGsiFileNamedBefore(*matches, matches->size(), match)) {
+      // Windows moves the handle's position with reads at an offset.
+      std::rewind(source.get());
       DemFault fault;
       if (!readDemHead(reader, source.get(), match.kind == SourceKind::kZip, match.path,
                        &match.head, &fault))

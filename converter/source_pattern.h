@@ -3,13 +3,16 @@
 #ifndef CONVERTER_SOURCE_PATTERN_H_
 #define CONVERTER_SOURCE_PATTERN_H_
 
+#include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "dem_head.h"
 #include "dem_piece.h"
+#include "file_search.h"
 #include "files.h"
 #include "run_error.h"
 
@@ -29,9 +32,10 @@ inline constexpr size_t kSourceTailSize = 22;  // a zip's end record without com
 // ".xml" in any case, picks the reader that tells the user why.
 SourceKind sourceKindOf(std::string_view head, std::string_view tail, std::string_view name);
 
-// What the first and last bytes of an open source say it is; the file is at
-// its start again after it. `path` is the source's, for an empty file.
-SourceKind sourceKindOfFile(std::FILE* source, const std::string& path);
+// What the first and last bytes of an open source of `length` bytes say it
+// is, read at their offsets: the stream's position is left to the readers
+// that use it. `path` is the source's, for an empty file.
+SourceKind sourceKindOfFile(std::FILE* source, uint64_t length, const std::string& path);
 
 // How many sources a run keeps open from their look to their read: well
 // within the open files that every system allows a process (Windows' C
@@ -54,6 +58,15 @@ struct SourceMatch {
 // none, or reaches the working folder.
 bool isInWorkingFolder(const std::string& path);
 
+// What a run's look at its sources learns of their folders, kept for the
+// look: it writes nothing, so a folder's listing and whether it is the
+// working folder hold from the first pattern that asks to the last. A list
+// with a line for each file of a few folders lists each folder once.
+struct SourceFolders {
+  FolderListings listings;
+  std::map<std::string, bool> inWorkingFolder;  // by a pattern's folder part
+};
+
 // Whether a GSI match is a file that one of the first `count` matches names
 // as a GSI source already: the same GSI file named twice counts once.
 bool isGsiFileNamedBefore(const std::vector<SourceMatch>& matches, size_t count,
@@ -73,9 +86,10 @@ bool isGsiFileNamedBefore(const std::vector<SourceMatch>& matches, size_t count,
 // `files` gets each match's file, open from its look to its read, so that
 // the file read is the file looked at (and opened once); beyond the first
 // kMostSourcesHeld matches of the run it gets none, and the conversion opens
-// such a source again.
+// such a source again. `folders` serves every pattern of one look.
 RunError expandSourcePattern(const std::string& pattern, bool fixedBounds,
                              const FileIdentity* controlFile, DemPieceReader& reader,
-                             std::vector<SourceMatch>* matches, std::vector<ScopedFile>* files);
+                             SourceFolders& folders, std::vector<SourceMatch>* matches,
+                             std::vector<ScopedFile>* files);
 
 #endif  // CONVERTER_SOURCE_PATTERN_H_

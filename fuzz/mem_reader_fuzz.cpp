@@ -1,13 +1,16 @@
 // The .mem reader over arbitrary bytes, through the path the converter takes:
-// a FILE*, one MemStream, readMemHeader and, after a good header only,
-// readMemGrid. Every outcome is compared with a plain model of the layout:
-// lines split at "\n" with one CR before it dropped, a header of at least 78
-// columns whose corner fields hold digits and "-" only, and 200 data lines of
-// at least 1009 columns whose samples hold digits and "-" only.
+// an unbuffered FILE* with a descriptor, one MemStream, readMemHeader and, after a good header
+// only, readMemGrid. Every outcome is compared with a plain model of the layout: lines split at
+// "\n" with one CR before it dropped, a header of at least 78 columns whose corner fields hold
+// digits and "-" only, and 200 data lines of at least 1009 columns whose samples hold digits and
+// "-" only.
 //
 // Input: two bytes n (little endian), then the file. 4 n blanks are put
 // before the header's line end, beyond every column that is read, so that
 // the data lines cross the reader's 256 KB buffer at any place.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -78,8 +81,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (headerEnd > 0 && file[headerEnd - 1] == '\r') --headerEnd;
   file.insert(headerEnd, filler, ' ');
 
-  std::FILE* stream = fmemopen(file.data(), file.size(), "rb");
+  // In memory, with a descriptor that the stream reads at its offsets.
+  const int fd = memfd_create("mem", MFD_CLOEXEC);
+  FUZZ_CHECK(fd >= 0);
+  FUZZ_CHECK(write(fd, file.data(), file.size()) == static_cast<ssize_t>(file.size()));
+  std::FILE* stream = fdopen(fd, "rb");
   FUZZ_CHECK(stream != nullptr);
+  std::setvbuf(stream, nullptr, _IONBF, 0);
   MemStream mem(stream);
   MemHeader header;
   static ElevationGrid grid;

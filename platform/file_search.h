@@ -5,6 +5,7 @@
 #ifndef PLATFORM_FILE_SEARCH_H_
 #define PLATFORM_FILE_SEARCH_H_
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,26 @@ struct FoundEntry {
 // `found` empty, when the search cannot start or nothing matches (a missing
 // folder, an empty pattern).
 bool findEntries(const std::string& pattern, std::vector<FoundEntry>* found);
+
+// The same search, for many patterns in a few folders (a list of sources, a
+// line for each file): on POSIX each folder is listed once, when a pattern
+// first asks for it, and the later patterns are matched against that
+// listing. A listing kept is what was on disk then, so one object serves a
+// span in which the program writes nothing to the folders it lists; on
+// Windows each pattern is a search of its own.
+class FolderListings {
+ public:
+  FolderListings();
+  ~FolderListings();
+  FolderListings(const FolderListings&) = delete;
+  FolderListings& operator=(const FolderListings&) = delete;
+
+  bool findEntries(const std::string& pattern, std::vector<FoundEntry>* found);
+
+ private:
+  struct Folders;
+  std::unique_ptr<Folders> folders_;
+};
 
 // The pattern's folder part, ready to have a found name appended: everything
 // up to and including the last folder separator ("\" or "/"; on Windows also

@@ -26,3 +26,14 @@ bool findEntries(const std::string& pattern, std::vector<FoundEntry>* found) {
   FindClose(search);
   return true;
 }
+
+// FindFirstFileW matches short 8.3 names as well as long ones: a listing
+// matched here would find other files than the search does.
+struct FolderListings::Folders {};
+
+FolderListings::FolderListings() = default;
+FolderListings::~FolderListings() = default;
+
+bool FolderListings::findEntries(const std::string& pattern, std::vector<FoundEntry>* found) {
+  return ::findEntries(pattern, found);
+}

@@ -10,6 +10,26 @@
 #include <cstdio>
 #include <string>
 
+// Which file an open file or a name reaches: device and inode on POSIX,
+// volume serial number and file index on Windows. Two names of one file (a
+// link, another spelling, another folder on the way) have one identity, which
+// stays known after the file is closed.
+struct FileIdentity {
+  uint64_t volume = 0;
+  uint64_t index = 0;
+  bool operator==(const FileIdentity& other) const {
+    return volume == other.volume && index == other.index;
+  }
+  bool operator!=(const FileIdentity& other) const { return !(*this == other); }
+};
+
+// What opening a file for reading learns of it along the way: which file it
+// is and how long it was then.
+struct OpenedFile {
+  FileIdentity identity;
+  uint64_t length = 0;
+};
+
 // An open file that closes itself; empty when the open failed.
 class ScopedFile {
  public:
@@ -45,13 +65,14 @@ class ScopedFile {
 // Opens a path for reading in binary mode when it names a readable regular
 // file; returns nullptr for a folder, a device, a pipe or anything that cannot
 // be opened, so that such a match is skipped and nothing ever blocks on it.
-std::FILE* openRegularFileForReading(const std::string& path);
+// `opened`, when given, gets the file's identity and length.
+std::FILE* openRegularFileForReading(const std::string& path, OpenedFile* opened = nullptr);
 
 // The same, unbuffered, for a converter's source: its readers read in
 // blocks of their own, and a look at its first and last bytes reads a few
 // hundred; a stream buffer would only cost an allocation and a copy.
-inline ScopedFile openSourceFile(const std::string& path) {
-  ScopedFile file(openRegularFileForReading(path));
+inline ScopedFile openSourceFile(const std::string& path, OpenedFile* opened = nullptr) {
+  ScopedFile file(openRegularFileForReading(path, opened));
   if (file) std::setvbuf(file.get(), nullptr, _IONBF, 0);
   return file;
 }
@@ -78,7 +99,8 @@ bool fileLength(std::FILE* file, uint64_t* length);
 // nor moving the stream's position, so that several threads may read one
 // file at once (the members of one zip). The stream must be unbuffered
 // (openSourceFile's). The bytes read: fewer than `size` only at the end of
-// the file or on a failure.
+// the file or on a failure. A regular file gives fewer than asked only at its
+// end, so a short read is taken as the end without asking again.
 size_t readFileAt(std::FILE* file, uint64_t offset, void* buffer, size_t size);
 
 // Creates `name` in the working folder for writing ("wb", or "w" for a text
@@ -86,6 +108,12 @@ size_t readFileAt(std::FILE* file, uint64_t offset, void* buffer, size_t size);
 // never written through, so that a link of that name (symbolic, or a hard
 // link to a file elsewhere) keeps what it leads to as it was.
 std::FILE* createOutputFile(const std::string& name, bool text);
+
+// Writes `size` bytes as the whole of a file created as createOutputFile
+// creates it, in binary mode: kNotCreated when the file cannot be created,
+// kNotWritten when a byte cannot be written or the close fails.
+enum class OutputWrite { kWritten, kNotCreated, kNotWritten };
+OutputWrite writeOutputFile(const std::string& name, const void* data, size_t size);
 
 // The name under which the file system keeps a file created as `name`: on
 // Windows without the trailing dots and spaces that it drops ("x.raw. " is
@@ -105,18 +133,6 @@ bool replaceFile(const std::string& from, const std::string& to);
 // Removes one file; a failure is ignored.
 void removeFile(const std::string& path);
 
-// Which file an open file or a name reaches: device and inode on POSIX,
-// volume serial number and file index on Windows. Two names of one file (a
-// link, another spelling, another folder on the way) have one identity, which
-// stays known after the file is closed.
-struct FileIdentity {
-  uint64_t volume = 0;
-  uint64_t index = 0;
-  bool operator==(const FileIdentity& other) const {
-    return volume == other.volume && index == other.index;
-  }
-  bool operator!=(const FileIdentity& other) const { return !(*this == other); }
-};
 bool identifyFile(std::FILE* open, FileIdentity* identity);
 // False when nothing of that name can be reached.
 bool identifyPath(const std::string& path, FileIdentity* identity);

@@ -6,19 +6,35 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "wildcard.h"
 
-std::FILE* openRegularFileForReading(const std::string& path) {
+namespace {
+
+FileIdentity identityOf(const struct stat& info) {
+  FileIdentity identity;
+  identity.volume = static_cast<uint64_t>(info.st_dev);
+  identity.index = static_cast<uint64_t>(info.st_ino);
+  return identity;
+}
+
+}  // namespace
+
+std::FILE* openRegularFileForReading(const std::string& path, OpenedFile* opened) {
   // O_NONBLOCK so that opening a FIFO never waits for a writer.
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return nullptr;
   struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
     close(fd);
     return nullptr;
+  }
+  if (opened) {
+    opened->identity = identityOf(info);
+    opened->length = static_cast<uint64_t>(info.st_size);
   }
   // O_NONBLOCK stays: it changes nothing for a regular file, and taking it
   // off would cost two system calls a source.
@@ -54,25 +70,55 @@ size_t readFileAt(std::FILE* file, uint64_t offset, void* buffer, size_t size) {
   size_t done = 0;
   while (done < size) {
     if (offset + done > static_cast<uint64_t>(INT64_MAX)) break;
-    const ssize_t got = pread(fd, static_cast<char*>(buffer) + done, size - done,
-                              static_cast<off_t>(offset + done));
+    // Linux moves at most about 2 GB a call, a short read that is no end.
+    const size_t want = std::min<size_t>(size - done, size_t{1} << 30);
+    const ssize_t got =
+        pread(fd, static_cast<char*>(buffer) + done, want, static_cast<off_t>(offset + done));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     done += static_cast<size_t>(got);
+    if (static_cast<size_t>(got) < want) break;
   }
   return done;
 }
 
-std::FILE* createOutputFile(const std::string& name, bool text) {
-  // The name is replaced: a link of that name, symbolic or hard, keeps what
-  // it leads to as it was.
+namespace {
+
+// The name is replaced: a link of that name, symbolic or hard, keeps what it
+// leads to as it was. Most names are new to the folder (a first run, or the
+// tiles of the last one removed), so the name is taken away only when the
+// exclusive create finds it there.
+int createOutputDescriptor(const std::string& name) {
+  const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
+  int fd = open(name.c_str(), flags, 0666);
+  if (fd >= 0 || errno != EEXIST) return fd;
   struct stat info;
   if (lstat(name.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) unlink(name.c_str());
-  int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  return open(name.c_str(), flags, 0666);
+}
+
+}  // namespace
+
+std::FILE* createOutputFile(const std::string& name, bool text) {
+  int fd = createOutputDescriptor(name);
   if (fd < 0) return nullptr;
   std::FILE* file = fdopen(fd, text ? "w" : "wb");
   if (!file) close(fd);
   return file;
+}
+
+OutputWrite writeOutputFile(const std::string& name, const void* data, size_t size) {
+  int fd = createOutputDescriptor(name);
+  if (fd < 0) return OutputWrite::kNotCreated;
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t put = write(fd, static_cast<const char*>(data) + done, size - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) break;
+    done += static_cast<size_t>(put);
+  }
+  const bool closed = close(fd) == 0;
+  return done == size && closed ? OutputWrite::kWritten : OutputWrite::kNotWritten;
 }
 
 std::string storedFileName(const std::string& name) {
@@ -98,17 +144,6 @@ bool replaceFile(const std::string& from, const std::string& to) {
 void removeFile(const std::string& path) {
   unlink(path.c_str());
 }
-
-namespace {
-
-FileIdentity identityOf(const struct stat& info) {
-  FileIdentity identity;
-  identity.volume = static_cast<uint64_t>(info.st_dev);
-  identity.index = static_cast<uint64_t>(info.st_ino);
-  return identity;
-}
-
-}  // namespace
 
 bool identifyFile(std::FILE* open, FileIdentity* identity) {
   struct stat info;

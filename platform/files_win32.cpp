@@ -11,14 +11,16 @@
 
 #include "wide_names_win32.h"
 
-std::FILE* openRegularFileForReading(const std::string& path) {
+std::FILE* openRegularFileForReading(const std::string& path, OpenedFile* opened) {
   std::FILE* file = _wfopen(fileSystemPath(path).c_str(), L"rb");
   if (!file) return nullptr;
   struct _stat64 info;
-  if (_fstat64(_fileno(file), &info) != 0 || (info.st_mode & _S_IFREG) == 0) {
+  if (_fstat64(_fileno(file), &info) != 0 || (info.st_mode & _S_IFREG) == 0 || info.st_size < 0 ||
+      (opened && !identifyFile(file, &opened->identity))) {
     std::fclose(file);
     return nullptr;
   }
+  if (opened) opened->length = static_cast<uint64_t>(info.st_size);
   return file;
 }
 
@@ -89,6 +91,17 @@ std::FILE* createOutputFile(const std::string& name, bool text) {
   std::FILE* file = _fdopen(fd, text ? "w" : "wb");
   if (!file) _close(fd);
   return file;
+}
+
+OutputWrite writeOutputFile(const std::string& name, const void* data, size_t size) {
+  std::FILE* file = createOutputFile(name, false);
+  if (!file) return OutputWrite::kNotCreated;
+  // One write from the caller's own block: a stream buffer would only cost
+  // an allocation and split the write in two.
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  const bool written = std::fwrite(data, 1, size, file) == size;
+  const bool closed = std::fclose(file) == 0;
+  return written && closed ? OutputWrite::kWritten : OutputWrite::kNotWritten;
 }
 
 std::FILE* createNewFile(const std::string& path, bool* taken) {

@@ -230,6 +230,28 @@ TEST(MemStream, LineEndsAndLimits) {
   EXPECT_EQ(lines[1], "bb");
 }
 
+// A source is read from its first byte wherever its file stands (a look
+// leaves it anywhere), and a restarted stream reads its next file from the
+// start, not from where the last one ended.
+TEST(MemStream, ReadsEachFileFromItsStart) {
+  std::FILE* first = std::tmpfile();
+  std::FILE* second = std::tmpfile();
+  std::fputs("ab\r\ncd\r\n", first);
+  std::fputs("efgh\r\nij\r\nkl\r\n", second);
+  std::fflush(first);
+  std::fflush(second);  // both stand at their ends
+  MemStream stream(first);
+  std::string_view line;
+  ASSERT_TRUE(stream.readLine(10, &line));
+  EXPECT_EQ(line, "ab");
+  stream.restart(second);
+  std::vector<std::string> lines;
+  while (stream.readLine(10, &line)) lines.emplace_back(line);
+  EXPECT_EQ(lines, (std::vector<std::string>{"efgh", "ij", "kl"}));
+  std::fclose(first);
+  std::fclose(second);
+}
+
 // The result of reading `content` as a source: 0 or the bad line, and the grid.
 struct GridRead {
   int badLine;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "files.h"
+
 namespace {
 
 // Large enough for a whole well-formed source (about 200 KB) in one read.
@@ -14,16 +16,16 @@ MemStream::MemStream(std::FILE* file) : file_(file), buffer_(new char[kBufferSiz
 void MemStream::restart(std::FILE* file) {
   file_ = file;
   begin_ = end_ = 0;
+  offset_ = 0;
   atEnd_ = false;
 }
 
 bool MemStream::refill() {
   if (atEnd_) return false;
-  size_t n = std::fread(buffer_.get(), 1, kBufferSize, file_);
-  if (n == 0) {
-    atEnd_ = true;
-    return false;
-  }
+  const size_t n = readFileAt(file_, offset_, buffer_.get(), kBufferSize);
+  atEnd_ = n < kBufferSize;
+  if (n == 0) return false;
+  offset_ += n;
   begin_ = 0;
   end_ = n;
   return true;

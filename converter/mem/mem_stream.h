@@ -3,13 +3,18 @@
 #define CONVERTER_MEM_MEM_STREAM_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
 
 // Whatever a line's length, only its first bytes are kept, so a huge or endless line or file
-// never grows memory.
+// never grows memory. The file is read from its first byte at offsets of the
+// stream's own (readFileAt), whatever the FILE's position: it must be an
+// unbuffered file with a descriptor (openSourceFile's). A well-formed source
+// comes whole in one read, which, being short of the buffer, also tells its
+// end.
 class MemStream {
  public:
   explicit MemStream(std::FILE* file);
@@ -31,8 +36,9 @@ class MemStream {
   std::unique_ptr<char[]> buffer_;
   size_t begin_ = 0;
   size_t end_ = 0;
-  bool atEnd_ = false;
-  std::string spill_;  // the kept start of a line that crossed the buffer's end
+  uint64_t offset_ = 0;  // of the byte after the buffer's
+  bool atEnd_ = false;   // the last read came short: nothing follows the buffer
+  std::string spill_;    // the kept start of a line that crossed the buffer's end
 };
 
 #endif  // CONVERTER_MEM_MEM_STREAM_H_
