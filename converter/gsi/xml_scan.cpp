@@ -97,9 +97,13 @@ bool findAttribute(std::string_view attributes, std::string_view name, std::stri
   return false;
 }
 
-XmlScanner::XmlScanner() : buffer_(new char[kBufferSize + kSlack]()) {}
+XmlScanner::XmlScanner() = default;
 
 void XmlScanner::start(ByteSource& source) {
+  // Made at the first document, not with the scanner: a run of .mem files
+  // never reads one. Only the bytes up to the window's end and its slack
+  // are ever looked at, each written first.
+  if (!buffer_) buffer_.reset(new char[kBufferSize + kSlack]);
   source_ = &source;
   pos = end = buffer_.get();
   atEnd = false;
