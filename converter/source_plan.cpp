@@ -56,9 +56,11 @@ std::vector<PlannedTile> groupSources(const std::vector<SourceMatch>& matches) {
 }
 
 void nameTiles(const std::vector<SourceMatch>& matches, std::vector<PlannedTile>* tiles) {
-  // The name each tile would bear by its first source alone.
+  // The name each tile would bear by its first source alone, and the
+  // earlier tiles of each such name as Windows compares names.
   std::vector<std::string> ownNames;
   std::set<std::string> ownNamesCompared, assignedNames;
+  std::map<std::string, std::vector<size_t>> tilesOfOwnName;
   for (const PlannedTile& tile : *tiles) {
     ownNames.push_back(tileNameFor(matches[tile.sources.front()].foundName));
     ownNamesCompared.insert(asWindowsCompares(ownNames.back()));
@@ -68,10 +70,13 @@ void nameTiles(const std::vector<SourceMatch>& matches, std::vector<PlannedTile>
     const std::string& own = ownNames[k];
     const FileIdentity& identity = matches[tile.sources.front()].identity;
     // The same file named twice keeps the name it had the first time.
-    for (size_t j = 0; j < k && tile.tileName.empty(); ++j)
-      if (asWindowsCompares(ownNames[j]) == asWindowsCompares(own) &&
-          matches[(*tiles)[j].sources.front()].identity == identity)
+    std::vector<size_t>& sameOwnName = tilesOfOwnName[asWindowsCompares(own)];
+    for (size_t j : sameOwnName)
+      if (matches[(*tiles)[j].sources.front()].identity == identity) {
         tile.tileName = (*tiles)[j].tileName;
+        break;
+      }
+    sameOwnName.push_back(k);
     if (tile.tileName.empty()) {
       // A suffixed name is one that no tile of the run bears as its own, so
       // that no later tile can want it.
