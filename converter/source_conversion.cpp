@@ -137,9 +137,10 @@ class Conversion {
 
   RunError run() {
     const int threads = std::max(run_.jobs, 1);
-    // Two units a thread keep every thread busy while the calling thread,
-    // one of them, writes; each slot holds one unit's grid.
-    const size_t window = threads == 1 ? 1 : 2 * static_cast<size_t>(threads);
+    // A unit for every thread and two more keep the threads busy while the
+    // calling thread, one of them, writes; each slot holds one unit's grid,
+    // so the window, not the list, sets the run's memory.
+    const size_t window = threads == 1 ? 1 : static_cast<size_t>(threads) + 2;
     slots_.resize(window);
     for (int w = 0; w < threads; ++w) workers_.emplace_back(new WorkerReaders);
     const OrderedWorkEnd end = runOrderedWork(
