@@ -36,9 +36,9 @@
 namespace {
 
 // Rounds over the whole grid: no value is -1 here, inland water waiting 1.
-std::vector<int16_t> modelFill(const GmlDem& dem) {
+LargeVector<int16_t> modelFill(const GmlDem& dem) {
   const int columns = dem.columns, rows = dem.rows, cells = columns * rows;
-  std::vector<int16_t> height(static_cast<size_t>(cells), 0);
+  LargeVector<int16_t> height(static_cast<size_t>(cells), 0);
   std::vector<int> state(static_cast<size_t>(cells), -1);  // 0 value, -1 none, 1 waiting
   for (int i = 0; i < dem.count; ++i) {
     const size_t cell = static_cast<size_t>(dem.start + i);
@@ -50,7 +50,7 @@ std::vector<int16_t> modelFill(const GmlDem& dem) {
   for (bool changed = true; changed;) {
     changed = false;
     std::vector<int> before = state;
-    std::vector<int16_t> heightBefore = height;
+    LargeVector<int16_t> heightBefore = height;
     for (int c = 0; c < cells; ++c) {
       if (before[static_cast<size_t>(c)] != 1) continue;
       const int r = c / columns, k = c % columns;
@@ -214,7 +214,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (cells <= 4096) FUZZ_CHECK(tile.heights() == modelFill(dem));
 
   static DemTile taken;
-  static std::vector<int16_t> heights;
+  static LargeVector<int16_t> heights;
   heights = dem.heights;
   taken.take(dem.columns, dem.rows, dem.start, dem.count, &heights,
              withoutValue > 0 ? dem.kinds.data() : nullptr);
