@@ -268,9 +268,14 @@ def filled_tile(heights, waiting, columns, rows, step=1):
 
 
 def zip_bytes(members, compression=zipfile.ZIP_DEFLATED):
-    """A zip of (name, bytes) members, in that order."""
+    """A zip of (name, bytes) members, in that order; the same bytes at every
+    call (a member's time is a fixed one, not the clock's), so that a test may
+    make a zip again to compare with the one it wrote."""
     out = io.BytesIO()
     with zipfile.ZipFile(out, "w", compression) as z:
         for name, data in members:
-            z.writestr(name, data)
+            info = zipfile.ZipInfo(name, date_time=(2016, 10, 1, 0, 0, 0))
+            info.compress_type = compression
+            info.external_attr = 0o600 << 16
+            z.writestr(info, data)
     return out.getvalue()
