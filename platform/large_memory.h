@@ -19,9 +19,10 @@ void* allocateLarge(size_t bytes);
 void releaseLarge(void* block, size_t bytes) noexcept;
 
 // Smaller blocks stay with the usual allocator: a large page for each would
-// cost more memory than its faults cost time (a DEM10B file's 0.8 MB of
-// kinds would take 2 MB on every thread).
-constexpr size_t kLargeFrom = size_t{1024} * 1024;
+// cost more memory than its faults cost time. (A DEM10B file's 0.8 MB of
+// kinds, a block on every thread, is above the line: 206 faults a thread,
+// 5 % of a 16-file run at two threads.)
+constexpr size_t kLargeFrom = size_t{512} * 1024;
 
 // A std::allocator for the vectors of large buffers.
 template <class T>
