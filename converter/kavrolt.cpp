@@ -75,8 +75,21 @@ const FileIdentity* controlFileOf(const Sources& sources) {
   return sources.hasControlFile ? &sources.controlFile : nullptr;
 }
 
-RunError readFileList(const CommandLine& commandLine, DemPieceReader& reader,
-                      SourceFolders& folders, Sources* sources) {
+// The names the run writes that no input may be: the output and the
+// preview, each looked up once for the whole look.
+struct WrittenNames {
+  WrittenName output;
+  std::optional<WrittenName> preview;
+
+  RunError refuseOver(const FileIdentity& input) const {
+    if (RunError error = output.refuseOver(input)) return error;
+    if (preview) return preview->refuseOver(input);
+    return RunError();
+  }
+};
+
+RunError readFileList(const CommandLine& commandLine, const WrittenNames& written,
+                      DemPieceReader& reader, SourceFolders& folders, Sources* sources) {
   const ConverterOptions& options = commandLine.options;
   ScopedFile list(openTextFileForReading(options.fileList));
   if (!list) return RunError::fixed(msg::kCantOpenFileList);
@@ -87,11 +100,8 @@ RunError readFileList(const CommandLine& commandLine, DemPieceReader& reader,
   // A list that is the control file would be emptied before it is read.
   if (sources->hasFileList && sources->hasControlFile && sources->fileList == sources->controlFile)
     return RunError::naming(msg::kCantOpenFile, options.fileList);
-  if (sources->hasFileList) {
-    if (RunError error = refuseOutputOver(commandLine.outputName, sources->fileList)) return error;
-    if (options.hasPreview)
-      if (RunError error = refusePreviewOver(options.previewFile, sources->fileList)) return error;
-  }
+  if (sources->hasFileList)
+    if (RunError error = written.refuseOver(sources->fileList)) return error;
   std::string line;
   for (bool first = true; readLine(list.get(), &line); first = false) {
     // Notepad begins a list saved as UTF-8 with a byte-order mark.
@@ -109,10 +119,12 @@ RunError readFileList(const CommandLine& commandLine, DemPieceReader& reader,
 
 RunError findSources(const CommandLine& commandLine, Sources* sources) {
   const ConverterOptions& options = commandLine.options;
+  WrittenNames written{outputWrittenName(commandLine.outputName), std::nullopt};
+  if (options.hasPreview) written.preview = previewWrittenName(options.previewFile);
   DemPieceReader reader;
   SourceFolders folders;
   if (options.hasFileList)
-    if (RunError error = readFileList(commandLine, reader, folders, sources)) return error;
+    if (RunError error = readFileList(commandLine, written, reader, folders, sources)) return error;
   bool fixedBounds = options.fixedBounds;
   for (const std::string& argument : commandLine.sourceArguments) {
     if (argument == "--")
@@ -122,14 +134,8 @@ RunError findSources(const CommandLine& commandLine, Sources* sources) {
                                      folders, &sources->matches, &sources->files))
       return error;
   }
-  const WrittenName output = outputWrittenName(commandLine.outputName);
-  std::optional<WrittenName> preview;
-  if (options.hasPreview) preview = previewWrittenName(options.previewFile);
-  for (const SourceMatch& match : sources->matches) {
-    if (RunError error = output.refuseOver(match.identity)) return error;
-    if (preview)
-      if (RunError error = preview->refuseOver(match.identity)) return error;
-  }
+  for (const SourceMatch& match : sources->matches)
+    if (RunError error = written.refuseOver(match.identity)) return error;
   return RunError();
 }
 

@@ -26,11 +26,3 @@ WrittenName outputWrittenName(const std::string& outputName) {
 WrittenName previewWrittenName(const std::string& previewName) {
   return WrittenName(previewName, msg::kInvalidPreviewName);
 }
-
-RunError refuseOutputOver(const std::string& outputName, const FileIdentity& input) {
-  return outputWrittenName(outputName).refuseOver(input);
-}
-
-RunError refusePreviewOver(const std::string& previewName, const FileIdentity& input) {
-  return previewWrittenName(previewName).refuseOver(input);
-}

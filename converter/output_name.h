@@ -31,17 +31,15 @@ class WrittenName {
   FileIdentity identity_;
   bool exists_ = false;
 };
-WrittenName outputWrittenName(const std::string& outputName);
-WrittenName previewWrittenName(const std::string& previewName);
 
-// Refuses the output name with "invalid bgl file name : NAME" when it
-// reaches the file of this identity (a source, or the "-f" list), by its own
-// name or by another one (a link), before the packager can write over it.
-RunError refuseOutputOver(const std::string& outputName, const FileIdentity& input);
+// The output name, refused with "invalid bgl file name : NAME" when it
+// reaches an input (a source, or the "-f" list), by its own name or by
+// another one (a link), before the packager can write over it.
+WrittenName outputWrittenName(const std::string& outputName);
 
 // The same for the preview, written before the tools run: "invalid preview
-// file name : NAME" when it would replace a source or the "-f" list (a
-// download saved under a ".png" name is still read by its bytes).
-RunError refusePreviewOver(const std::string& previewName, const FileIdentity& input);
+// file name : NAME" when it would replace an input (a download saved under a
+// ".png" name is still read by its bytes).
+WrittenName previewWrittenName(const std::string& previewName);
 
 #endif  // CONVERTER_OUTPUT_NAME_H_
