@@ -407,7 +407,7 @@ DemDocument::Step DemDocument::onTupleList(const Markup& m, GmlReadExtent extent
   dem_->kinds.resize(dem_->heights.size());
   TupleCounts counts;
   if (!readTupleList(s_, dem_->columns * dem_->rows, dem_->heights.data(), dem_->kinds.data(),
-                     &counts, reason_))
+                     &counts, reason_, hasWideVectors()))
     return Step::kRefused;
   dem_->count = counts.count;
   dem_->withoutValue = counts.withoutValue;

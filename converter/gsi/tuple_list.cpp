@@ -1,11 +1,16 @@
 #include "tuple_list.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "ascii.h"
 #include "cell_kind.h"
 #include "dem_messages.h"
 #include "words.h"
+
+#if HAS_WIDE_VECTOR_BUILD
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -252,6 +257,118 @@ constexpr uint64_t byteAt(unsigned i, uint64_t value) {
   return i < 8 ? value << 8 * i : 0;
 }
 
+// Several lines of the usual form at once, with the wide vector
+// instructions: a run of lines of one TYPE and k whole-metre digits has one
+// length, S = the TYPE's bytes (comma included) + k + 5, so the m = 64 / S
+// lines (at most 8) from a line's start lie at fixed places of 64 bytes.
+// Those bytes xor `pattern` (the TYPE, digits "0", the point, CR and LF at
+// their places) must be at most `limit` (0 where the line has a fixed byte, 9
+// where a digit, 255 after the last line): one compare checks the m lines
+// whole. `gather` then brings each line's digits to 8 bytes of their own
+// (bytes 8j to 8j + 7 for line j: four whole-metre digits, zeros before
+// short ones, and the first decimal), from which two multiply-adds make the
+// whole metres (and the decimal) of each line.
+struct WideLineForm {
+  alignas(64) uint8_t pattern[64];
+  alignas(64) uint8_t limit[64];
+  alignas(64) uint8_t gather[64];
+  uint64_t gathered = 0;  // the bytes of `gather` that take a digit
+  unsigned lines = 0;     // m
+  unsigned length = 0;    // S
+};
+
+// The wide forms of the TYPE of the run, made as runs of each k first come.
+class WideLines {
+ public:
+  // The form for lines of `type` with k whole-metre digits.
+  const WideLineForm& form(const LastType& type, unsigned k) {
+    if (type.length != length_ || type.words[0] != words_[0] || type.words[1] != words_[1]) {
+      length_ = type.length;
+      words_[0] = type.words[0];
+      words_[1] = type.words[1];
+      for (bool& made : made_) made = false;
+    }
+    if (!made_[k]) {
+      make(k, &forms_[k]);
+      made_[k] = true;
+    }
+    return forms_[k];
+  }
+
+ private:
+  void make(unsigned k, WideLineForm* f) const {
+    f->length = static_cast<unsigned>(length_) + k + 5;
+    f->lines = std::min(64 / f->length, 8u);
+    std::memset(f->pattern, 0, sizeof f->pattern);
+    std::memset(f->limit, 0xff, sizeof f->limit);
+    std::memset(f->gather, 0, sizeof f->gather);
+    f->gathered = 0;
+    for (unsigned j = 0; j < f->lines; ++j) {
+      const unsigned line = j * f->length, value = line + static_cast<unsigned>(length_);
+      for (unsigned i = 0; i < length_; ++i) {
+        f->pattern[line + i] = static_cast<uint8_t>(words_[i / 8] >> 8 * (i % 8));
+        f->limit[line + i] = 0;
+      }
+      const char fixed[] = {'.', '0', '0', '\r', '\n'};
+      for (unsigned i = 0; i < k + 5; ++i) {
+        const bool digit = i < k || i == k + 1 || i == k + 2;
+        f->pattern[value + i] = static_cast<uint8_t>(i < k ? '0' : fixed[i - k]);
+        f->limit[value + i] = digit ? 9 : 0;
+      }
+      for (unsigned i = 4 - k; i < 4; ++i) {
+        f->gather[8 * j + i] = static_cast<uint8_t>(value + i - (4 - k));
+        f->gathered |= uint64_t{1} << (8 * j + i);
+      }
+      f->gather[8 * j + 4] = static_cast<uint8_t>(value + k + 1);
+      f->gathered |= uint64_t{1} << (8 * j + 4);
+    }
+  }
+
+  size_t length_ = 0;
+  uint64_t words_[2] = {0, 0};
+  bool made_[5] = {};
+  WideLineForm forms_[5];
+};
+
+#if HAS_WIDE_VECTOR_BUILD
+// Whole blocks of f.lines lines from `p` on, while they lie before `end` and
+// fit below `cells`: their heights go to heights[*count] on. The pointer to
+// the first line not taken, from where the lines are read one by one.
+WIDE_VECTOR_TARGET
+const char* readWideLines(const WideLineForm& f, const char* p, const char* end, int16_t* heights,
+                          int cells, int* count) {
+  const __m512i pattern = _mm512_load_si512(f.pattern);
+  const __m512i limit = _mm512_load_si512(f.limit);
+  const __m512i gather = _mm512_load_si512(f.gather);
+  // Per line, bytes: thousands, hundreds, tens, units, the first decimal.
+  // 10 a + b and 10 c + d, the decimal, in 16-bit lanes; then 100 (10 a + b)
+  // + (10 c + d) and the decimal in 32-bit ones.
+  const __m512i pairs = _mm512_set1_epi64(0x00000001010A010A);
+  const __m512i hundreds = _mm512_set1_epi64(0x0000000100010064);
+  const __m512i five = _mm512_set1_epi32(5), one = _mm512_set1_epi32(1);
+  const __mmask8 stored = static_cast<__mmask8>((1u << f.lines) - 1);
+  const int lines = static_cast<int>(f.lines);
+  const size_t step = size_t{f.lines} * f.length;
+  int n = *count;
+  while (cells - n >= lines && end - p >= 64) {
+    const __m512i x = _mm512_xor_si512(_mm512_loadu_si512(p), pattern);
+    if (_mm512_cmple_epu8_mask(x, limit) != ~uint64_t{0}) break;
+    const __m512i digits = _mm512_maskz_permutexvar_epi8(f.gathered, gather, x);
+    const __m512i numbers = _mm512_madd_epi16(_mm512_maddubs_epi16(digits, pairs), hundreds);
+    // The first decimal alone decides the rounding: its lane is the odd one
+    // after each line's metres.
+    const __mmask16 up =
+        static_cast<__mmask16>((_mm512_cmpge_epu32_mask(numbers, five) & 0xAAAA) >> 1);
+    const __m512i metres = _mm512_mask_add_epi32(numbers, up, numbers, one);
+    _mm_mask_storeu_epi16(heights + n, stored, _mm512_cvtepi64_epi16(metres));
+    p += step;
+    n += lines;
+  }
+  *count = n;
+  return p;
+}
+#endif
+
 // Whole lines of the usual form with k whole-metre digits, from `p` (a
 // TYPE of `type` there) on: "地表面,145.30" CR LF. Their heights go to
 // heights[*count] on, at most up to `cells`; the pointer after the last line
@@ -260,10 +377,17 @@ constexpr uint64_t byteAt(unsigned i, uint64_t value) {
 // operations: the VALUE's bytes xor its line's pattern (digits 0, the point,
 // CR and LF) are 0 to 9 where the digits stand and 0 elsewhere. A NUL, as
 // after the window's end, fits neither, so a line cut by it is never taken.
+// With `wide`, whole blocks of lines before the window's `end` go first.
 template <unsigned k>
-const char* readUsualLines(const char* p, const LastType& type, int16_t* heights, int cells,
-                           int* count) {
+const char* readUsualLines(const char* p, const char* end, const LastType& type, WideLines* wide,
+                           int16_t* heights, int cells, int* count) {
   static_assert(k >= 1 && k <= 4, "one to four whole-metre digits");
+#if HAS_WIDE_VECTOR_BUILD
+  if (wide) p = readWideLines(wide->form(type, k), p, end, heights, cells, count);
+#else
+  (void)end;
+  (void)wide;
+#endif
   // The line's bytes within the word from its VALUE (k = 4: all but the LF).
   constexpr uint64_t kInWord = k < 3 ? ~uint64_t{0} >> 8 * (3 - k) : ~uint64_t{0};
   constexpr uint64_t kFixed = byteAt(k, 0xFF) | byteAt(k + 3, 0xFF) | byteAt(k + 4, 0xFF);
@@ -292,8 +416,8 @@ const char* readUsualLines(const char* p, const LastType& type, int16_t* heights
 // the tuple before and a usual VALUE. Their heights go to heights[*count]
 // on, at most up to `cells`. The pointer to the first tuple (or white space,
 // or the end) that readTupleList reads the long way.
-const char* readUsualTuples(const char* p, const LastType& last, int16_t* heights, int cells,
-                            int* count) {
+const char* readUsualTuples(const char* p, const char* end, const LastType& last, WideLines* wide,
+                            int16_t* heights, int cells, int* count) {
   const LastType type = last;
   if (type.length == 0) return p;
   while (*count < cells) {
@@ -307,16 +431,16 @@ const char* readUsualTuples(const char* p, const LastType& last, int16_t* height
     const char* next = p;
     switch (wholeDigitsOf(value)) {
       case 1:
-        next = readUsualLines<1>(p, type, heights, cells, count);
+        next = readUsualLines<1>(p, end, type, wide, heights, cells, count);
         break;
       case 2:
-        next = readUsualLines<2>(p, type, heights, cells, count);
+        next = readUsualLines<2>(p, end, type, wide, heights, cells, count);
         break;
       case 3:
-        next = readUsualLines<3>(p, type, heights, cells, count);
+        next = readUsualLines<3>(p, end, type, wide, heights, cells, count);
         break;
       case 4:
-        next = readUsualLines<4>(p, type, heights, cells, count);
+        next = readUsualLines<4>(p, end, type, wide, heights, cells, count);
         break;
       default:
         return p;
@@ -350,16 +474,18 @@ HeightParse parseHeight(std::string_view text, int16_t* metres) {
 }
 
 bool readTupleList(XmlScanner& s, int cells, int16_t* heights, uint8_t* kinds, TupleCounts* counts,
-                   std::string* reason) {
+                   std::string* reason, bool wide) {
   // Most tuples have a value: only the others write their kind.
   std::memset(kinds, kCellValue, static_cast<size_t>(cells));
   int count = 0, withoutValue = 0;
   LastType last;
+  WideLines wideLines;
+  WideLines* wideForms = wide && HAS_WIDE_VECTOR_BUILD ? &wideLines : nullptr;
   const char* p = s.pos;
   // A copy of s.end the stores into kinds cannot change, so it stays in a register.
   const char* end = s.end;
   for (;;) {
-    p = readUsualTuples(p, last, heights, cells, &count);
+    p = readUsualTuples(p, end, last, wideForms, heights, cells, &count);
     while (isXmlSpace(*p)) ++p;
     if (p == end) {
       if (s.more(p) != XmlScanner::kMore) return *reason = gsi_msg::kDemEndsEarly, false;

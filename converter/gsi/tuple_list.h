@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "cpu_features.h"
 #include "xml_scan.h"
 
 enum class HeightParse { kValue, kNoValue, kNotANumber, kBeyond16Bits };
@@ -41,8 +42,9 @@ struct TupleCounts {
 // The tuples from scan.pos up to the "<" after the last, where scan.pos then
 // stands: at most `cells` of them, their whole metres (0 without value) into
 // `heights` and their CellKinds into `kinds`, both `cells` long. False with
-// the reason.
+// the reason. With `wide` (hasWideVectors()), runs of lines of one form are
+// taken several lines at a time; the results are the same either way.
 bool readTupleList(XmlScanner& scan, int cells, int16_t* heights, uint8_t* kinds,
-                   TupleCounts* counts, std::string* reason);
+                   TupleCounts* counts, std::string* reason, bool wide);
 
 #endif  // CONVERTER_GSI_TUPLE_LIST_H_

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
+
+#include "cell_kind.h"
+#include "memory_byte_source.h"
 
 namespace {
 
@@ -86,6 +90,94 @@ TEST(ReadUsualHeight, TakesOnlyWhatParseHeightReadsAlike) {
     }
   }
   EXPECT_GT(taken, 100);  // the usual forms do take it
+}
+
+// What readTupleList made of a text: everything it tells and writes.
+struct TupleRead {
+  bool ok = false;
+  std::string reason;
+  TupleCounts counts;
+  std::vector<int16_t> heights;
+  std::vector<uint8_t> kinds;
+  std::string after;  // the bytes from where the scan then stands
+
+  bool operator==(const TupleRead& o) const {
+    return ok == o.ok && reason == o.reason && counts.count == o.counts.count &&
+           counts.withoutValue == o.counts.withoutValue && heights == o.heights &&
+           kinds == o.kinds && after == o.after;
+  }
+};
+
+TupleRead readTuples(const std::string& text, size_t piece, int cells, bool wide) {
+  MemoryByteSource source(text, piece);
+  XmlScanner scan;
+  scan.start(source);
+  TupleRead r;
+  // Heights never written stay as they were: both ways must leave the same.
+  r.heights.assign(static_cast<size_t>(cells), 0x5555);
+  r.kinds.assign(static_cast<size_t>(cells), 0x55);
+  r.ok = readTupleList(scan, cells, r.heights.data(), r.kinds.data(), &r.counts, &r.reason, wide);
+  r.after.assign(scan.pos, std::min<size_t>(8, static_cast<size_t>(scan.end - scan.pos)));
+  return r;
+}
+
+// The wide instructions take runs of lines several at a time: whatever the
+// lines, the window's cuts and the cells, they read exactly as the lines
+// one by one. Runs of every k and TYPE length, broken by every other form
+// of tuple and line end, the last few lines bad in some texts.
+TEST(ReadTupleList, WideReadsAsNarrow) {
+  if (!hasWideVectors()) GTEST_SKIP() << "no wide vector instructions here";
+  const std::vector<std::string> types = {
+      "\xe5\x9c\xb0\xe8\xa1\xa8\xe9\x9d\xa2",  // 地表面 in UTF-8
+      "\x92\x6e\x95\x5c\x96\xca",              // 地表面 in Shift_JIS
+      "\xe6\xb5\xb7\xe6\xb0\xb4\xe9\x9d\xa2",  // 海水面
+      "x",
+      "fifteen-bytes..",
+      "sixteen-bytes...",
+      "seventeen-bytes..",
+  };
+  const char* oddValues[] = {"-9999.",   "-9999.00", "145.3", "0145.30", "-3.25",
+                             "12345.67", "7",        "1.234", "99.",     ".5"};
+  const char* badValues[] = {"1e3", "12a.00", "40000.00", ""};
+  const char* lineEnds[] = {"\n", " ", "\r\n\r\n", "\t", "\r"};
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245 + 12345;
+    return (seed >> 8) % n;
+  };
+  int wideRuns = 0;
+  for (int textNumber = 0; textNumber < 40; ++textNumber) {
+    std::string text;
+    int tuples = 0;
+    while (tuples < 3000) {
+      const std::string& type = types[next(static_cast<uint32_t>(types.size()))];
+      const unsigned k = 1 + next(4);
+      const int run = static_cast<int>(next(4) == 0 ? next(8) : next(200));
+      for (int i = 0; i < run; ++i, ++tuples) {
+        std::string value;
+        for (unsigned d = 0; d < k + 2; ++d) {
+          value += static_cast<char>('0' + next(10));
+          if (d == k - 1) value += '.';
+        }
+        text += type + "," + value + (next(50) == 0 ? lineEnds[next(5)] : "\r\n");
+      }
+      text += type + "," + oddValues[next(10)] + lineEnds[next(5)];
+      ++tuples;
+    }
+    if (textNumber % 4 == 1)  // the list ends in a run: its last block the last tuples
+      for (int i = 0; i < 64; ++i, ++tuples) text += types[0] + ",123.45\r\n";
+    if (textNumber % 4 == 3) text += types[0] + "," + badValues[next(4)] + "\r\n";
+    text += "</gml:tupleList>";
+    for (size_t piece : {size_t{61}, size_t{4096}, text.size()}) {
+      for (int cells : {tuples, tuples + 1, tuples - 1, tuples / 2}) {
+        const TupleRead narrow = readTuples(text, piece, cells, false);
+        EXPECT_TRUE(narrow == readTuples(text, piece, cells, true))
+            << "text " << textNumber << ", pieces of " << piece << ", " << cells << " cells";
+        wideRuns += narrow.ok;
+      }
+    }
+  }
+  EXPECT_GT(wideRuns, 100);
 }
 
 }  // namespace
