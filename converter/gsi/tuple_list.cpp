@@ -360,7 +360,8 @@ const char* readWideLines(const WideLineForm& f, const char* p, const char* end,
     const __mmask16 up =
         static_cast<__mmask16>((_mm512_cmpge_epu32_mask(numbers, five) & 0xAAAA) >> 1);
     const __m512i metres = _mm512_mask_add_epi32(numbers, up, numbers, one);
-    _mm_mask_storeu_epi16(heights + n, stored, _mm512_cvtepi64_epi16(metres));
+    // Each line's metres are the low 16 bits of a 64-bit lane.
+    _mm512_mask_cvtepi64_storeu_epi16(heights + n, stored, metres);
     p += step;
     n += lines;
   }
