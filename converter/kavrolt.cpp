@@ -88,8 +88,8 @@ struct WrittenNames {
   }
 };
 
-RunError readFileList(const CommandLine& commandLine, const WrittenNames& written,
-                      DemPieceReader& reader, SourceFolders& folders, Sources* sources) {
+RunError readFileList(const CommandLine& commandLine, const WrittenNames& written, int jobs,
+                      SourceFolders& folders, Sources* sources) {
   const ConverterOptions& options = commandLine.options;
   ScopedFile list(openTextFileForReading(options.fileList));
   if (!list) return RunError::fixed(msg::kCantOpenFileList);
@@ -102,38 +102,41 @@ RunError readFileList(const CommandLine& commandLine, const WrittenNames& writte
     return RunError::naming(msg::kCantOpenFile, options.fileList);
   if (sources->hasFileList)
     if (RunError error = written.refuseOver(sources->fileList)) return error;
+  std::vector<SourceCandidate> candidates;
   std::string line;
   for (bool first = true; readLine(list.get(), &line); first = false) {
     // Notepad begins a list saved as UTF-8 with a byte-order mark.
     if (first && line.compare(0, kUtf8ByteOrderMark.size(), kUtf8ByteOrderMark) == 0)
       line.erase(0, kUtf8ByteOrderMark.size());
-    if (RunError error = expandSourcePattern(line, false, controlFileOf(*sources), reader, folders,
-                                             &sources->matches, &sources->files))
-      return error;
+    findSourceCandidates(line, false, folders, &candidates);
   }
+  if (RunError error = lookAtSources(candidates, controlFileOf(*sources), jobs, &sources->matches,
+                                     &sources->files))
+    return error;
   // A list that opens but cannot be read (a folder, on POSIX) is no list:
   // going on would report an empty run as a success.
   if (std::ferror(list.get())) return RunError::fixed(msg::kCantOpenFileList);
   return RunError();
 }
 
-RunError findSources(const CommandLine& commandLine, Sources* sources) {
+RunError findSources(const CommandLine& commandLine, int jobs, Sources* sources) {
   const ConverterOptions& options = commandLine.options;
   WrittenNames written{outputWrittenName(commandLine.outputName), std::nullopt};
   if (options.hasPreview) written.preview = previewWrittenName(options.previewFile);
-  DemPieceReader reader;
   SourceFolders folders;
   if (options.hasFileList)
-    if (RunError error = readFileList(commandLine, written, reader, folders, sources)) return error;
+    if (RunError error = readFileList(commandLine, written, jobs, folders, sources)) return error;
   bool fixedBounds = options.fixedBounds;
+  std::vector<SourceCandidate> candidates;
   for (const std::string& argument : commandLine.sourceArguments) {
     if (argument == "--")
       fixedBounds = true;
-    else if (RunError error =
-                 expandSourcePattern(argument, fixedBounds, controlFileOf(*sources), reader,
-                                     folders, &sources->matches, &sources->files))
-      return error;
+    else
+      findSourceCandidates(argument, fixedBounds, folders, &candidates);
   }
+  if (RunError error = lookAtSources(candidates, controlFileOf(*sources), jobs, &sources->matches,
+                                     &sources->files))
+    return error;
   for (const SourceMatch& match : sources->matches)
     if (RunError error = written.refuseOver(match.identity)) return error;
   return RunError();
@@ -160,9 +163,10 @@ RunError convert(const CommandLine& commandLine) {
 
   // Every source is known before anything is written, the control file
   // included.
+  const int jobs = options.jobs > 0 ? options.jobs : std::min(processorCount(), kMostJobs);
   Sources sources;
   sources.hasControlFile = identifyPath(kControlFileName, &sources.controlFile);
-  if (RunError error = findSources(commandLine, &sources)) return error;
+  if (RunError error = findSources(commandLine, jobs, &sources)) return error;
   std::vector<PlannedTile> tiles;
   if (RunError error = planTiles(sources.matches, sources.hasFileList ? &sources.fileList : nullptr,
                                  controlFileOf(sources), identifyPath, &tiles))
@@ -178,7 +182,7 @@ RunError convert(const CommandLine& commandLine) {
   ConversionRun run;
   run.thinout = options.thinout;
   run.bounds = commandLine.bounds;
-  run.jobs = options.jobs > 0 ? options.jobs : std::min(processorCount(), kMostJobs);
+  run.jobs = jobs;
   WrittenTiles written;
   written.recorded = options.hasPreview || options.hasGeoTiff;
   LookedAtSources files(sources.matches, sources.files);

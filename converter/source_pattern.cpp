@@ -1,8 +1,11 @@
 #include "source_pattern.h"
 
+#include <algorithm>
+
 #include "converter_messages.h"
 #include "dem_source.h"
 #include "file_search.h"
+#include "ordered_work.h"
 
 SourceKind sourceKindOf(std::string_view head, std::string_view tail, std::string_view name) {
   auto begins = [](std::string_view text, std::string_view start) {
@@ -53,10 +56,8 @@ bool isInWorkingFolder(const std::string& path) {
   return identifyPath(folder, &named) && identifyPath(".", &working) && named == working;
 }
 
-RunError expandSourcePattern(const std::string& pattern, bool fixedBounds,
-                             const FileIdentity* controlFile, DemPieceReader& reader,
-                             SourceFolders& folders, std::vector<SourceMatch>* matches,
-                             std::vector<ScopedFile>* files) {
+void findSourceCandidates(const std::string& pattern, bool fixedBounds, SourceFolders& folders,
+                          std::vector<SourceCandidate>* candidates) {
   const std::string name = lastComponentOf(pattern);
   const bool hasWildcards = name.find_first_of("*?") != std::string::npos;
   std::vector<FoundEntry> found;
@@ -64,49 +65,115 @@ RunError expandSourcePattern(const std::string& pattern, bool fixedBounds,
     // A pattern without wildcards names one file: it is opened even where its
     // folder may be searched but not listed (mode 711, a home folder on a
     // shared machine).
-    if (hasWildcards || name.empty()) return RunError();
+    if (hasWildcards || name.empty()) return;
     found.push_back(FoundEntry{name, false, true});
   }
   const std::string folder = folderPartOf(pattern);
   auto working = folders.inWorkingFolder.find(folder);
   if (working == folders.inWorkingFolder.end())
     working = folders.inWorkingFolder.emplace(folder, isInWorkingFolder(pattern)).first;
-  const bool inWorkingFolder = working->second;
   for (const FoundEntry& entry : found) {
-    SourceMatch match;
-    match.path = folder + entry.name;
-    // A file that the ANSI code page cannot name is out of reach, and
-    // skipping it would report the run as a success without it.
-    if (!entry.reachableByName && !entry.isFolder)
-      return RunError::naming(msg::kCantOpenFile, match.path);
-    // Only a few hundred bytes at each end are read here, and a GSI file's
-    // head in blocks of the reader's own.
-    OpenedFile opened;
-    ScopedFile source = openSourceFile(match.path, &opened);
-    if (!source) {
-      // Left out, a file that may not be read would be a hole in the scenery
-      // of a run that reports success.
-      if (!entry.isFolder && isUnreadableFile(match.path))
-        return RunError::naming(msg::kCantOpenFile, match.path);
-      continue;
-    }
-    match.foundName = entry.name;
-    match.fixedBounds = fixedBounds;
-    match.inWorkingFolder = inWorkingFolder;
-    match.identity = opened.identity;
-    if (hasWildcards && controlFile && match.identity == *controlFile) continue;
-    match.kind = sourceKindOfFile(source.get(), opened.length, match.path);
-    // A file named before has its head known already.
-    if (match.kind != SourceKind::kMem && !isGsiFileNamedBefore(*matches, matches->size(), match)) {
-      // Windows moves the handle's position with reads at an offset.
-      std::rewind(source.get());
-      DemFault fault;
-      if (!readDemHead(reader, source.get(), match.kind == SourceKind::kZip, match.path,
-                       &match.head, &fault))
-        return RunError::of(fault);
-    }
-    matches->push_back(std::move(match));
-    files->push_back(files->size() < kMostSourcesHeld ? std::move(source) : ScopedFile());
+    SourceCandidate candidate;
+    candidate.path = folder + entry.name;
+    candidate.foundName = entry.name;
+    candidate.fixedBounds = fixedBounds;
+    candidate.inWorkingFolder = working->second;
+    candidate.byWildcard = hasWildcards;
+    candidate.isFolder = entry.isFolder;
+    candidate.reachableByName = entry.reachableByName;
+    candidates->push_back(std::move(candidate));
   }
-  return RunError();
+}
+
+namespace {
+
+// What a look at one candidate found.
+struct LookedAt {
+  enum Result { kPassedOver, kMatch, kRefused };
+  Result result = kPassedOver;
+  RunError refusal;
+  SourceMatch match;
+  ScopedFile file;
+  bool headRead = false;  // a GSI source's; its fault is told only if no match named it before
+  DemFault headFault;
+};
+
+void lookAt(const SourceCandidate& candidate, const FileIdentity* controlFile,
+            DemPieceReader& reader, LookedAt* looked) {
+  // A file that the ANSI code page cannot name is out of reach, and
+  // skipping it would report the run as a success without it.
+  if (!candidate.reachableByName && !candidate.isFolder) {
+    looked->result = LookedAt::kRefused;
+    looked->refusal = RunError::naming(msg::kCantOpenFile, candidate.path);
+    return;
+  }
+  // Only a few hundred bytes at each end are read here, and a GSI file's
+  // head in blocks of the reader's own.
+  OpenedFile opened;
+  ScopedFile source = openSourceFile(candidate.path, &opened);
+  if (!source) {
+    // Left out, a file that may not be read would be a hole in the scenery
+    // of a run that reports success.
+    if (!candidate.isFolder && isUnreadableFile(candidate.path)) {
+      looked->result = LookedAt::kRefused;
+      looked->refusal = RunError::naming(msg::kCantOpenFile, candidate.path);
+    }
+    return;
+  }
+  if (candidate.byWildcard && controlFile && opened.identity == *controlFile) return;
+  SourceMatch& match = looked->match;
+  match.path = candidate.path;
+  match.foundName = candidate.foundName;
+  match.fixedBounds = candidate.fixedBounds;
+  match.inWorkingFolder = candidate.inWorkingFolder;
+  match.identity = opened.identity;
+  match.kind = sourceKindOfFile(source.get(), opened.length, match.path);
+  if (match.kind != SourceKind::kMem) {
+    // Windows moves the handle's position with reads at an offset.
+    std::rewind(source.get());
+    looked->headRead = readDemHead(reader, source.get(), match.kind == SourceKind::kZip, match.path,
+                                   &match.head, &looked->headFault);
+    if (!looked->headRead) match.head = DemSourceHead();
+  }
+  looked->result = LookedAt::kMatch;
+  looked->file = std::move(source);
+}
+
+}  // namespace
+
+RunError lookAtSources(const std::vector<SourceCandidate>& candidates,
+                       const FileIdentity* controlFile, int threads,
+                       std::vector<SourceMatch>* matches, std::vector<ScopedFile>* files) {
+  std::vector<LookedAt> looked(candidates.size());
+  std::vector<DemPieceReader> readers(static_cast<size_t>(std::max(threads, 1)));
+  RunError refusal;
+  auto decode = [&](size_t item, int worker) {
+    lookAt(candidates[item], controlFile, readers[static_cast<size_t>(worker)], &looked[item]);
+    return true;
+  };
+  // In the candidates' order, as one thread would have looked at them.
+  auto consume = [&](size_t item) {
+    LookedAt& l = looked[item];
+    if (l.result == LookedAt::kRefused) {
+      refusal = l.refusal;
+      return false;
+    }
+    if (l.result == LookedAt::kPassedOver) return true;
+    // A file named before has its head known already, and its head is not
+    // kept twice.
+    if (isGsiFileNamedBefore(*matches, matches->size(), l.match)) {
+      l.match.head = DemSourceHead();
+    } else if (l.match.kind != SourceKind::kMem && !l.headRead) {
+      refusal = RunError::of(l.headFault);
+      return false;
+    }
+    matches->push_back(std::move(l.match));
+    files->push_back(files->size() < kMostSourcesHeld ? std::move(l.file) : ScopedFile());
+    l.file = ScopedFile();
+    return true;
+  };
+  // A look holds little beside each file open: a window of many.
+  const size_t window = 8 * readers.size();
+  runOrderedWork(candidates.size(), static_cast<int>(readers.size()), window, decode, consume);
+  return refusal;
 }

@@ -72,24 +72,44 @@ struct SourceFolders {
 bool isGsiFileNamedBefore(const std::vector<SourceMatch>& matches, size_t count,
                           const SourceMatch& match);
 
-// Appends every readable file that the pattern matches, in the order the
-// search gives them, with what its first bytes say it is; a GSI source's head
-// is read too (a GML file up to its tuple list, a zip's directory and its
-// members' beginnings) with `reader`. Matches that are no files (folders,
-// pipes, devices) are skipped silently; a pattern that matches nothing adds
-// nothing. A pattern without wildcards whose folder cannot be listed names
-// its file all the same. `fixedBounds` is the "--" state the matches take. A match of a
-// wildcard that is the run's control file (`controlFile`, the identity of
-// "dm50.inf" when there is one) is passed over: "*" names every file. Refuses
-// a file that matches but may not be read ("can't open file : PATH"), and a
-// GSI source whose head is bad.
+// A file that a source pattern names, as its folder's listing gives it,
+// before anything of it is read.
+struct SourceCandidate {
+  std::string path;  // the pattern's folder part and the found name
+  std::string foundName;
+  bool fixedBounds = false;  // "--" stood before the pattern
+  bool inWorkingFolder = false;
+  bool byWildcard = false;  // the pattern has wildcards
+  bool isFolder = false;
+  bool reachableByName = true;
+};
+
+// Appends the entries that the pattern matches, in the order the search
+// gives them; a pattern that matches nothing adds nothing. A pattern without
+// wildcards whose folder cannot be listed names its file all the same.
+// `fixedBounds` is the "--" state the matches take. `folders` serves every
+// pattern of one look.
+void findSourceCandidates(const std::string& pattern, bool fixedBounds, SourceFolders& folders,
+                          std::vector<SourceCandidate>* candidates);
+
+// Looks at each candidate in turn and appends every readable file among
+// them, with what its first bytes say it is; a GSI source's head is read too
+// (a GML file up to its tuple list, a zip's directory and its members'
+// beginnings). Candidates that are no files (folders, pipes, devices) are
+// skipped silently. A wildcard's match that is the run's control file
+// (`controlFile`, the identity of "dm50.inf" when there is one) is passed
+// over: "*" names every file. Refuses a file that matches but may not be
+// read or cannot be named ("can't open file : PATH"), and a GSI source whose
+// head is bad: the first such candidate in their order, nothing after it
+// appended.
 // `files` gets each match's file, open from its look to its read, so that
 // the file read is the file looked at (and opened once); beyond the first
 // kMostSourcesHeld matches of the run it gets none, and the conversion opens
-// such a source again. `folders` serves every pattern of one look.
-RunError expandSourcePattern(const std::string& pattern, bool fixedBounds,
-                             const FileIdentity* controlFile, DemPieceReader& reader,
-                             SourceFolders& folders, std::vector<SourceMatch>* matches,
-                             std::vector<ScopedFile>* files);
+// such a source again. The files are opened and their first bytes read on
+// `threads` threads, the calling thread among them; what is appended, and
+// the refusal, are those of one thread looking at one file after another.
+RunError lookAtSources(const std::vector<SourceCandidate>& candidates,
+                       const FileIdentity* controlFile, int threads,
+                       std::vector<SourceMatch>* matches, std::vector<ScopedFile>* files);
 
 #endif  // CONVERTER_SOURCE_PATTERN_H_

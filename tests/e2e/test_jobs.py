@@ -145,3 +145,43 @@ def test_two_jobs_on_groups(tmp_path):
     assert one[0] == 0, one[2]
     assert two == one
     assert files["a.raw"] == merged_tile(pieces)[2]
+
+
+# Sources refused by the look, before anything is converted: the look opens
+# and reads the heads of many files side by side, and tells the first refusal
+# in their order, as one thread does.
+LOOK_REFUSALS = {
+    "a GML file that is no DEM": (
+        "bad.xml", b"<?xml version=\"1.0\"?><other/>", b"invalid dem file : bad.xml ("),
+    "a zip whose directory is damaged": (
+        "bad.zip", b"PK\x03\x04" + b"\x00" * 40, b"invalid zip file : bad.zip ("),
+    "a GML file cut in its head": (
+        "bad.xml", Dem("53395100", "DEM5A").xml()[:300], b"invalid dem file : bad.xml ("),
+}
+
+
+@pytest.mark.parametrize("through_list", [True, False], ids=["list", "arguments"])
+@pytest.mark.parametrize("case", sorted(LOOK_REFUSALS))
+def test_the_first_source_the_look_refuses_is_told_as_by_one_job(tmp_path, case, through_list):
+    name, data, message = LOOK_REFUSALS[case]
+    sources = {f"m{i:02d}.mem": mem_bytes(f"5339{i:02d}") for i in range(40)}
+    sources["g.xml"] = Dem("53394500", "DEM5A").xml()
+    sources[name] = data
+    # Refused as well, later in the order; and a folder, which the look skips.
+    sources["worse.zip"] = b"PK\x05\x06" + b"\x01" * 18
+    sources["sub/x.mem"] = mem_bytes("533901")
+    names = ["g.xml", *(f"m{i:02d}.mem" for i in range(30)), "sub", name, "g.xml",
+             *(f"m{i:02d}.mem" for i in range(30, 40)), "worse.zip"]
+    if through_list:
+        sources["list.txt"] = "".join(n + "\n" for n in names).encode()
+        args = ["-keep", "-f", "list.txt", "out.bgl"]
+    else:
+        args = ["-keep", "out.bgl", *names]
+    one, files = run_with_jobs(tmp_path, 1, sources, args)
+    four, _ = run_with_jobs(tmp_path, 4, sources, args)
+    assert four == one
+    status, stdout, stderr, tools, _ = one
+    assert (status, tools) == (1, [])
+    last = stderr.replace(b"\r\n", b"\n").splitlines()[-1]
+    assert last.startswith(message), stderr
+    assert not [f for f in files if f.endswith(".raw")] and "dm50.inf" not in files
