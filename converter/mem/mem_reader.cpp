@@ -252,8 +252,11 @@ constexpr WideIndices kWideIndices = [] {
 // 0xFD in the thousands) and -max(0, q + c - 1), "-9999" (q + c = 1000 and
 // a fifth column of 9) taken to 0.
 WIDE_VECTOR_TARGET void storeWideBlock(__m512i digits, int count, int16_t* samples) {
-  const __m512i fronts = _mm512_permutexvar_epi8(
-      _mm512_load_si512(reinterpret_cast<const void*>(kWideIndices.fronts)), digits);
+  // The masks clear the lanes past the twelfth too (and spare GCC 12 its
+  // false warning about the forms without a mask).
+  const __m512i fronts = _mm512_maskz_permutexvar_epi8(
+      0x0000FFFFFFFFFFFFu, _mm512_load_si512(reinterpret_cast<const void*>(kWideIndices.fronts)),
+      digits);
   const __m512i fifths = _mm512_maskz_permutexvar_epi8(
       0x1111111111111111u, _mm512_load_si512(reinterpret_cast<const void*>(kWideIndices.fifths)),
       digits);
@@ -271,23 +274,23 @@ WIDE_VECTOR_TARGET void storeWideBlock(__m512i digits, int count, int16_t* sampl
                                     _mm512_setzero_si512());
     numbers = _mm512_maskz_mov_epi32(static_cast<__mmask16>(~noData), numbers);
   }
-  _mm256_mask_storeu_epi16(samples, static_cast<__mmask16>((1u << count) - 1),
-                           _mm512_cvtepi32_epi16(numbers));
+  _mm512_mask_cvtepi32_storeu_epi16(samples, static_cast<__mmask16>((1u << count) - 1), numbers);
 }
 
 }  // namespace
 
 // Twelve fields at a time where they hold digits alone or "-" and four
-// digits (no data among them); a block with any other byte goes through the
-// four-field step, and one with a byte outside "*" to "9" makes the row
-// invalid at once, leaving the samples before it written.
+// digits (no data among them); the blocks with any other byte go through the
+// four-field step after the others, so that the loop over the blocks calls
+// nothing. A byte outside "*" to "9" makes the row invalid at once, leaving
+// the samples before it written.
 WIDE_VECTOR_TARGET bool decodeMemRowWide(std::string_view line, int16_t* row) {
   if (line.size() < kDataLineColumns) return false;
   const char* fields = line.data() + 9;
   int begin, end;
   decodeSeaAtEnds(fields, row, &begin, &end);
-  bool valid = true;
-  for (int k = begin; k < end; k += kWideBlockFields) {
+  uint32_t oddBlocks = 0;  // bit b for the block of fields from begin + 12 b
+  for (int k = begin, b = 0; k < end; k += kWideBlockFields, ++b) {
     const int count = end - k < kWideBlockFields ? end - k : kWideBlockFields;
     const __mmask64 bytes = (uint64_t{1} << (5 * count)) - 1;
     const __m512i text = _mm512_maskz_loadu_epi8(bytes, fields + 5 * k);
@@ -302,6 +305,12 @@ WIDE_VECTOR_TARGET bool decodeMemRowWide(std::string_view line, int16_t* row) {
     const __m512i offset = _mm512_sub_epi8(text, _mm512_set1_epi8('*'));
     if (_mm512_mask_cmple_epu8_mask(bytes, offset, _mm512_set1_epi8('9' - '*')) != bytes)
       return false;
+    oddBlocks |= uint32_t{1} << b;
+  }
+  bool valid = true;
+  for (; oddBlocks != 0; oddBlocks &= oddBlocks - 1) {
+    const int k = begin + kWideBlockFields * __builtin_ctz(oddBlocks);
+    const int count = end - k < kWideBlockFields ? end - k : kWideBlockFields;
     for (int j = k; j < k + count; j += 4) valid &= decodeFourFields(fields + 5 * j, row + j);
   }
   return valid;
