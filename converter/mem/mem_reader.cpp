@@ -277,41 +277,56 @@ WIDE_VECTOR_TARGET void storeWideBlock(__m512i digits, int count, int16_t* sampl
   _mm512_mask_cvtepi32_storeu_epi16(samples, static_cast<__mmask16>((1u << count) - 1), numbers);
 }
 
+enum class WideBlock { kStored, kOdd, kInvalid };
+
+// `count` fields from `fields`: stored when they hold digits alone or "-"
+// and four digits, else left for the four-field step or, with a byte
+// outside "*" to "9", invalid.
+WIDE_VECTOR_TARGET inline WideBlock decodeWideBlock(const char* fields, int count,
+                                                    int16_t* samples) {
+  const __mmask64 bytes = (uint64_t{1} << (5 * count)) - 1;
+  const __m512i text = _mm512_maskz_loadu_epi8(bytes, fields);
+  const __m512i digits = _mm512_sub_epi8(text, _mm512_set1_epi8('0'));
+  const __mmask64 plain =
+      _mm512_mask_cmple_epu8_mask(bytes, digits, _mm512_set1_epi8(9)) |
+      _mm512_mask_cmpeq_epi8_mask(bytes & kFirstColumns, text, _mm512_set1_epi8('-'));
+  if (plain == bytes) {
+    storeWideBlock(digits, count, samples);
+    return WideBlock::kStored;
+  }
+  const __m512i offset = _mm512_sub_epi8(text, _mm512_set1_epi8('*'));
+  return _mm512_mask_cmple_epu8_mask(bytes, offset, _mm512_set1_epi8('9' - '*')) == bytes
+             ? WideBlock::kOdd
+             : WideBlock::kInvalid;
+}
+
 }  // namespace
 
 // Twelve fields at a time where they hold digits alone or "-" and four
-// digits (no data among them); the blocks with any other byte go through the
-// four-field step after the others, so that the loop over the blocks calls
-// nothing. A byte outside "*" to "9" makes the row invalid at once, leaving
-// the samples before it written.
+// digits (no data among them), and the last four or eight of the row; the
+// blocks with any other byte go through the four-field step after the
+// others, so that the loop over the blocks calls nothing. A byte outside
+// "*" to "9" makes the row invalid at once, leaving the samples before it
+// written.
 WIDE_VECTOR_TARGET bool decodeMemRowWide(std::string_view line, int16_t* row) {
   if (line.size() < kDataLineColumns) return false;
   const char* fields = line.data() + 9;
   int begin, end;
   decodeSeaAtEnds(fields, row, &begin, &end);
   uint32_t oddBlocks = 0;  // bit b for the block of fields from begin + 12 b
-  for (int k = begin, b = 0; k < end; k += kWideBlockFields, ++b) {
-    const int count = end - k < kWideBlockFields ? end - k : kWideBlockFields;
-    const __mmask64 bytes = (uint64_t{1} << (5 * count)) - 1;
-    const __m512i text = _mm512_maskz_loadu_epi8(bytes, fields + 5 * k);
-    const __m512i digits = _mm512_sub_epi8(text, _mm512_set1_epi8('0'));
-    const __mmask64 plain =
-        _mm512_mask_cmple_epu8_mask(bytes, digits, _mm512_set1_epi8(9)) |
-        _mm512_mask_cmpeq_epi8_mask(bytes & kFirstColumns, text, _mm512_set1_epi8('-'));
-    if (plain == bytes) {
-      storeWideBlock(digits, count, row + k);
-      continue;
-    }
-    const __m512i offset = _mm512_sub_epi8(text, _mm512_set1_epi8('*'));
-    if (_mm512_mask_cmple_epu8_mask(bytes, offset, _mm512_set1_epi8('9' - '*')) != bytes)
-      return false;
-    oddBlocks |= uint32_t{1} << b;
+  int k = begin;
+  for (int b = 0; k < end; k += kWideBlockFields, ++b) {
+    WideBlock kind = end - k >= kWideBlockFields
+                         ? decodeWideBlock(fields + 5 * k, kWideBlockFields, row + k)
+                         : decodeWideBlock(fields + 5 * k, end - k, row + k);
+    if (kind == WideBlock::kInvalid) return false;
+    if (kind == WideBlock::kOdd) oddBlocks |= uint32_t{1} << b;
   }
   bool valid = true;
   for (; oddBlocks != 0; oddBlocks &= oddBlocks - 1) {
-    const int k = begin + kWideBlockFields * __builtin_ctz(oddBlocks);
-    const int count = end - k < kWideBlockFields ? end - k : kWideBlockFields;
-    for (int j = k; j < k + count; j += 4) valid &= decodeFourFields(fields + 5 * j, row + j);
+    const int first = begin + kWideBlockFields * __builtin_ctz(oddBlocks);
+    const int last = first + kWideBlockFields < end ? first + kWideBlockFields : end;
+    for (int j = first; j < last; j += 4) valid &= decodeFourFields(fields + 5 * j, row + j);
   }
   return valid;
 }
