@@ -281,7 +281,8 @@ enum class WideBlock { kStored, kOdd, kInvalid };
 
 // `count` fields from `fields`: stored when they hold digits alone or "-"
 // and four digits, else left for the four-field step or, with a byte
-// outside "*" to "9", invalid.
+// outside "*" to "9", invalid. The load takes the block's bytes alone, so
+// that the last block of a row reads nothing past the line.
 WIDE_VECTOR_TARGET inline WideBlock decodeWideBlock(const char* fields, int count,
                                                     int16_t* samples) {
   const __mmask64 bytes = (uint64_t{1} << (5 * count)) - 1;
@@ -314,8 +315,7 @@ WIDE_VECTOR_TARGET bool decodeMemRowWide(std::string_view line, int16_t* row) {
   int begin, end;
   decodeSeaAtEnds(fields, row, &begin, &end);
   uint32_t oddBlocks = 0;  // bit b for the block of fields from begin + 12 b
-  int k = begin;
-  for (int b = 0; k < end; k += kWideBlockFields, ++b) {
+  for (int k = begin, b = 0; k < end; k += kWideBlockFields, ++b) {
     WideBlock kind = end - k >= kWideBlockFields
                          ? decodeWideBlock(fields + 5 * k, kWideBlockFields, row + k)
                          : decodeWideBlock(fields + 5 * k, end - k, row + k);

@@ -144,11 +144,13 @@ TEST_P(DecodeMemRow, SeaRowsAndRowsAlmostSo) {
   }
 }
 
-// Rows are decoded four fields at a time, fields of digits alone one way,
-// fields holding "-", "." or "/" another, and a "-" after a digit a third.
-// Every kind of field, alone or beside another odd one, at every place of
-// four and at both ends of the row, must give what the field rule gives, and
-// a foreign byte must still make the row invalid.
+// The portable form decodes rows four fields at a time, fields of digits
+// alone one way, fields holding "-", "." or "/" another, and a "-" after a
+// digit a third; the wide one twelve at a time where they hold digits or a
+// leading "-" alone. Every kind of field, alone or beside another odd one, at
+// every place of four, at both edges of a block of twelve and at both ends of
+// the row, must give what the field rule gives, and a foreign byte must still
+// make the row invalid.
 TEST_P(DecodeMemRow, AgreesWithTheFieldRuleEverywhere) {
   const char* fills[] = {"00000", "-9999", "varied", "negative"};
   const char* odd[] = {"00000", "99999",  "12345", "00004", "00005", "-9999", "-9998", "-9995",
@@ -169,7 +171,7 @@ TEST_P(DecodeMemRow, AgreesWithTheFieldRuleEverywhere) {
       base += std::string(fill).size() == 5 ? fill : field;
     }
     for (const char* f : odd) {
-      for (int k : {0, 1, 2, 3, 5, 6, 100, 196, 198, 199}) {
+      for (int k : {0, 1, 2, 3, 5, 6, 11, 12, 100, 196, 198, 199}) {
         for (const char* beside : neighbours) {
           std::string line = base;
           line.replace(static_cast<size_t>(9 + 5 * k), 5, f);
