@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "cpu_features.h"
 #include "mem_stream.h"
 
 inline constexpr int kGridSize = 200;
@@ -60,6 +61,14 @@ bool isNumericField(std::string_view line, int first, int last);
 // short or a field holds another byte.
 bool decodeMemHeader(std::string_view line, MemHeader* header);
 bool decodeMemRow(std::string_view line, int16_t* row);
+// The two forms decodeMemRow chooses between: the wide one where the
+// processor has the wide vectors, else the portable one. Both give the same
+// result for every line and, when it is true, the same samples; a row that is
+// false holds no meaning (the samples of some fields may be written).
+bool decodeMemRowPortable(std::string_view line, int16_t* row);
+#if HAS_WIDE_VECTOR_BUILD
+WIDE_VECTOR_TARGET bool decodeMemRowWide(std::string_view line, int16_t* row);
+#endif
 
 // Both return 0 on success, else the 1-based line number that is missing or
 // malformed.
