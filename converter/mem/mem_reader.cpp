@@ -219,6 +219,9 @@ bool decodeMemRowPortable(std::string_view line, int16_t* row) {
 #if HAS_WIDE_VECTOR_BUILD
 namespace {
 
+// The helpers of the wide loop are inlined always: a 512-bit value passed to
+// a function goes through the stack on Win64, which GCC does not align to
+// 64 bytes there.
 // A block of the wide form: twelve fields, 60 bytes of a 64-byte register.
 constexpr int kWideBlockFields = 12;
 
@@ -251,7 +254,9 @@ constexpr WideIndices kWideIndices = [] {
 // the rounding, n + c for digits; for "-dddd" q = n - 253000 (the 253 of
 // 0xFD in the thousands) and -max(0, q + c - 1), "-9999" (q + c = 1000 and
 // a fifth column of 9) taken to 0.
-WIDE_VECTOR_TARGET void storeWideBlock(__m512i digits, int count, int16_t* samples) {
+WIDE_VECTOR_TARGET inline __attribute__((always_inline)) void storeWideBlock(__m512i digits,
+                                                                             int count,
+                                                                             int16_t* samples) {
   // The masks clear the lanes past the twelfth too (and spare GCC 12 its
   // false warning about the forms without a mask).
   const __m512i fronts = _mm512_maskz_permutexvar_epi8(
@@ -283,8 +288,8 @@ enum class WideBlock { kStored, kOdd, kInvalid };
 // and four digits, else left for the four-field step or, with a byte
 // outside "*" to "9", invalid. The load takes the block's bytes alone, so
 // that the last block of a row reads nothing past the line.
-WIDE_VECTOR_TARGET inline WideBlock decodeWideBlock(const char* fields, int count,
-                                                    int16_t* samples) {
+WIDE_VECTOR_TARGET inline __attribute__((always_inline)) WideBlock decodeWideBlock(
+    const char* fields, int count, int16_t* samples) {
   const __mmask64 bytes = (uint64_t{1} << (5 * count)) - 1;
   const __m512i text = _mm512_maskz_loadu_epi8(bytes, fields);
   const __m512i digits = _mm512_sub_epi8(text, _mm512_set1_epi8('0'));
