@@ -96,7 +96,7 @@ RunError refuseGeoTiffsOver(const std::string& folder, const std::vector<std::st
 
 RunError writeGeoTiffs(const std::string& folder, const std::vector<SourceSection>& sections,
                        const std::string& outputName, int threads) {
-  const BlockCompressor compress = deflateBlockCompressor(kDeflateLevel);
+  const BlockCompressor compress = deflateBlockCompressor(kDeflateLevel, threads);
   std::set<std::string> written;  // a .mem file named twice has one tile for two sections
   for (const SourceSection& section : sections) {
     if (!written.insert(section.sourceFile).second) continue;

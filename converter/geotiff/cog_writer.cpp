@@ -12,13 +12,13 @@ CloudOptimizedGeoTiff::CloudOptimizedGeoTiff(SampleGrid full, const GeoReference
   while (levels_.size() < layout_.levels.size()) levels_.push_back(halvedByAverage(levels_.back()));
 }
 
-bool CloudOptimizedGeoTiff::compressBlock(size_t k, const BlockCompressor& compress,
+bool CloudOptimizedGeoTiff::compressBlock(size_t k, const BlockCompressor& compress, int worker,
                                           std::vector<uint8_t>* scratch,
                                           std::vector<uint8_t>* out) const {
   const CogBlock& block = layout_.blocks[k];
   scratch->resize(kCogBlockBytes);
   differencedBlock(levels_[block.level], block.across, block.down, scratch->data());
-  return compress(scratch->data(), scratch->size(), out);
+  return compress(worker, scratch->data(), scratch->size(), out);
 }
 
 std::vector<uint8_t> CloudOptimizedGeoTiff::header(const std::vector<uint32_t>& blockSizes) const {
@@ -42,7 +42,8 @@ bool writeCloudOptimizedGeoTiff(const CloudOptimizedGeoTiff& tiff, const BlockCo
     const size_t count = std::min(batch, blockCount - first);
     auto work = [&](size_t worker) {
       for (size_t i = worker; i < count; i += workers)
-        if (!tiff.compressBlock(first + i, compress, &scratch[worker], &compressed[i]))
+        if (!tiff.compressBlock(first + i, compress, static_cast<int>(worker), &scratch[worker],
+                                &compressed[i]))
           failed[worker] = 1;
     };
     std::vector<std::thread> helpers;

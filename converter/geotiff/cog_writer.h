@@ -30,10 +30,11 @@ class CloudOptimizedGeoTiff {
   const std::vector<SampleGrid>& levels() const { return levels_; }
 
   // Block k of the file's order, differenced into *scratch and compressed
-  // into *out. Reads nothing but the levels, so threads may compress
-  // different blocks at once, each with its own buffers.
-  bool compressBlock(size_t k, const BlockCompressor& compress, std::vector<uint8_t>* scratch,
-                     std::vector<uint8_t>* out) const;
+  // into *out by the compressor's worker `worker`. Reads nothing but the
+  // levels, so threads may compress different blocks at once, each with its
+  // own worker and buffers.
+  bool compressBlock(size_t k, const BlockCompressor& compress, int worker,
+                     std::vector<uint8_t>* scratch, std::vector<uint8_t>* out) const;
 
   // The header and directories for these compressed sizes (cogHeaderBytes).
   std::vector<uint8_t> header(const std::vector<uint32_t>& blockSizes) const;
@@ -44,10 +45,10 @@ class CloudOptimizedGeoTiff {
   CogLayout layout_;
 };
 
-// Writes the whole file, `threads` (1 or more) blocks compressed at a time
-// side by side: a few blocks per thread are held at once, never the whole
-// file. False when the compressor or the sink fails, or the file would pass
-// 4 GiB; the sink then holds a part of the file.
+// Writes the whole file, `threads` (1 or more, at most the compressor's
+// workers) blocks compressed at a time side by side: a few blocks per thread are held at once,
+// never the whole file. False when the compressor or the sink fails, or the file would pass 4 GiB;
+// the sink then holds a part of the file.
 bool writeCloudOptimizedGeoTiff(const CloudOptimizedGeoTiff& tiff, const BlockCompressor& compress,
                                 int threads, CogSink* sink);
 

@@ -69,7 +69,7 @@ TEST(CogWriter, EveryLevelReadsBackAsItsSamples) {
   const SampleGrid full = pattern(700, 300);
   const CloudOptimizedGeoTiff tiff(full, GeoReference{36, 139, 0.001, 0.002});
   MemorySink sink;
-  ASSERT_TRUE(writeCloudOptimizedGeoTiff(tiff, deflateBlockCompressor(6), 1, &sink));
+  ASSERT_TRUE(writeCloudOptimizedGeoTiff(tiff, deflateBlockCompressor(6, 1), 1, &sink));
   const std::vector<TiffDirectory> dirs = readTiffDirectories(sink.bytes);
   ASSERT_EQ(dirs.size(), 3u);
   ASSERT_EQ(tiff.levels().size(), 3u);
@@ -82,16 +82,21 @@ TEST(CogWriter, EveryLevelReadsBackAsItsSamples) {
 
 TEST(CogWriter, ThreadsWriteTheSameFile) {
   const CloudOptimizedGeoTiff tiff(pattern(1125, 750), GeoReference{36, 139, 0.001, 0.002});
-  MemorySink one, three;
-  ASSERT_TRUE(writeCloudOptimizedGeoTiff(tiff, deflateBlockCompressor(6), 1, &one));
-  ASSERT_TRUE(writeCloudOptimizedGeoTiff(tiff, deflateBlockCompressor(6), 3, &three));
+  MemorySink one, three, again;
+  ASSERT_TRUE(writeCloudOptimizedGeoTiff(tiff, deflateBlockCompressor(6, 1), 1, &one));
+  // The workers' deflate states kept from file to file change no byte.
+  const BlockCompressor kept = deflateBlockCompressor(6, 3);
+  ASSERT_TRUE(writeCloudOptimizedGeoTiff(tiff, kept, 3, &three));
+  ASSERT_TRUE(writeCloudOptimizedGeoTiff(tiff, kept, 3, &again));
   EXPECT_EQ(one.bytes, three.bytes);
+  EXPECT_EQ(again.bytes, three.bytes);
 }
 
 TEST(CogWriter, AFailureIsReported) {
   const CloudOptimizedGeoTiff tiff(pattern(600, 600), GeoReference{});
   int calls = 0;
-  const BlockCompressor failsOnTheFifth = [&calls](const void*, size_t, std::vector<uint8_t>* out) {
+  const BlockCompressor failsOnTheFifth = [&calls](int, const void*, size_t,
+                                                   std::vector<uint8_t>* out) {
     out->assign(3, 0);
     return ++calls != 5;
   };
@@ -101,7 +106,7 @@ TEST(CogWriter, AFailureIsReported) {
   struct FullDisk : CogSink {
     bool writeAt(uint64_t, const void*, size_t) override { return false; }
   } full;
-  EXPECT_FALSE(writeCloudOptimizedGeoTiff(tiff, deflateBlockCompressor(6), 2, &full));
+  EXPECT_FALSE(writeCloudOptimizedGeoTiff(tiff, deflateBlockCompressor(6, 2), 2, &full));
 }
 
 TEST(DifferencedBlock, RowsStartAfreshAndWrapAround) {
