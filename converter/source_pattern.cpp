@@ -145,7 +145,9 @@ RunError lookAtSources(const std::vector<SourceCandidate>& candidates,
                        const FileIdentity* controlFile, int threads,
                        std::vector<SourceMatch>* matches, std::vector<ScopedFile>* files) {
   std::vector<LookedAt> looked(candidates.size());
-  std::vector<DemPieceReader> readers(static_cast<size_t>(std::max(threads, 1)));
+  // A reader for each thread that can have a candidate to look at.
+  std::vector<DemPieceReader> readers(
+      std::max<size_t>(1, std::min(static_cast<size_t>(std::max(threads, 1)), candidates.size())));
   RunError refusal;
   auto decode = [&](size_t item, int worker) {
     lookAt(candidates[item], controlFile, readers[static_cast<size_t>(worker)], &looked[item]);

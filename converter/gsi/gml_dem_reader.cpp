@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ascii.h"
+#include "cpu_features.h"
 #include "dem_messages.h"
 #include "mesh_code.h"
 #include "tuple_list.h"

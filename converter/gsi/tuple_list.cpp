@@ -5,6 +5,7 @@
 
 #include "ascii.h"
 #include "cell_kind.h"
+#include "cpu_features.h"
 #include "dem_messages.h"
 #include "words.h"
 

@@ -13,7 +13,6 @@
 #include <string>
 #include <string_view>
 
-#include "cpu_features.h"
 #include "xml_scan.h"
 
 enum class HeightParse { kValue, kNoValue, kNotANumber, kBeyond16Bits };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cell_kind.h"
+#include "cpu_features.h"
 #include "memory_byte_source.h"
 
 namespace {
