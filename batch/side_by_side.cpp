@@ -3,13 +3,13 @@
 #include <cstdio>
 
 #include "batch_arguments.h"
-#include "child_processes.h"
-#include "console.h"
 #include "convert_mesh.h"
-#include "files.h"
-#include "folders.h"
 #include "messages.h"
-#include "processor_count.h"
+#include "platform/child_processes.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "platform/processor_count.h"
 
 namespace {
 

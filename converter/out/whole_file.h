@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <string>
 
-#include "converter_messages.h"
-#include "run_error.h"
+#include "run/converter_messages.h"
+#include "run/run_error.h"
 
 class WholeFile {
  public:

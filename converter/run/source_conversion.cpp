@@ -1,13 +1,13 @@
 #include "source_conversion.h"
 
-#include "console.h"
 #include "converter_messages.h"
-#include "datum.h"
 #include "decode_units.h"
-#include "dem_group.h"
-#include "dem_messages.h"
-#include "files.h"
+#include "gsi/dem_group.h"
+#include "gsi/dem_messages.h"
+#include "mem/datum.h"
 #include "ordered_work.h"
+#include "platform/console.h"
+#include "platform/files.h"
 
 #include <algorithm>
 #include <mutex>

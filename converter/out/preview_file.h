@@ -8,7 +8,7 @@
 
 #include "control_file.h"
 #include "destination_bounds.h"
-#include "run_error.h"
+#include "run/run_error.h"
 
 // The sections of the tiles written so far, in the order of the control file.
 // Recorded only when a preview is wanted.

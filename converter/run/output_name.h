@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "files.h"
+#include "platform/files.h"
 #include "run_error.h"
 
 // Whether the name ends in ".raw", ".mem", ".xml" or ".zip", letter case

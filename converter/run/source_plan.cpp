@@ -3,9 +3,9 @@
 #include <map>
 #include <set>
 
-#include "ansi_text.h"
 #include "converter_messages.h"
-#include "wildcard.h"
+#include "platform/ansi_text.h"
+#include "platform/wildcard.h"
 
 namespace {
 

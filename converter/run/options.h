@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "destination_bounds.h"
+#include "out/destination_bounds.h"
 
 struct ConverterOptions {
   std::string lodText = "Auto";

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "dem_fault.h"
+#include "gsi/dem_fault.h"
 
 // head + name + tail: the one way a message names a file (a source, a zip
 // member, a tile, the output, the preview) or what a file names itself (a

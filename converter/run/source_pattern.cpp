@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "converter_messages.h"
-#include "dem_source.h"
-#include "file_search.h"
+#include "gsi/dem_source.h"
 #include "ordered_work.h"
+#include "platform/file_search.h"
 
 SourceKind sourceKindOf(std::string_view head, std::string_view tail, std::string_view name) {
   auto begins = [](std::string_view text, std::string_view start) {

@@ -6,7 +6,7 @@
 #include <limits>
 #include <numeric>
 
-#include "numbers.h"
+#include "words/numbers.h"
 
 namespace {
 

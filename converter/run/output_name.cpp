@@ -1,7 +1,7 @@
 #include "output_name.h"
 
 #include "converter_messages.h"
-#include "wildcard.h"
+#include "platform/wildcard.h"
 
 bool hasSourceOrTileExtension(std::string_view name) {
   for (std::string_view extension : {"*.raw", "*.mem", "*.xml", "*.zip"})

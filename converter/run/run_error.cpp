@@ -1,7 +1,7 @@
 #include "run_error.h"
 
-#include "console.h"
 #include "converter_messages.h"
+#include "platform/console.h"
 
 std::string namingFile(std::string_view head, std::string_view name, std::string_view tail) {
   std::string text(head);

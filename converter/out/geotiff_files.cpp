@@ -3,15 +3,15 @@
 #include <set>
 #include <utility>
 
-#include "ansi_text.h"
-#include "cog_writer.h"
-#include "converter_messages.h"
-#include "folders.h"
-#include "mosaic_vrt.h"
+#include "geotiff/cog_writer.h"
+#include "geotiff/mosaic_vrt.h"
+#include "platform/ansi_text.h"
+#include "platform/folders.h"
+#include "platform/wildcard.h"
 #include "preview.h"
+#include "run/converter_messages.h"
 #include "tile_readback.h"
 #include "whole_file.h"
-#include "wildcard.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "ansi_text.h"
-#include "decimal.h"
-#include "mem_reader.h"
+#include "mem/mem_reader.h"
+#include "platform/ansi_text.h"
+#include "platform/decimal.h"
 
 double readRealLikeAtof(const std::string& text) {
   return std::strtod(text.c_str(), nullptr);

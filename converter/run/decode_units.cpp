@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "dem_group.h"
+#include "gsi/dem_group.h"
 
 std::vector<DecodeUnit> decodeUnitsOf(const std::vector<SourceMatch>& matches,
                                       const std::vector<PlannedTile>& tiles) {

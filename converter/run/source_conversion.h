@@ -11,17 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "best_data.h"
-#include "control_file.h"
-#include "dem_piece.h"
-#include "dem_source.h"
-#include "destination_bounds.h"
-#include "mem_reader.h"
+#include "gsi/best_data.h"
+#include "gsi/dem_piece.h"
+#include "gsi/dem_source.h"
+#include "gsi/source_extent.h"
+#include "mem/mem_reader.h"
+#include "out/control_file.h"
+#include "out/destination_bounds.h"
+#include "out/tile_layout.h"
 #include "run_error.h"
-#include "source_extent.h"
 #include "source_pattern.h"
 #include "source_plan.h"
-#include "tile_layout.h"
 
 // Moves the header's four corners to WGS 84 (north-west, north-east,
 // south-west, south-east) and takes each edge as the mean of its two corners,

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "destination_bounds.h"
-#include "run_error.h"
+#include "run/run_error.h"
 
 struct SourceSection {
   int number = 0;          // 1-based

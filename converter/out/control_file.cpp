@@ -3,8 +3,8 @@
 #include <cstdarg>
 #include <vector>
 
-#include "converter_messages.h"
-#include "files.h"
+#include "platform/files.h"
+#include "run/converter_messages.h"
 
 namespace {
 

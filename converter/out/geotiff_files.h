@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "control_file.h"
-#include "files.h"
-#include "run_error.h"
+#include "platform/files.h"
+#include "run/run_error.h"
 
 // The folder made ready before anything of the run is written: created when
 // nothing has its name (its parent must exist), and tried with a new file

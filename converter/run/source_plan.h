@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "files.h"
+#include "platform/files.h"
 #include "run_error.h"
 #include "source_pattern.h"
 

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "dem_head.h"
-#include "dem_piece.h"
-#include "file_search.h"
-#include "files.h"
+#include "gsi/dem_head.h"
+#include "gsi/dem_piece.h"
+#include "platform/file_search.h"
+#include "platform/files.h"
 #include "run_error.h"
 
 enum class SourceKind { kMem, kGml, kZip };

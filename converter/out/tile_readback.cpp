@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "files.h"
+#include "platform/files.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "whole_file.h"
 
-#include "files.h"
+#include "platform/files.h"
 
 WholeFile::WholeFile(const std::string& name) : name_(name) {
   const std::string stem = name.substr(0, name.size() < 4 ? 0 : name.size() - 4);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "dem_file_testing.h"
+#include "gsi/dem_file_testing.h"
 
 namespace {
 
