@@ -213,7 +213,7 @@ RunError convert(const CommandLine& commandLine) {
   if (RunError error = runTool(namingFile(msg::kCreateBglBefore, outputName, msg::kCreateBglAfter),
                                packaging, msg::kPackageFailed))
     return error;
-  if (!options.keepRaw) removeRawTiles();
+  if (!options.keepRaw) removeFilesEndingIn(".raw");
   writeMessage(msg::kDone);
   return RunError();
 }
