@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "mem/mem_reader.h"
 #include "platform/ansi_text.h"
 #include "platform/decimal.h"
 
@@ -116,7 +115,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
   result.sourceArguments.assign(args.begin() + static_cast<long>(i) + 1, args.end());
   // Every tile needs a step from 1 to a .mem grid's side: 0 would divide by
   // zero, and anything else outside the range gives no sample at all.
-  if (options.thinout < 1 || options.thinout > kGridSize) {
+  if (options.thinout < 1 || options.thinout > kMostThinout) {
     result.status = CommandLineStatus::kInvalidThinout;
     result.offending = options.thinoutText;
   } else if (options.hasPreview && !isPreviewFileName(options.previewFile)) {

@@ -24,6 +24,9 @@ struct ConverterOptions {
 
 // Threads of one run at most: "-j" above it is refused.
 inline constexpr int kMostJobs = 64;
+// The largest thinning step: the side of a .mem grid, the smallest tile a
+// run can have (options_test holds the two equal).
+inline constexpr int kMostThinout = 200;
 
 enum class CommandLineStatus {
   kOk,

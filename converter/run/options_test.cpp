@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "mem/mem_reader.h"
+
+// Every .mem tile has a sample at every step the options take.
+static_assert(kMostThinout == kGridSize);
+
 namespace {
 
 CommandLine parse(std::vector<std::string> args) {
