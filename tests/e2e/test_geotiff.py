@@ -340,7 +340,7 @@ def test_a_mem_tile_alone_keeps_its_own_grid(ws):
     assert mosaic[1:] == mem[1:] and np.array_equal(mosaic[0], mem[0])
 
 
-NAMES = [" lead", "é1", "a&b <c>", "表1"]
+NAMES = [" lead", "é1", "a&b;c", "表1"]
 
 
 @pytest.mark.parametrize("stem", NAMES)
