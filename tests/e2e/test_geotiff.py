@@ -340,13 +340,14 @@ def test_a_mem_tile_alone_keeps_its_own_grid(ws):
     assert mosaic[1:] == mem[1:] and np.array_equal(mosaic[0], mem[0])
 
 
-NAMES = [" lead", "é1", "a&b;c", "表1"]
+# Names the mosaic must spell in UTF-8 whatever the code page's bytes, and
+# the ANSI code pages that cannot spell them at all.
+NAMES = {" lead": [], "é1": ["932"], "a&b;c": [], "表1": ["1252"]}
 
 
 @pytest.mark.parametrize("stem", NAMES)
 def test_the_mosaic_finds_tiles_of_every_name(ws, stem):
-    code_page = os.environ.get("KAVROLT_ANSI_CODE_PAGE", "")
-    if code_page == "1252" and stem == "表1":
+    if os.environ.get("KAVROLT_ANSI_CODE_PAGE", "") in NAMES[stem]:
         pytest.skip("the code page cannot spell the name")
     ws.write(stem + ".mem", mem_bytes("533945", samples=lambda r, c: 1234))
     convert(ws, "-geotiff", "g", "out.bgl", stem + ".mem")
