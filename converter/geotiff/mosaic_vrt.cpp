@@ -8,6 +8,13 @@
 
 namespace {
 
+// The mosaic's band, and the value of what no tile covers (as in the
+// resampler's mosaic; no tile sample is this low). The tiles' own samples are
+// Int16 whatever the band is.
+constexpr char kBandType[] = "Int16";
+constexpr char kNoData[] = "-32768";
+constexpr char kTileType[] = "Int16";
+
 // Offsets and sizes a hair from a whole number (the spacings are not exact in
 // binary) are that number: GDAL then reads a tile without resampling.
 double snapped(double value) {
@@ -84,10 +91,8 @@ std::string mosaicVrtText(const std::vector<MosaicTile>& tiles) {
           number(grid.cellWidth) + ", 0, " + number(grid.north - firstRow * grid.cellHeight) +
           ", 0, " + number(-grid.cellHeight) + "</GeoTransform>\n";
   text += "  <Metadata>\n    <MDI key=\"AREA_OR_POINT\">Area</MDI>\n  </Metadata>\n";
-  text += "  <VRTRasterBand dataType=\"Int16\" band=\"1\">\n";
-  // What no tile covers has no data, as in the resampler's mosaic; no tile
-  // sample is this low.
-  text += "    <NoDataValue>-32768</NoDataValue>\n";
+  text += "  <VRTRasterBand dataType=\"" + std::string(kBandType) + "\" band=\"1\">\n";
+  text += "    <NoDataValue>" + std::string(kNoData) + "</NoDataValue>\n";
   for (const MosaicTile& t : tiles) {
     const std::string columns = std::to_string(t.columns), rows = std::to_string(t.rows);
     text += "    <SimpleSource>\n";
@@ -95,7 +100,7 @@ std::string mosaicVrtText(const std::vector<MosaicTile>& tiles) {
         "      <SourceFilename relativeToVRT=\"1\">" + escaped(t.fileName) + "</SourceFilename>\n";
     text += "      <SourceBand>1</SourceBand>\n";
     text += "      <SourceProperties RasterXSize=\"" + columns + "\" RasterYSize=\"" + rows +
-            "\" DataType=\"Int16\" BlockXSize=\"256\" BlockYSize=\"256\"/>\n";
+            "\" DataType=\"" + kTileType + "\" BlockXSize=\"256\" BlockYSize=\"256\"/>\n";
     text +=
         "      <SrcRect xOff=\"0\" yOff=\"0\" xSize=\"" + columns + "\" ySize=\"" + rows + "\"/>\n";
     text += "      <DstRect xOff=\"" +
