@@ -354,6 +354,11 @@ def test_the_mosaic_finds_tiles_of_every_name(ws, stem):
     assert sorted(os.listdir(ws.path("g"))) == sorted([stem + ".tif", "out.vrt"])
     mosaic = ws.path("g", "out.vrt")
     assert value_at(mosaic, 35.7, 139.68) == 123
+    if shutil.which("gdalinfo"):
+        info = subprocess.run(["gdalinfo", "-checksum", str(mosaic)], capture_output=True,
+                              text=True)
+        assert info.returncode == 0 and "ERROR" not in info.stderr, info.stderr
+        assert "Size is 200, 200" in info.stdout
 
 
 @pytest.mark.skipif(ON_WINDOWS_BUILD or os.name != "posix", reason="names of POSIX bytes")
