@@ -18,7 +18,9 @@ constexpr char kTileType[] = "Int16";
 // Offsets and sizes a hair from a whole number (the spacings are not exact in
 // binary) are that number: GDAL then reads a tile without resampling.
 double snapped(double value) {
-  const double whole = std::round(value);
+  // Adding 0 makes a -0 (a tile at the grid's corner, taken from the other
+  // side) the 0 that it is.
+  const double whole = std::round(value) + 0.0;
   return std::fabs(value - whole) < 1e-6 ? whole : value;
 }
 
@@ -82,14 +84,28 @@ std::string mosaicVrtText(const std::vector<MosaicTile>& tiles) {
   const double endRow = std::ceil(snapped((grid.north - south) / grid.cellHeight));
   const double width = std::max(1.0, endColumn - firstColumn);
   const double height = std::max(1.0, endRow - firstRow);
+  // The west and north edges: where a tile lies on them, that tile's own
+  // corner (as its GeoTIFF gives it), not a value a rounding away from it.
+  double gridWest = grid.west + firstColumn * grid.cellWidth;
+  double gridNorth = grid.north - firstRow * grid.cellHeight;
+  bool westOfTile = false, northOfTile = false;
+  for (const MosaicTile& t : tiles) {
+    if (snapped((t.where.west - grid.west) / grid.cellWidth) == firstColumn) {
+      gridWest = westOfTile ? std::min(gridWest, t.where.west) : t.where.west;
+      westOfTile = true;
+    }
+    if (snapped((grid.north - t.where.north) / grid.cellHeight) == firstRow) {
+      gridNorth = northOfTile ? std::max(gridNorth, t.where.north) : t.where.north;
+      northOfTile = true;
+    }
+  }
 
   std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   text +=
       "<VRTDataset rasterXSize=\"" + number(width) + "\" rasterYSize=\"" + number(height) + "\">\n";
   text += "  <SRS dataAxisToSRSAxisMapping=\"2,1\">EPSG:4326</SRS>\n";
-  text += "  <GeoTransform>" + number(grid.west + firstColumn * grid.cellWidth) + ", " +
-          number(grid.cellWidth) + ", 0, " + number(grid.north - firstRow * grid.cellHeight) +
-          ", 0, " + number(-grid.cellHeight) + "</GeoTransform>\n";
+  text += "  <GeoTransform>" + number(gridWest) + ", " + number(grid.cellWidth) + ", 0, " +
+          number(gridNorth) + ", 0, " + number(-grid.cellHeight) + "</GeoTransform>\n";
   text += "  <Metadata>\n    <MDI key=\"AREA_OR_POINT\">Area</MDI>\n  </Metadata>\n";
   text += "  <VRTRasterBand dataType=\"" + std::string(kBandType) + "\" band=\"1\">\n";
   text += "    <NoDataValue>" + std::string(kNoData) + "</NoDataValue>\n";

@@ -69,6 +69,10 @@ MosaicTile tenMetreTile(const char* name, double north, double west) {
   return {name, 1125, 750, GeoReference{north, west, kTenMetres, kTenMetres}};
 }
 
+MosaicTile fiveMetreTile(const char* name, double north, double west) {
+  return {name, 225, 150, GeoReference{north, west, 0.125 / 2250, 1.0 / 12 / 1500}};
+}
+
 TEST(MosaicVrt, TheGridIsTheTopTilesAndTheBoxHoldsEveryTile) {
   struct Case {
     const char* what;
@@ -88,6 +92,13 @@ TEST(MosaicVrt, TheGridIsTheTopTilesAndTheBoxHoldsEveryTile) {
        {memTile("mem.tif", 35.75 + 1.0 / 12, 139.625 - 0.125),
         tenMetreTile("gsi.tif", 35.75, 139.625)},
        {"gsi.tif"}},
+      // Two 5 m tertiary meshes a column of meshes apart: the top tile's
+      // corner and a whole number of cells from it is not the other's corner
+      // to the last bit.
+      {"5 m tiles of one grid",
+       {fiveMetreTile("west.tif", 35.5, 139 + 1.0 / 80),
+        fiveMetreTile("top.tif", 35.5, 139 + 2.0 / 80)},
+       {"west.tif", "top.tif"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -123,7 +134,19 @@ TEST(MosaicVrt, TheGridIsTheTopTilesAndTheBoxHoldsEveryTile) {
     EXPECT_GT(rasterSouth, south - r.cellHeight);
     for (const std::string& name : c.onTheGrid)
       EXPECT_TRUE(isWhole(dstRectOf(text, name))) << name << ": " << dstRectOf(text, name);
+    // A tile on the raster's west or north edge gives it its own corner, as
+    // its GeoTIFF has it.
+    for (const MosaicTile& t : c.tiles) {
+      if (!isWhole(dstRectOf(text, t.fileName))) continue;
+      if (t.where.west == west) {
+        EXPECT_EQ(r.west, west) << t.fileName;
+      }
+      if (t.where.north == north) {
+        EXPECT_EQ(r.north, north) << t.fileName;
+      }
+    }
     EXPECT_EQ(count(text, "<SimpleSource>"), c.tiles.size());
+    EXPECT_EQ(text.find("\"-0\""), std::string::npos) << text;
   }
 }
 
