@@ -83,7 +83,12 @@ RunError refuseGeoTiffsOver(const std::string& folder, const std::vector<std::st
                             const std::string& outputName,
                             const std::vector<FileIdentity>& inputs) {
   std::vector<std::string> paths;
-  for (const std::string& tileName : tileNames) paths.push_back(geoTiffPathFor(folder, tileName));
+  for (const std::string& tileName : tileNames) {
+    std::string spelled;
+    if (!mosaicFileName(tifNameFor(tileName), &spelled))
+      return RunError::naming(msg::kInvalidGeoTiffName, geoTiffPathFor(folder, tileName));
+    paths.push_back(geoTiffPathFor(folder, tileName));
+  }
   paths.push_back(mosaicPathFor(folder, outputName));
   for (const std::string& path : paths) {
     FileIdentity named;
@@ -116,10 +121,14 @@ RunError writeGeoTiffs(const std::string& folder, const std::vector<SourceSectio
   std::set<std::string> listed;
   for (size_t i : layingOrder(sections)) {
     const SourceSection& s = sections[i];
-    if (listed.insert(s.sourceFile).second)
-      tiles.push_back(
-          MosaicTile{tifNameFor(s.sourceFile), s.numOfCellsPerLine, s.numOfLines, whereIs(s)});
+    if (!listed.insert(s.sourceFile).second) continue;
+    MosaicTile tile{std::string(), s.numOfCellsPerLine, s.numOfLines, whereIs(s)};
+    if (!mosaicFileName(tifNameFor(s.sourceFile), &tile.fileName))
+      return RunError::naming(msg::kInvalidGeoTiffName, geoTiffPathFor(folder, s.sourceFile));
+    tiles.push_back(std::move(tile));
   }
+  // A run without a tile has no box to show.
+  if (tiles.empty()) return RunError();
   const std::string text = mosaicVrtText(tiles);
   return writeWholeFile(mosaicPathFor(folder, outputName), [&](std::FILE* file) {
     return std::fwrite(text.data(), 1, text.size(), file) == text.size();

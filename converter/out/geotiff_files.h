@@ -25,16 +25,17 @@ std::string mosaicPathFor(const std::string& folder, const std::string& outputNa
 
 // Refuses it with "invalid geotiff file name : PATH" when one of the files
 // that the run would write in the folder is one of `inputs` (the sources and
-// the "-f" list) by any name, before any tile is written.
+// the "-f" list) by any name, or a tile's GeoTIFF has a name that the mosaic
+// cannot hold (mosaic_vrt.h), before any tile is written.
 RunError refuseGeoTiffsOver(const std::string& folder, const std::vector<std::string>& tileNames,
                             const std::string& outputName, const std::vector<FileIdentity>& inputs);
 
-// Writes every tile's GeoTIFF in the order of the sections, then the mosaic,
-// `threads` blocks compressed side by side. A tile that cannot be read back
-// at the size its section declares refuses the run with "can't open file :
-// TILE"; a file that cannot be created or put in place with "can't open file
-// : PATH", a failed write with "can't write file : PATH", and no part of it
-// is left.
+// Writes every tile's GeoTIFF in the order of the sections, then the mosaic
+// (none when there is no tile), `threads` blocks compressed side by side. A
+// tile that cannot be read back at the size its section declares refuses the
+// run with "can't open file : TILE"; a file that cannot be created or put in
+// place with "can't open file : PATH", a failed write with "can't write file
+// : PATH", and no part of it is left.
 RunError writeGeoTiffs(const std::string& folder, const std::vector<SourceSection>& sections,
                        const std::string& outputName, int threads);
 
