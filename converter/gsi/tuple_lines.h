@@ -3,7 +3,8 @@
 // form, one TYPE and one VALUE form after another, as the GSI writes nearly
 // every tuple of a file:
 //   地表面,145.30 CR LF
-// Such a run, TYPE and k whole-metre digits alike, has lines of one length.
+// (or LF alone, as a copy that had its line ends changed has them). Such a
+// run, TYPE, k whole-metre digits and line end alike, has lines of one length.
 // Its portable form reads a line a word at a time; its wide form takes whole
 // blocks of lines at once with AVX-512 and leaves the rest to the portable
 // one. Every other tuple is read the plain way (parseHeight's).
@@ -62,9 +63,9 @@ static_assert(XmlScanner::kSlack >= LastType::kBytes && XmlScanner::kSlack >= 8,
 
 // The place of every byte of m lines of one run in a block of 64 bytes, for
 // the wide form: a run of lines of one TYPE and k whole-metre digits has one
-// length, S = the TYPE's bytes (comma included) + k + 5, so the m = 64 / S
-// lines (at most 8) from a line's start lie at fixed places. Those bytes xor
-// `pattern` (the TYPE, digits "0", the point, CR and LF at their places) must
+// length, S = the TYPE's bytes (comma included) + k + 3 + the line end's, so
+// the m = 64 / S lines (at most 8) from a line's start lie at fixed places.
+// Those bytes xor `pattern` (the TYPE, digits "0", the point, the line end) must
 // be at most `limit` (0 where the line has a fixed byte, 9 where a digit, 255
 // after the last line): one compare checks the m lines whole. `gather` then
 // brings each line's digits to 8 bytes of their own (bytes 8j to 8j + 7 for
@@ -79,38 +80,42 @@ struct WideLineForm {
   unsigned length = 0;    // S
 };
 
-// The wide forms of the TYPE of the run, made as runs of each k first come;
-// one for each tuple list read. Only the wide form makes them.
+// The wide forms of the TYPE of the run, made as runs of each k and line end
+// first come; one for each tuple list read. Only the wide form makes them.
 class WideLineForms {
  public:
-  const WideLineForm& form(const LastType& type, unsigned k);
+  const WideLineForm& form(const LastType& type, unsigned k, unsigned endBytes);
 
  private:
-  void make(unsigned k, WideLineForm* f) const;
+  void make(unsigned k, unsigned endBytes, WideLineForm* f) const;
 
   size_t length_ = 0;
   uint64_t words_[2] = {0, 0};
-  bool made_[5] = {};
-  WideLineForm forms_[5];
+  bool made_[2][5] = {};
+  WideLineForm forms_[2][5];
 };
 
-// Whole lines of the usual form with k (1 to 4) whole-metre digits from `p`,
-// a TYPE of `type` there, before `end` (the window's end): their heights to
-// heights[*count] on, at most up to `cells`. The pointer after the last line
-// taken; `p` when the first is none.
-using UsualLinesReader = const char* (*)(unsigned k, const char* p, const char* end,
-                                         const LastType& type, WideLineForms* forms,
-                                         int16_t* heights, int cells, int* count);
-const char* readUsualLinesPortable(unsigned k, const char* p, const char* end, const LastType& type,
-                                   WideLineForms* forms, int16_t* heights, int cells, int* count);
+// Whole lines of the usual form with k (1 to 4) whole-metre digits and a
+// line end of `endBytes` (2: CR LF, 1: LF) from `p`, a TYPE of `type` there,
+// before `end` (the window's end): their heights to heights[*count] on, at
+// most up to `cells`. The pointer after the last line taken; `p` when the
+// first is none.
+using UsualLinesReader = const char* (*)(unsigned k, unsigned endBytes, const char* p,
+                                         const char* end, const LastType& type,
+                                         WideLineForms* forms, int16_t* heights, int cells,
+                                         int* count);
+const char* readUsualLinesPortable(unsigned k, unsigned endBytes, const char* p, const char* end,
+                                   const LastType& type, WideLineForms* forms, int16_t* heights,
+                                   int cells, int* count);
 #if KAVROLT_WIDE_VECTORS
-const char* readUsualLinesWide(unsigned k, const char* p, const char* end, const LastType& type,
-                               WideLineForms* forms, int16_t* heights, int cells, int* count);
+const char* readUsualLinesWide(unsigned k, unsigned endBytes, const char* p, const char* end,
+                               const LastType& type, WideLineForms* forms, int16_t* heights,
+                               int cells, int* count);
 #endif
 
 // The form for this processor: the wide one where the build has it and the
-// processor runs it (hasWideVectors()), else the portable one. Chosen at the
-// first call.
+// processor runs it (hasWideVectors()), else the portable one. Asked for each
+// tuple list; the processor is asked once.
 UsualLinesReader usualLinesReader();
 
 // readTupleList with the runs of usual lines read by `lines`.

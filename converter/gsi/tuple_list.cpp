@@ -158,33 +158,38 @@ constexpr uint64_t byteAt(unsigned i, uint64_t value) {
   return i < 8 ? value << 8 * i : 0;
 }
 
-// Whole lines of the usual form with k whole-metre digits, from `p` (a
-// TYPE of `type` there) on: "地表面,145.30" CR LF. Their heights go to
-// heights[*count] on, at most up to `cells`; the pointer after the last line
-// taken. Heights of a place mostly have as many digits as their neighbours,
-// so lines of one k come in long runs, each taken by a handful of word
-// operations: the VALUE's bytes xor its line's pattern (digits 0, the point,
-// CR and LF) are 0 to 9 where the digits stand and 0 elsewhere. A NUL, as
-// after the window's end, fits neither, so a line cut by it is never taken.
-template <unsigned k>
+// Whole lines of the usual form with k whole-metre digits and a line end of
+// kEnd bytes (2: CR LF, 1: LF), from `p` (a TYPE of `type` there) on:
+// "地表面,145.30" CR LF. Their heights go to heights[*count] on, at most up to
+// `cells`; the pointer after the last line taken. Heights of a place mostly
+// have as many digits as their neighbours, so lines of one k come in long
+// runs, each taken by a handful of word operations: the VALUE's bytes xor
+// its line's pattern (digits 0, the point, the line end) are 0 to 9 where
+// the digits stand and 0 elsewhere. A NUL, as after the window's end, fits
+// neither, so a line cut by it is never taken.
+template <unsigned k, unsigned kEnd>
 const char* readUsualLines(const char* p, const LastType& type, int16_t* heights, int cells,
                            int* count) {
   static_assert(k >= 1 && k <= 4, "one to four whole-metre digits");
-  // The line's bytes within the word from its VALUE (k = 4: all but the LF).
-  constexpr uint64_t kInWord = k < 3 ? ~uint64_t{0} >> 8 * (3 - k) : ~uint64_t{0};
-  constexpr uint64_t kFixed = byteAt(k, 0xFF) | byteAt(k + 3, 0xFF) | byteAt(k + 4, 0xFF);
-  constexpr uint64_t kLine =
-      ((eachByte('0') & ~kFixed) | byteAt(k, '.') | byteAt(k + 3, '\r') | byteAt(k + 4, '\n')) &
-      kInWord;
+  static_assert(kEnd == 1 || kEnd == 2, "LF or CR LF");
+  // The VALUE and its line end; all within the word from the VALUE but the
+  // LF of CR LF after four digits.
+  constexpr unsigned kBytes = k + 3 + kEnd;
+  constexpr uint64_t kInWord = kBytes < 8 ? ~uint64_t{0} >> 8 * (8 - kBytes) : ~uint64_t{0};
+  constexpr uint64_t kFixed =
+      byteAt(k, 0xFF) | byteAt(k + 3, 0xFF) | (kEnd == 2 ? byteAt(k + 4, 0xFF) : 0);
+  constexpr uint64_t kLineEnd =
+      kEnd == 2 ? byteAt(k + 3, '\r') | byteAt(k + 4, '\n') : byteAt(k + 3, '\n');
+  constexpr uint64_t kLine = ((eachByte('0') & ~kFixed) | byteAt(k, '.') | kLineEnd) & kInWord;
   const size_t length = type.length;
   int n = *count;
-  for (; n < cells && type.sameBytes(p); p += length + k + 5) {
+  for (; n < cells && type.sameBytes(p); p += length + kBytes) {
     const char* value = p + length;
     const uint64_t x = (load64(value) ^ kLine) & kInWord;
     const uint64_t odd =
         ((((x & eachByte(0x7f)) + eachByte(0x76)) | x) & eachByte(0x80)) | (x & kFixed);
-    // The LF of k = 4 lies after the CR just checked, so within the data.
-    if (odd != 0 || (k == 4 && value[8] != '\n')) break;
+    // That LF lies after the CR just checked, so within the data.
+    if (odd != 0 || (kBytes > 8 && value[8] != '\n')) break;
     const uint32_t whole = static_cast<uint32_t>(x) << (32 - 8 * k);
     const uint32_t metresDown = foldPairsOfPairs(foldDigitPairs(whole)) >> 16;
     // The first decimal alone decides the rounding.
@@ -194,11 +199,28 @@ const char* readUsualLines(const char* p, const LastType& type, int16_t* heights
   return p;
 }
 
+template <unsigned kEnd>
+const char* readUsualLinesEnding(unsigned k, const char* p, const LastType& type, int16_t* heights,
+                                 int cells, int* count) {
+  switch (k) {
+    case 1:
+      return readUsualLines<1, kEnd>(p, type, heights, cells, count);
+    case 2:
+      return readUsualLines<2, kEnd>(p, type, heights, cells, count);
+    case 3:
+      return readUsualLines<3, kEnd>(p, type, heights, cells, count);
+    case 4:
+      return readUsualLines<4, kEnd>(p, type, heights, cells, count);
+    default:
+      return p;
+  }
+}
+
 // The run of usual tuples from `p` on, nearly all of a GSI file: the TYPE of
 // the tuple before and a usual VALUE, read by `lines`. Their heights go to
 // heights[*count] on, at most up to `cells`. The pointer to the first tuple
 // (or white space, or the end) that readTupleList reads the plain way:
-// another line end than CR LF, or white space before it, among them.
+// another line end than CR LF or LF, or white space before it, among them.
 const char* readUsualTuples(UsualLinesReader lines, const char* p, const char* end,
                             const LastType& last, WideLineForms* forms, int16_t* heights, int cells,
                             int* count) {
@@ -211,9 +233,13 @@ const char* readUsualTuples(UsualLinesReader lines, const char* p, const char* e
       ++p;
       continue;
     }
-    const unsigned k = wholeDigitsOf(p + type.length);
+    const char* value = p + type.length;
+    const unsigned k = wholeDigitsOf(value);
     if (k == 0) break;
-    const char* next = lines(k, p, end, type, forms, heights, cells, count);
+    // The byte after the decimals is one that is no digit: a CR, if the line
+    // is one of CR LF.
+    const unsigned endBytes = value[k + 3] == '\r' ? 2 : 1;
+    const char* next = lines(k, endBytes, p, end, type, forms, heights, cells, count);
     if (next == p) break;
     p = next;
   }
@@ -222,21 +248,12 @@ const char* readUsualTuples(UsualLinesReader lines, const char* p, const char* e
 
 }  // namespace
 
-const char* readUsualLinesPortable(unsigned k, const char* p, const char* /*end*/,
-                                   const LastType& type, WideLineForms* /*forms*/, int16_t* heights,
-                                   int cells, int* count) {
-  switch (k) {
-    case 1:
-      return readUsualLines<1>(p, type, heights, cells, count);
-    case 2:
-      return readUsualLines<2>(p, type, heights, cells, count);
-    case 3:
-      return readUsualLines<3>(p, type, heights, cells, count);
-    case 4:
-      return readUsualLines<4>(p, type, heights, cells, count);
-    default:
-      return p;
-  }
+const char* readUsualLinesPortable(unsigned k, unsigned endBytes, const char* p,
+                                   const char* /*end*/, const LastType& type,
+                                   WideLineForms* /*forms*/, int16_t* heights, int cells,
+                                   int* count) {
+  return endBytes == 2 ? readUsualLinesEnding<2>(k, p, type, heights, cells, count)
+                       : readUsualLinesEnding<1>(k, p, type, heights, cells, count);
 }
 
 UsualLinesReader usualLinesReader() {

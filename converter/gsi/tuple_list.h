@@ -4,8 +4,9 @@
 //   内水面,-9999.
 // VALUE is metres, two decimals as the GSI writes it; -9999 or below is no
 // value. Nearly every tuple of a file has the TYPE of the one before and a
-// height of the usual form ("ddd.dd") and ends in CR LF: runs of such lines
-// take a fast path (tuple_lines.h), every other tuple the plain one.
+// height of the usual form ("ddd.dd") and ends in CR LF (or LF): runs of
+// such lines take a fast path (tuple_lines.h), every other tuple the plain
+// one.
 #ifndef CONVERTER_GSI_TUPLE_LIST_H_
 #define CONVERTER_GSI_TUPLE_LIST_H_
 

@@ -10,22 +10,25 @@
 #include "cpu_features.h"
 #include "tuple_lines.h"
 
-const WideLineForm& WideLineForms::form(const LastType& type, unsigned k) {
+const WideLineForm& WideLineForms::form(const LastType& type, unsigned k, unsigned endBytes) {
   if (type.length != length_ || type.words[0] != words_[0] || type.words[1] != words_[1]) {
     length_ = type.length;
     words_[0] = type.words[0];
     words_[1] = type.words[1];
-    for (bool& made : made_) made = false;
+    std::memset(made_, 0, sizeof made_);
   }
-  if (!made_[k]) {
-    make(k, &forms_[k]);
-    made_[k] = true;
+  bool& made = made_[endBytes - 1][k];
+  WideLineForm& f = forms_[endBytes - 1][k];
+  if (!made) {
+    make(k, endBytes, &f);
+    made = true;
   }
-  return forms_[k];
+  return f;
 }
 
-void WideLineForms::make(unsigned k, WideLineForm* f) const {
-  f->length = static_cast<unsigned>(length_) + k + 5;
+void WideLineForms::make(unsigned k, unsigned endBytes, WideLineForm* f) const {
+  const unsigned valueBytes = k + 3 + endBytes;
+  f->length = static_cast<unsigned>(length_) + valueBytes;
   f->lines = std::min(64 / f->length, 8u);
   std::memset(f->pattern, 0, sizeof f->pattern);
   std::memset(f->limit, 0xff, sizeof f->limit);
@@ -37,8 +40,10 @@ void WideLineForms::make(unsigned k, WideLineForm* f) const {
       f->pattern[line + i] = static_cast<uint8_t>(words_[i / 8] >> 8 * (i % 8));
       f->limit[line + i] = 0;
     }
-    const char fixed[] = {'.', '0', '0', '\r', '\n'};
-    for (unsigned i = 0; i < k + 5; ++i) {
+    // After the whole metres: the point, two decimals, the line end.
+    const char crLf[] = {'.', '0', '0', '\r', '\n'}, lf[] = {'.', '0', '0', '\n'};
+    const char* fixed = endBytes == 2 ? crLf : lf;
+    for (unsigned i = 0; i < valueBytes; ++i) {
       const bool digit = i < k || i == k + 1 || i == k + 2;
       f->pattern[value + i] = static_cast<uint8_t>(i < k ? '0' : fixed[i - k]);
       f->limit[value + i] = digit ? 9 : 0;
@@ -95,8 +100,9 @@ const char* readLineBlocks(const WideLineForm& f, const char* p, const char* end
 
 }  // namespace
 
-const char* readUsualLinesWide(unsigned k, const char* p, const char* end, const LastType& type,
-                               WideLineForms* forms, int16_t* heights, int cells, int* count) {
-  p = readLineBlocks(forms->form(type, k), p, end, heights, cells, count);
-  return readUsualLinesPortable(k, p, end, type, forms, heights, cells, count);
+const char* readUsualLinesWide(unsigned k, unsigned endBytes, const char* p, const char* end,
+                               const LastType& type, WideLineForms* forms, int16_t* heights,
+                               int cells, int* count) {
+  p = readLineBlocks(forms->form(type, k, endBytes), p, end, heights, cells, count);
+  return readUsualLinesPortable(k, endBytes, p, end, type, forms, heights, cells, count);
 }

@@ -165,23 +165,26 @@ TEST(ReadTupleList, WideLeavesALineWithoutItsPointAsThePortableFormReadsIt) {
   constexpr int kLines = 24;
   int refused = 0, read = 0;
   for (const std::string type : {"x", "\xe5\x9c\xb0\xe8\xa1\xa8\xe9\x9d\xa2"}) {
-    for (unsigned k = 1; k <= 4; ++k) {
-      for (int place = 0; place < 16; ++place) {
-        for (char instead : {'0', '5', '9', ',', '/', '-', '*', '(', '\''}) {
-          std::string text;
-          for (int line = 0; line < kLines; ++line) {
-            std::string value = std::string("3776").substr(0, k) + ".25";
-            if (line == place) value[k] = instead;
-            text += type + "," + value + "\r\n";
+    for (const char* lineEnd : {"\r\n", "\n"}) {
+      for (unsigned k = 1; k <= 4; ++k) {
+        for (int place = 0; place < 16; ++place) {
+          for (char instead : {'0', '5', '9', ',', '/', '-', '*', '(', '\''}) {
+            std::string text;
+            for (int line = 0; line < kLines; ++line) {
+              std::string value = std::string("3776").substr(0, k) + ".25";
+              if (line == place) value[k] = instead;
+              text += type + "," + value + lineEnd;
+            }
+            text += "</gml:tupleList>";
+            const TupleRead portable =
+                readTuples(text, text.size(), kLines, readUsualLinesPortable);
+            EXPECT_TRUE(portable == readTuples(text, text.size(), kLines, readUsualLinesWide))
+                << type << ", " << k << " digits, line " << place << " with " << instead;
+            if (k == 4 && instead == '5') {  // 3776525
+              EXPECT_EQ(portable.reason, gsi_msg::kDemBeyond16Bits + std::to_string(place + 1));
+            }
+            ++(portable.ok ? read : refused);
           }
-          text += "</gml:tupleList>";
-          const TupleRead portable = readTuples(text, text.size(), kLines, readUsualLinesPortable);
-          EXPECT_TRUE(portable == readTuples(text, text.size(), kLines, readUsualLinesWide))
-              << type << ", " << k << " digits, line " << place << " with " << instead;
-          if (k == 4 && instead == '5') {  // 3776525
-            EXPECT_EQ(portable.reason, gsi_msg::kDemBeyond16Bits + std::to_string(place + 1));
-          }
-          ++(portable.ok ? read : refused);
         }
       }
     }
@@ -224,13 +227,15 @@ TEST(ReadTupleList, WideReadsAsNarrow) {
       const std::string& type = types[next(static_cast<uint32_t>(types.size()))];
       const unsigned k = 1 + next(4);
       const int run = static_cast<int>(next(4) == 0 ? next(8) : next(200));
+      // Most runs end their lines in CR LF, as the GSI writes them; some in LF.
+      const char* runEnd = next(4) == 0 ? "\n" : "\r\n";
       for (int i = 0; i < run; ++i, ++tuples) {
         std::string value;
         for (unsigned d = 0; d < k + 2; ++d) {
           value += static_cast<char>('0' + next(10));
           if (d == k - 1) value += '.';
         }
-        text += type + "," + value + (next(50) == 0 ? lineEnds[next(5)] : "\r\n");
+        text += type + "," + value + (next(50) == 0 ? lineEnds[next(5)] : runEnd);
       }
       text += type + "," + oddValues[next(10)] + lineEnds[next(5)];
       ++tuples;
