@@ -317,3 +317,21 @@ def test_side_by_side_in_a_working_folder_the_code_page_cannot_spell(tmp_path, p
     tiles = LAYOUTS["cd"][1]
     assert sources_by_output(r) == {"5339.bgl": tiles, "5338.bgl": tiles}
     assert ws.listing() == ["5338.bgl", "5339.bgl", "data", "kavrolt.exe"]
+
+
+# Letters that the code page spells in both cases: one file on Windows.
+@pytest.mark.parametrize("page, upper, lower", [
+    ("1252", "É", "é"), ("932", "Ａ", "ａ"), ("932", "Ω", "ω"), ("932", "Д", "д")])
+def test_tiles_whose_names_differ_in_case_alone_get_two_files(ws, page, upper, lower):
+    if CODE_PAGE != page:
+        pytest.skip(f"needs the ANSI code page {page}")
+    ws.write(f"a/{upper}.mem", mem_bytes("533901"))
+    ws.write(f"b/{lower}.mem", mem_bytes("533902"))
+    r = ws.kavrolt("-keep", "-geotiff", "g", "out.bgl", f"a\\{upper}.mem", f"b\\{lower}.mem")
+    assert r.status == 0, r.stderr
+    first, second = ansi(f"{upper}.raw"), ansi(f"{lower}~2.raw")
+    assert b'"' + first + b'"' in control_file(ws) and b'"' + second + b'"' in control_file(ws)
+    assert tiles_seen_by_resample(r) == {tile_key(f"{upper}.raw"): 80000,
+                                         tile_key(f"{lower}~2.raw"): 80000}
+    assert sorted(os.listdir(ws.path("g"))) == sorted([f"{upper}.tif", f"{lower}~2.tif",
+                                                       "out.vrt"])
