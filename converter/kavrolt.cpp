@@ -18,6 +18,7 @@
 #include "preview_file.h"
 #include "process.h"
 #include "processor_count.h"
+#include "program_arguments.h"
 #include "run_error.h"
 #include "source_conversion.h"
 #include "source_pattern.h"
@@ -222,13 +223,15 @@ RunError convert(const CommandLine& commandLine) {
 
 int runConverter(int argc, char** argv) {
   setUpConsole();
-  std::vector<std::string> args(argv + 1, argv + argc);
-  const CommandLine commandLine = parseCommandLine(args);
+  const ProgramArguments program = programArguments(argc, argv);
+  const CommandLine commandLine = parseCommandLine(program.arguments);
   if (commandLine.status == CommandLineStatus::kUsage) {
-    printUsage(argc > 0 ? argv[0] : "kavrolt");
+    printUsage(argc > 0 ? program.programName.c_str() : "kavrolt");
     return 1;
   }
-  RunError error = commandLineError(commandLine);
+  // An argument spelt otherwise would name another file than the one typed.
+  RunError error = program.unspelt.empty() ? commandLineError(commandLine)
+                                           : RunError::naming(msg::kCantOpenFile, program.unspelt);
   if (!error) error = convert(commandLine);
   if (error) failWith(error.message());
   return 0;

@@ -14,7 +14,7 @@ import pytest
 
 from conftest import LAUNCHER, ON_WINDOWS_BUILD, Workspace, program
 from gmlfile import Dem, zip_bytes
-from helpers import MESH_FAILED, file_holder, sources_by_output
+from helpers import MESH_FAILED, file_holder, lod_message, snapshot, sources_by_output
 from memfile import mem_bytes
 
 pytestmark = pytest.mark.skipif(not ON_WINDOWS_BUILD, reason="names and paths of Windows")
@@ -317,6 +317,47 @@ def test_side_by_side_in_a_working_folder_the_code_page_cannot_spell(tmp_path, p
     tiles = LAYOUTS["cd"][1]
     assert sources_by_output(r) == {"5339.bgl": tiles, "5338.bgl": tiles}
     assert ws.listing() == ["5338.bgl", "5339.bgl", "data", "kavrolt.exe"]
+
+
+def spelt(text):
+    """`text` as the code page spells it exactly: "?" for what it cannot."""
+    return text.encode(ENCODING, errors="replace")
+
+
+# Each argument names a file that the code page cannot spell, beside the file
+# that a best fit would make of it (é -> e, ¥ -> "\", Ω -> O, ā -> a, ł -> l).
+@pytest.mark.parametrize("page, args, refused", [
+    ("932", ["é.bgl", "é.mem"], "é.bgl"),
+    ("932", ["-f", "é.txt", "out.bgl"], "é.txt"),
+    ("932", ["-geotiff", "é", "out.bgl", "533901.mem"], "é"),
+    ("932", ["-preview", "é.png", "out.bgl", "533901.mem"], "é.png"),
+    ("932", ["..¥x.bgl", "533901.mem"], "..¥x.bgl"),
+    ("1252", ["Ω.bgl", "533901.mem"], "Ω.bgl"),
+    ("1252", ["out.bgl", "ā.mem"], "ā.mem"),
+    ("1252", ["-geotiff", "ł", "out.bgl", "533901.mem"], "ł"),
+])
+def test_argument_the_code_page_cannot_spell_is_refused_before_anything_is_written(
+        tmp_path, page, args, refused):
+    if CODE_PAGE != page:
+        pytest.skip(f"needs the ANSI code page {page}")
+    ws = workspace_in(tmp_path, "w")
+    for name in ["533901.mem", "é.mem", "e.mem", "ā.mem", "a.mem"]:
+        ws.write(name, mem_bytes("533901"))
+    for name in ["e.bgl", "O.bgl", "e.png", "../x.bgl"]:
+        ws.write(name, b"the user's")
+    ws.write("e.txt", b"e.mem\r\n")
+    before = snapshot(tmp_path)
+    r = ws.kavrolt(*args)
+    assert (r.status, r.stderr) == (1, b"can't open file : " + spelt(refused) + b"\r\n")
+    assert r.tools == [] and snapshot(tmp_path) == before
+
+
+@pytest.mark.skipif(CODE_PAGE != "1252", reason="needs the ANSI code page 1252")
+def test_batch_lod_the_code_page_cannot_spell_is_no_number(ws):
+    # A best fit would read the full-width ７ as LOD 7.
+    ws.path("data").mkdir()
+    r = ws.sildowe("７", stdin=b"data\r\n\r\n")
+    assert r.stderr.replace(b"\r\n", b"\n").startswith(lod_message(0)), r.stderr
 
 
 # Letters that the code page spells in both cases: one file on Windows.
