@@ -10,6 +10,7 @@
 #include "console.h"
 #include "control_file.h"
 #include "converter_messages.h"
+#include "file_names.h"
 #include "files.h"
 #include "geotiff_files.h"
 #include "line_reader.h"
@@ -159,7 +160,9 @@ RunError convert(const CommandLine& commandLine) {
   const ConverterOptions& options = commandLine.options;
   const std::string& outputName = commandLine.outputName;
   const std::vector<std::string> packaging = {"tmf2bgl.exe", "dm50c.tmf", outputName};
-  if (!canRunProgram(packaging) || hasSourceOrTileExtension(storedFileName(outputName)))
+  // A device (NUL, "com1.bgl") would swallow the .bgl.
+  if (!canRunProgram(packaging) || hasSourceOrTileExtension(storedFileName(outputName)) ||
+      namesDevice(outputName))
     return RunError::naming(msg::kInvalidBglName, outputName);
 
   // Every source is known before anything is written, the control file

@@ -376,3 +376,22 @@ def test_tiles_whose_names_differ_in_case_alone_get_two_files(ws, page, upper, l
                                          tile_key(f"{lower}~2.raw"): 80000}
     assert sorted(os.listdir(ws.path("g"))) == sorted([f"{upper}.tif", f"{lower}~2.tif",
                                                        "out.vrt"])
+
+
+@pytest.mark.parametrize("output", ["NUL", "nul.bgl", "COM1", "aux", "Lpt1.x.bgl", "d\\CON.bgl"])
+def test_output_named_like_a_device_is_refused(ws, output):
+    ws.write("533901.mem", mem_bytes("533901"))
+    ws.path("d").mkdir()
+    r = ws.kavrolt("-keep", output, "533901.mem")
+    assert (r.status, r.stderr) == (1, b"invalid bgl file name : " + output.encode() + b"\r\n")
+    assert r.tools == [] and ws.listing() == ["533901.mem", "d"]
+
+
+@pytest.mark.parametrize("pattern", ["d\\CON.mem", "d\\nul", "d\\*.mem"])
+def test_source_named_like_a_device_is_named_whole(ws, pattern):
+    ws.write("d/CON.mem", mem_bytes("533901"))
+    ws.write("d/nul", mem_bytes("533902"))
+    r = ws.kavrolt("out.bgl", pattern)
+    named = pattern.replace("*", "CON")
+    assert (r.status, r.stderr) == (1, b"can't open file : " + named.encode() + b"\r\n")
+    assert r.tools == [] and ws.listing() == ["d"]
