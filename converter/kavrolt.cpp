@@ -12,6 +12,7 @@
 #include "converter_messages.h"
 #include "file_names.h"
 #include "files.h"
+#include "folders.h"
 #include "geotiff_files.h"
 #include "line_reader.h"
 #include "options.h"
@@ -156,6 +157,34 @@ RunError refuseGeoTiffsOverSources(const CommandLine& commandLine,
                             inputs);
 }
 
+// The files the run writes in the working folder or names on its command
+// line, which no GeoTIFF folder may take the place of.
+std::vector<std::string> runFileNames(const CommandLine& commandLine,
+                                      const std::vector<PlannedTile>& tiles) {
+  std::vector<std::string> names = {kControlFileName, "dm50.tmf", "dm50c.tmf",
+                                    commandLine.outputName};
+  if (commandLine.options.hasPreview) names.push_back(commandLine.options.previewFile);
+  for (const PlannedTile& tile : tiles) names.push_back(tile.tileName);
+  return names;
+}
+
+// The GeoTIFF folder that the run made, taken away again when the run fails
+// before anything is written in it.
+class MadeFolder {
+ public:
+  MadeFolder() = default;
+  ~MadeFolder() {
+    if (!path_.empty()) removeEmptyFolder(path_);
+  }
+  MadeFolder(const MadeFolder&) = delete;
+  MadeFolder& operator=(const MadeFolder&) = delete;
+  void made(const std::string& path) { path_ = path; }
+  void keep() { path_.clear(); }
+
+ private:
+  std::string path_;
+};
+
 RunError convert(const CommandLine& commandLine) {
   const ConverterOptions& options = commandLine.options;
   const std::string& outputName = commandLine.outputName;
@@ -175,9 +204,16 @@ RunError convert(const CommandLine& commandLine) {
   if (RunError error = planTiles(sources.matches, sources.hasFileList ? &sources.fileList : nullptr,
                                  controlFileOf(sources), identifyPath, &tiles))
     return error;
+  MadeFolder geoTiffFolder;
   if (options.hasGeoTiff) {
+    if (RunError error =
+            refuseGeoTiffFolderName(options.geoTiffFolder, runFileNames(commandLine, tiles)))
+      return error;
     if (RunError error = refuseGeoTiffsOverSources(commandLine, tiles, sources)) return error;
-    if (RunError error = prepareGeoTiffFolder(options.geoTiffFolder, outputName)) return error;
+    bool made = false;
+    RunError error = prepareGeoTiffFolder(options.geoTiffFolder, outputName, &made);
+    if (made) geoTiffFolder.made(options.geoTiffFolder);
+    if (error) return error;
   }
 
   ResampleControlFile controlFile;
@@ -218,6 +254,7 @@ RunError convert(const CommandLine& commandLine) {
                                packaging, msg::kPackageFailed))
     return error;
   if (!options.keepRaw) removeRawTiles();
+  geoTiffFolder.keep();
   writeMessage(msg::kDone);
   return RunError();
 }

@@ -395,3 +395,31 @@ def test_source_named_like_a_device_is_named_whole(ws, pattern):
     named = pattern.replace("*", "CON")
     assert (r.status, r.stderr) == (1, b"can't open file : " + named.encode() + b"\r\n")
     assert r.tools == [] and ws.listing() == ["d"]
+
+
+def test_geotiff_folder_given_as_a_long_path_form(ws):
+    ws.write("533901.mem", mem_bytes("533901"))
+    folder = "\\\\?\\Z:" + str(ws.dir).replace("/", "\\") + "\\g2"
+    r = ws.kavrolt("-keep", "-geotiff", folder, "out.bgl", "533901.mem")
+    assert r.status == 0, r.stderr
+    assert sorted(os.listdir(ws.path("g2"))) == ["533901.tif", "out.vrt"]
+
+
+@pytest.mark.parametrize("folder", ["g ", "g.", "a\\g. \\"])
+def test_geotiff_folder_whose_name_windows_would_cut_is_refused(ws, folder):
+    ws.write("533901.mem", mem_bytes("533901"))
+    ws.path("a").mkdir()
+    before = snapshot(ws.dir)
+    r = ws.kavrolt("-geotiff", folder, "out.bgl", "533901.mem")
+    assert (r.status, r.stderr) == (1, b"can't open file : " + folder.encode() + b"\r\n")
+    assert r.tools == [] and snapshot(ws.dir) == before
+
+
+@pytest.mark.parametrize("output, mosaic", [
+    ("out.bgl.", "out.vrt"), ("out.bgl .", "out.vrt"), ("sub\\", "sub.vrt"),
+    ("sub\\a.BGL. ", "a.vrt")])
+def test_mosaic_takes_the_name_windows_gives_the_output(ws, output, mosaic):
+    ws.write("533901.mem", mem_bytes("533901"))
+    ws.path("sub").mkdir()
+    ws.kavrolt("-keep", "-geotiff", "g", output, "533901.mem")
+    assert sorted(os.listdir(ws.path("g"))) == ["533901.tif", mosaic]
