@@ -51,7 +51,7 @@ int runBatch(int argc, char** argv) {
   writeMessage(msg::kFolderExample);
 
   std::string folderText;
-  if (!readLine(stdin, &folderText)) failWith(msg::kNoFolder);
+  if (!readTypedLine(&folderText)) failWith(msg::kNoFolder);
 
   // The backslash separates folders on POSIX as well (see folderPartOf).
   std::vector<FoundEntry> entries;
