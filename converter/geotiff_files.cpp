@@ -22,7 +22,7 @@ namespace {
 // costs more time than it saves.
 constexpr int kDeflateLevel = 6;
 
-// The path without the separators that end it ("g\\" is "g"), and its last
+// The path without the separators that end it ("g\" is "g"), and its last
 // component.
 std::string withoutTrailingSeparators(std::string path) {
   while (path.size() > 1 && findLastCharacter(path, "/\\") + 1 == path.size()) path.pop_back();
