@@ -189,10 +189,13 @@ RunError convert(const CommandLine& commandLine) {
   const ConverterOptions& options = commandLine.options;
   const std::string& outputName = commandLine.outputName;
   const std::vector<std::string> packaging = {"tmf2bgl.exe", "dm50c.tmf", outputName};
-  // A device (NUL, "com1.bgl") would swallow the .bgl.
+  // A device (NUL, "com1.bgl", "nul.png") would swallow the .bgl or the
+  // preview.
   if (!canRunProgram(packaging) || hasSourceOrTileExtension(storedFileName(outputName)) ||
       namesDevice(outputName))
     return RunError::naming(msg::kInvalidBglName, outputName);
+  if (options.hasPreview && namesDevice(options.previewFile))
+    return RunError::naming(msg::kInvalidPreviewName, options.previewFile);
 
   // Every source is known before anything is written, the control file
   // included.

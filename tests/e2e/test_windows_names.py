@@ -387,6 +387,16 @@ def test_output_named_like_a_device_is_refused(ws, output):
     assert r.tools == [] and ws.listing() == ["533901.mem", "d"]
 
 
+@pytest.mark.parametrize("preview", ["nul.png", "d\\Com2.PNG"])
+def test_preview_named_like_a_device_is_refused(ws, preview):
+    ws.write("533901.mem", mem_bytes("533901"))
+    ws.path("d").mkdir()
+    r = ws.kavrolt("-preview", preview, "out.bgl", "533901.mem")
+    assert (r.status, r.stderr) == (
+        1, b"invalid preview file name : " + preview.encode() + b"\r\n")
+    assert r.tools == [] and ws.listing() == ["533901.mem", "d"]
+
+
 @pytest.mark.parametrize("pattern", ["d\\CON.mem", "d\\nul", "d\\*.mem"])
 def test_source_named_like_a_device_is_named_whole(ws, pattern):
     ws.write("d/CON.mem", mem_bytes("533901"))
