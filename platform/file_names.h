@@ -16,11 +16,14 @@ std::string pathInFolder(const std::string& folder, const std::string& name);
 // The form in which the file systems of Windows compare names: two names of
 // one form reach one file of a folder. Ordinal, each character taken
 // without its case, letters outside ASCII included (É and é, Ω and ω, Ａ and
-// ａ, Д and д are one); no letter outside ASCII is ever one with an ASCII
-// letter (ı is not I, ſ is not s), nor are two characters ever one (ß is not
-// SS). POSIX names, read as UTF-8, get the same rule, so that a run names
-// its files there as it would on Windows; bytes that are no UTF-8 stay as
-// they are. The form is a key to compare, not a name to show.
+// ａ, Д and д are one), never two characters as one (ß is not SS) and never
+// an accent dropped (é is not e): on Windows as the system's ordinal compare
+// without case has it. POSIX names, read as UTF-8, get the same rule from
+// the C library's Unicode upper case, so that a run names its files there as
+// it would on Windows; there no letter outside ASCII is taken for an ASCII
+// one (ı stays apart from I, ſ from s: of two rules, the one that joins
+// fewer names), and bytes that are no UTF-8 stay as they are. The form is a
+// key to compare, not a name to show.
 std::string comparedName(const std::string& name);
 
 // Whether Windows takes `path` for a device rather than a file: NUL, CON,

@@ -21,7 +21,7 @@ std::string pathInFolder(const std::string& folder, const std::string& name) {
 
 // Each character as the file system's upper-case table has it: the invariant
 // upper case where the ordinal compare that ignores case agrees that the two
-// are one (it keeps ı apart from I, which the invariant upper case joins).
+// are one, and the character itself where it does not.
 std::string comparedName(const std::string& name) {
   std::wstring wide = widened(name);
   if (wide.empty()) return std::string();
