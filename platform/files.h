@@ -117,7 +117,8 @@ OutputWrite writeOutputFile(const std::string& name, const void* data, size_t si
 
 // The name under which the file system keeps a file created as `name`: on
 // Windows without the trailing dots and spaces that it drops ("x.raw. " is
-// "x.raw"); elsewhere `name` itself.
+// "x.raw"), but for a "\\?\" path, kept as it stands; elsewhere `name`
+// itself.
 std::string storedFileName(const std::string& name);
 
 // Creates `path` for writing in binary mode only where nothing of that name

@@ -160,6 +160,8 @@ bool endsIn(const std::wstring& name, const std::string& extension) {
 
 // Neither byte is ever the second byte of a double-byte character.
 std::string storedFileName(const std::string& name) {
+  // A "\\?\" path reaches the file system as it stands.
+  if (name.rfind("\\\\?\\", 0) == 0) return name;
   size_t end = name.find_last_not_of(". ");
   return end == std::string::npos ? std::string() : name.substr(0, end + 1);
 }

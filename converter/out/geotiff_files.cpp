@@ -6,6 +6,9 @@
 #include "geotiff/cog_writer.h"
 #include "geotiff/mosaic_vrt.h"
 #include "platform/ansi_text.h"
+#include "platform/file_names.h"
+#include "platform/file_search.h"
+#include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/wildcard.h"
 #include "preview.h"
@@ -19,10 +22,26 @@ namespace {
 // costs more time than it saves.
 constexpr int kDeflateLevel = 6;
 
-std::string inFolder(const std::string& folder, const std::string& name) {
-  const size_t last = findLastCharacter(folder, "/\\");
-  const bool separated = folder.empty() || (last != std::string::npos && last + 1 == folder.size());
-  return folder + (separated ? "" : "/") + name;
+// The path without the separators that end it ("g\" is "g"), and its last
+// component.
+std::string withoutTrailingSeparators(std::string path) {
+  while (path.size() > 1 && findLastCharacter(path, "/\\") + 1 == path.size()) path.pop_back();
+  return path;
+}
+
+std::string lastComponentOf(const std::string& path) {
+  const size_t last = findLastCharacter(path, "/\\");
+  return last == std::string::npos ? path : path.substr(last + 1);
+}
+
+// Two paths that name one file of the folder the run writes in: by their
+// whole text, or as two names of the working folder, as the file system
+// compares names.
+bool namesSameFile(const std::string& a, const std::string& b) {
+  const auto key = [](const std::string& name) { return comparedName(storedFileName(name)); };
+  if (key(a) == key(b)) return true;
+  return key(lastComponentOf(a)) == key(lastComponentOf(b)) && isInWorkingFolder(a) &&
+         isInWorkingFolder(b);
 }
 
 // The name without its last 4 characters when they are `extension`, letter
@@ -37,9 +56,9 @@ std::string tifNameFor(const std::string& tileName) {
 }
 
 std::string mosaicNameFor(const std::string& outputName) {
-  const size_t last = findLastCharacter(outputName, "/\\");
-  const std::string base = last == std::string::npos ? outputName : outputName.substr(last + 1);
-  return withoutExtension(base, ".bgl") + ".vrt";
+  // "sub\" names the folder "sub" on Windows.
+  const std::string base = lastComponentOf(withoutTrailingSeparators(storedFileName(outputName)));
+  return withoutExtension(storedFileName(base), ".bgl") + ".vrt";
 }
 
 // The file of a GeoTIFF, written from after its header on.
@@ -65,15 +84,30 @@ GeoReference whereIs(const SourceSection& section) {
 }  // namespace
 
 std::string geoTiffPathFor(const std::string& folder, const std::string& tileName) {
-  return inFolder(folder, tifNameFor(tileName));
+  return pathInFolder(folder, tifNameFor(tileName));
 }
 
 std::string mosaicPathFor(const std::string& folder, const std::string& outputName) {
-  return inFolder(folder, mosaicNameFor(outputName));
+  return pathInFolder(folder, mosaicNameFor(outputName));
 }
 
-RunError prepareGeoTiffFolder(const std::string& folder, const std::string& outputName) {
-  const bool usable = createNewFolder(folder) != NewFolder::failed &&
+RunError refuseGeoTiffFolderName(const std::string& folder,
+                                 const std::vector<std::string>& runFiles) {
+  if (folder.empty()) return RunError::naming(msg::kCantOpenFile, "''");
+  const std::string path = withoutTrailingSeparators(folder);
+  const std::string last = lastComponentOf(path);
+  const bool kept = last == "." || last == ".." || storedFileName(path) == path;
+  if (!kept) return RunError::naming(msg::kCantOpenFile, folder);
+  for (const std::string& file : runFiles)
+    if (namesSameFile(path, file)) return RunError::naming(msg::kCantOpenFile, folder);
+  return RunError();
+}
+
+RunError prepareGeoTiffFolder(const std::string& folder, const std::string& outputName,
+                              bool* made) {
+  const NewFolder created = createNewFolder(folder);
+  *made = created == NewFolder::created;
+  const bool usable = created != NewFolder::failed &&
                       WholeFile(mosaicPathFor(folder, outputName)).file() != nullptr;
   if (!usable) return RunError::naming(msg::kCantOpenFile, folder);
   return RunError();

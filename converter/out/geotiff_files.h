@@ -13,13 +13,26 @@
 #include "platform/files.h"
 #include "run/run_error.h"
 
+// What the folder's name alone refuses, before anything is made: "can't open
+// file : ''" for no name at all, and "can't open file : FOLDER" for a name
+// that the file system would not keep as it stands (a trailing blank or dot,
+// which Windows drops, outside a "\\?\" path) or that names one of
+// `runFiles`, the files the run writes (the control file, the tool chain's
+// files, the output, the preview, the tiles): the folder would take the
+// file's place, and fail this run or the next.
+RunError refuseGeoTiffFolderName(const std::string& folder,
+                                 const std::vector<std::string>& runFiles);
+
 // The folder made ready before anything of the run is written: created when
 // nothing has its name (its parent must exist), and tried with a new file
 // that is removed again. Refuses it with "can't open file : FOLDER" when it
-// is a file, or cannot be created or written in.
-RunError prepareGeoTiffFolder(const std::string& folder, const std::string& outputName);
+// is a file, or cannot be created or written in. `made` tells whether the
+// run created it, so that a run that fails can take it away again.
+RunError prepareGeoTiffFolder(const std::string& folder, const std::string& outputName, bool* made);
 
-// Where a tile's GeoTIFF and the mosaic go.
+// Where a tile's GeoTIFF and the mosaic go: joined with the system's
+// separator; the mosaic is named after the output as the file system keeps
+// it ("out.bgl." is "out.bgl" on Windows: "out.vrt").
 std::string geoTiffPathFor(const std::string& folder, const std::string& tileName);
 std::string mosaicPathFor(const std::string& folder, const std::string& outputName);
 

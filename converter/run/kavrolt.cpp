@@ -14,10 +14,13 @@
 #include "out/preview_file.h"
 #include "output_name.h"
 #include "platform/console.h"
+#include "platform/file_names.h"
 #include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/line_reader.h"
 #include "platform/process.h"
 #include "platform/processor_count.h"
+#include "platform/program_arguments.h"
 #include "run_error.h"
 #include "source_conversion.h"
 #include "source_pattern.h"
@@ -154,12 +157,45 @@ RunError refuseGeoTiffsOverSources(const CommandLine& commandLine,
                             inputs);
 }
 
+// The files the run writes in the working folder or names on its command
+// line, which no GeoTIFF folder may take the place of.
+std::vector<std::string> runFileNames(const CommandLine& commandLine,
+                                      const std::vector<PlannedTile>& tiles) {
+  std::vector<std::string> names = {kControlFileName, "dm50.tmf", "dm50c.tmf",
+                                    commandLine.outputName};
+  if (commandLine.options.hasPreview) names.push_back(commandLine.options.previewFile);
+  for (const PlannedTile& tile : tiles) names.push_back(tile.tileName);
+  return names;
+}
+
+// The GeoTIFF folder that the run made, taken away again when the run fails
+// before anything is written in it.
+class MadeFolder {
+ public:
+  MadeFolder() = default;
+  ~MadeFolder() {
+    if (!path_.empty()) removeEmptyFolder(path_);
+  }
+  MadeFolder(const MadeFolder&) = delete;
+  MadeFolder& operator=(const MadeFolder&) = delete;
+  void made(const std::string& path) { path_ = path; }
+  void keep() { path_.clear(); }
+
+ private:
+  std::string path_;
+};
+
 RunError convert(const CommandLine& commandLine) {
   const ConverterOptions& options = commandLine.options;
   const std::string& outputName = commandLine.outputName;
   const std::vector<std::string> packaging = {"tmf2bgl.exe", "dm50c.tmf", outputName};
-  if (!canRunProgram(packaging) || hasSourceOrTileExtension(storedFileName(outputName)))
+  // A device (NUL, "com1.bgl", "nul.png") would swallow the .bgl or the
+  // preview.
+  if (!canRunProgram(packaging) || hasSourceOrTileExtension(storedFileName(outputName)) ||
+      namesDevice(outputName))
     return RunError::naming(msg::kInvalidBglName, outputName);
+  if (options.hasPreview && namesDevice(options.previewFile))
+    return RunError::naming(msg::kInvalidPreviewName, options.previewFile);
 
   // Every source is known before anything is written, the control file
   // included.
@@ -171,9 +207,16 @@ RunError convert(const CommandLine& commandLine) {
   if (RunError error = planTiles(sources.matches, sources.hasFileList ? &sources.fileList : nullptr,
                                  controlFileOf(sources), identifyPath, &tiles))
     return error;
+  MadeFolder geoTiffFolder;
   if (options.hasGeoTiff) {
+    if (RunError error =
+            refuseGeoTiffFolderName(options.geoTiffFolder, runFileNames(commandLine, tiles)))
+      return error;
     if (RunError error = refuseGeoTiffsOverSources(commandLine, tiles, sources)) return error;
-    if (RunError error = prepareGeoTiffFolder(options.geoTiffFolder, outputName)) return error;
+    bool made = false;
+    RunError error = prepareGeoTiffFolder(options.geoTiffFolder, outputName, &made);
+    if (made) geoTiffFolder.made(options.geoTiffFolder);
+    if (error) return error;
   }
 
   ResampleControlFile controlFile;
@@ -214,6 +257,7 @@ RunError convert(const CommandLine& commandLine) {
                                packaging, msg::kPackageFailed))
     return error;
   if (!options.keepRaw) removeFilesEndingIn(".raw");
+  geoTiffFolder.keep();
   writeMessage(msg::kDone);
   return RunError();
 }
@@ -222,13 +266,15 @@ RunError convert(const CommandLine& commandLine) {
 
 int runConverter(int argc, char** argv) {
   setUpConsole();
-  std::vector<std::string> args(argv + 1, argv + argc);
-  const CommandLine commandLine = parseCommandLine(args);
+  const ProgramArguments program = programArguments(argc, argv);
+  const CommandLine commandLine = parseCommandLine(program.arguments);
   if (commandLine.status == CommandLineStatus::kUsage) {
-    printUsage(argc > 0 ? argv[0] : "kavrolt");
+    printUsage(argc > 0 ? program.programName.c_str() : "kavrolt");
     return 1;
   }
-  RunError error = commandLineError(commandLine);
+  // An argument spelt otherwise would name another file than the one typed.
+  RunError error = program.unspelt.empty() ? commandLineError(commandLine)
+                                           : RunError::naming(msg::kCantOpenFile, program.unspelt);
   if (!error) error = convert(commandLine);
   if (error) failWith(error.message());
   return 0;

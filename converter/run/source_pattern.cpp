@@ -49,13 +49,6 @@ std::string lastComponentOf(const std::string& pattern) {
 
 }  // namespace
 
-bool isInWorkingFolder(const std::string& path) {
-  const std::string folder = folderPartOf(path);
-  if (folder.empty()) return true;
-  FileIdentity named, working;
-  return identifyPath(folder, &named) && identifyPath(".", &working) && named == working;
-}
-
 void findSourceCandidates(const std::string& pattern, bool fixedBounds, SourceFolders& folders,
                           std::vector<SourceCandidate>* candidates) {
   const std::string name = lastComponentOf(pattern);

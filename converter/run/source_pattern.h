@@ -12,6 +12,7 @@
 
 #include "gsi/dem_head.h"
 #include "gsi/dem_piece.h"
+#include "platform/file_names.h"
 #include "platform/file_search.h"
 #include "platform/files.h"
 #include "run_error.h"
@@ -53,10 +54,6 @@ struct SourceMatch {
   bool inWorkingFolder = false;
   DemSourceHead head;  // a GSI source's; none for a file named before
 };
-
-// Whether a path names a file of the working folder: its folder part is
-// none, or reaches the working folder.
-bool isInWorkingFolder(const std::string& path);
 
 // What a run's look at its sources learns of their folders, kept for the
 // look: it writes nothing, so a folder's listing and whether it is the

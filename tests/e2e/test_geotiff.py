@@ -249,6 +249,8 @@ def test_a_geotiff_name_that_is_a_source_or_the_list_is_refused(ws, args, refuse
     before = snapshot(ws.dir)
     options = args if args[0] == "-f" else []
     r = ws.kavrolt("-geotiff", "g", *options, "out.bgl", *args[len(options):])
+    # The folder and the name joined with the system's separator.
+    refused = refused.replace("/", "\\" if ON_WINDOWS_BUILD else "/")
     assert (r.status, stderr_of(r)) == (
         1, b"invalid geotiff file name : " + refused.encode() + b"\n")
     assert r.tools == [] and snapshot(ws.dir) == before
