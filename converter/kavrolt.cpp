@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "converter_messages.h"
 #include "files.h"
 #include "geotiff_files.h"
+#include "interruption.h"
 #include "line_reader.h"
 #include "options.h"
 #include "output_name.h"
@@ -220,8 +222,9 @@ RunError convert(const CommandLine& commandLine) {
 
 }  // namespace
 
-int runConverter(int argc, char** argv) {
-  setUpConsole();
+namespace {
+
+int runArguments(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   const CommandLine commandLine = parseCommandLine(args);
   if (commandLine.status == CommandLineStatus::kUsage) {
@@ -232,4 +235,22 @@ int runConverter(int argc, char** argv) {
   if (!error) error = convert(commandLine);
   if (error) failWith(error.message());
   return 0;
+}
+
+}  // namespace
+
+int runConverter(int argc, char** argv) {
+  setUpConsole();
+  setUpInterruption();
+  // What a source's read does not catch itself (memory that runs out while
+  // the control file, the preview or a GeoTIFF is made) still ends the run
+  // with a message and status 1, after the files being written are taken
+  // away by their owners on the way up.
+  try {
+    return runArguments(argc, argv);
+  } catch (const std::bad_alloc&) {
+    failWith(msg::kOutOfMemory);
+  } catch (...) {
+    failWith(msg::kUnexpectedFailure);
+  }
 }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <new>
 
 SourceExtent extentOf(const MemHeader& header) {
   double nwLat = header.northLat, nwLon = header.westLon;
@@ -203,8 +204,19 @@ class Conversion {
   }
 
   // Always true: a failure waits in the unit's slot for the unit's turn, so
-  // that what comes before it in the list is written first.
+  // that what comes before it in the list is written first. Memory that runs
+  // out is the unit's failure too, named by its source, whichever thread
+  // found it.
   bool decode(size_t u, int worker) {
+    try {
+      decodeUnit(u, worker);
+    } catch (const std::bad_alloc&) {
+      slotOf(u).error = RunError::naming(msg::kNotEnoughMemory, matches_[units_[u].match].path);
+    }
+    return true;
+  }
+
+  void decodeUnit(size_t u, int worker) {
     const DecodeUnit& unit = units_[u];
     DecodedUnit& slot = slotOf(u);
     WorkerReaders& readers = *workers_[static_cast<size_t>(worker)];
@@ -214,19 +226,19 @@ class Conversion {
     SharedSource& source = open(unit.match);
     if (!source.file) {
       slot.error = RunError::naming(msg::kCantOpenFile, match.path);
-      return true;
+      return;
     }
     DemFault fault;
     switch (unit.kind) {
       case UnitKind::kMem:
         decodeMem(source.file, match.path, readers.stream, slot);
-        return true;
+        return;
       case UnitKind::kGmlFile:
         std::rewind(source.file);
         if (!readDemSource(readers.dem, source.file, false, match.path, &match.head, &slot.source,
                            &fault))
           slot.error = RunError::of(fault);
-        return true;
+        return;
       case UnitKind::kZipMember:
       case UnitKind::kGroupPiece:
         break;
@@ -251,12 +263,12 @@ class Conversion {
     }
     if (!read) {
       slot.error = RunError::of(fault);
-      return true;
+      return;
     }
     // The piece goes to the slot; the reader keeps the slot's former memory.
     std::swap(slot.dem, readers.dem.dem());
     slot.mapName = readers.dem.mapName();
-    return true;
+    return;
   }
 
   void decodeMem(std::FILE* file, const std::string& path, MemStream& stream, DecodedUnit& slot) {
@@ -275,7 +287,11 @@ class Conversion {
   bool consume(size_t u) {
     const DecodeUnit& unit = units_[u];
     DecodedUnit& slot = slotOf(u);
-    error_ = consumeUnit(unit, slot);
+    try {
+      error_ = consumeUnit(unit, slot);
+    } catch (const std::bad_alloc&) {
+      error_ = RunError::naming(msg::kNotEnoughMemory, matches_[unit.match].path);
+    }
     if (lastUnit_[unit.match] == u) files_.close(unit.match);
     return !error_;
   }

@@ -1,6 +1,7 @@
 #include "source_pattern.h"
 
 #include <algorithm>
+#include <new>
 
 #include "converter_messages.h"
 #include "dem_source.h"
@@ -150,7 +151,12 @@ RunError lookAtSources(const std::vector<SourceCandidate>& candidates,
       std::max<size_t>(1, std::min(static_cast<size_t>(std::max(threads, 1)), candidates.size())));
   RunError refusal;
   auto decode = [&](size_t item, int worker) {
-    lookAt(candidates[item], controlFile, readers[static_cast<size_t>(worker)], &looked[item]);
+    try {
+      lookAt(candidates[item], controlFile, readers[static_cast<size_t>(worker)], &looked[item]);
+    } catch (const std::bad_alloc&) {
+      looked[item].result = LookedAt::kRefused;
+      looked[item].refusal = RunError::naming(msg::kNotEnoughMemory, candidates[item].path);
+    }
     return true;
   };
   // In the candidates' order, as one thread would have looked at them.

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "interruption.h"
 #include "wide_names_win32.h"
 
 std::FILE* openRegularFileForReading(const std::string& path, OpenedFile* opened) {
@@ -93,15 +94,31 @@ std::FILE* createOutputFile(const std::string& name, bool text) {
   return file;
 }
 
+// The bytes go to a new file of this process's own beside the name first,
+// which takes the name only when whole: an interrupted or killed run never
+// leaves a tile cut short under its name. A file of that name that cannot be
+// replaced (held open, read-only) is never written through.
 OutputWrite writeOutputFile(const std::string& name, const void* data, size_t size) {
-  std::FILE* file = createOutputFile(name, false);
+  std::string temporary;
+  std::FILE* file = nullptr;
+  for (int n = 0; n < 100 && !file; ++n) {
+    temporary = temporaryNameFor(name, n);
+    bool taken = false;
+    file = createNewFile(temporary, &taken);
+    if (!file && !taken) break;
+  }
   if (!file) return OutputWrite::kNotCreated;
+  HeldTemporary held(temporary);
   // One write from the caller's own block: a stream buffer would only cost
   // an allocation and split the write in two.
   std::setvbuf(file, nullptr, _IONBF, 0);
   const bool written = std::fwrite(data, 1, size, file) == size;
   const bool closed = std::fclose(file) == 0;
-  return written && closed ? OutputWrite::kWritten : OutputWrite::kNotWritten;
+  OutputWrite outcome = OutputWrite::kNotWritten;
+  if (written && closed)
+    outcome = replaceFile(temporary, name) ? OutputWrite::kWritten : OutputWrite::kNotCreated;
+  if (outcome != OutputWrite::kWritten) removeFile(temporary);
+  return outcome;
 }
 
 std::FILE* createNewFile(const std::string& path, bool* taken) {
