@@ -1,0 +1,61 @@
+"""Runs under the limits a shell's ulimit sets: memory that runs out names the
+source being read and ends the run as a bad source does, at every -j."""
+import resource
+
+import pytest
+
+from conftest import ON_WINDOWS_BUILD, program
+from helpers import dem10b_zip, stderr_of
+from memfile import mem_bytes
+
+pytestmark = pytest.mark.skipif(ON_WINDOWS_BUILD, reason="POSIX resource limits")
+
+MIB = 1 << 20
+
+
+def address_space_limit(limit):
+    def apply():
+        resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+    return apply
+
+
+def sanitized():
+    with open(program("kavrolt"), "rb") as binary:
+        return b"__asan_init" in binary.read()
+
+
+def smallest_address_space(ws, *args):
+    """The smallest limit of address space, to a MiB, under which the run
+    ends well: the program, its threads and two .mem files."""
+    low, high = MIB, 1 << 32
+    while high - low > MIB:
+        middle = (low + high) // 2
+        if ws.kavrolt(*args, preexec_fn=address_space_limit(middle)).status == 0:
+            high = middle
+        else:
+            low = middle
+    return high
+
+
+@pytest.mark.parametrize("jobs", ["1", "2", "8"])
+def test_memory_that_runs_out_names_the_source_being_read(ws, jobs):
+    if sanitized():
+        pytest.skip("AddressSanitizer keeps terabytes of address space: no RLIMIT_AS fits it")
+    ws.write("a.mem", mem_bytes("533945"))
+    ws.write("b.mem", mem_bytes("533946"))
+    # A DEM10B member takes some 20 MiB to read (its text inflated whole, the
+    # grid), the .mem files a few hundred kB.
+    ws.write("big.zip", dem10b_zip("533947"))
+    enough = smallest_address_space(ws, "-j", jobs, "out.bgl", "a.mem", "b.mem")
+    limit = address_space_limit(enough + 4 * MIB)
+    r = ws.kavrolt("-j", jobs, "out.bgl", "big.zip", "a.mem", "b.mem", preexec_fn=limit)
+    assert (r.status, stderr_of(r)) == (1, b"not enough memory : big.zip\n")
+    assert r.tools == [] and not ws.path("big.raw").exists()
+    if jobs == "1":
+        # One source at a time: the tile before it is written, as before any
+        # other fault.
+        r = ws.kavrolt("-j", jobs, "out.bgl", "a.mem", "big.zip", "b.mem", preexec_fn=limit)
+        assert r.status == 1
+        assert stderr_of(r).endswith(b"]\nnot enough memory : big.zip\n")
+        assert ws.path("a.raw").exists() and not ws.path("b.raw").exists()
+        assert r.tools == []
