@@ -73,12 +73,16 @@ LookedAtSources::LookedAtSources(const std::vector<SourceMatch>& matches,
                                  std::vector<ScopedFile>& held)
     : matches_(matches), held_(held), reopened_(matches.size()) {}
 
-std::FILE* LookedAtSources::open(size_t match) {
+std::FILE* LookedAtSources::open(size_t match, bool* changed) {
+  *changed = false;
   if (match < held_.size() && held_[match]) return held_[match].get();
   ScopedFile& file = reopened_[match];
   OpenedFile opened;
   file = openSourceFile(matches_[match].path, &opened);
-  if (file && opened.identity != matches_[match].identity) file.close();
+  if (file && opened.identity != matches_[match].identity) {
+    file.close();
+    *changed = true;
+  }
   return file.get();
 }
 
@@ -95,6 +99,7 @@ struct SharedSource {
   std::mutex lock;
   bool asked = false;
   std::FILE* file = nullptr;
+  bool changed = false;  // another file has the name since the look
   ZipArchive archive;
   bool archiveRead = false;
   std::string archiveFault;        // the reason, when the directory cannot be read
@@ -162,7 +167,7 @@ class Conversion {
     std::lock_guard<std::mutex> hold(source.lock);
     if (source.asked) return source;
     source.asked = true;
-    source.file = files_.open(match);
+    source.file = files_.open(match, &source.changed);
     if (source.file && matches_[match].kind == SourceKind::kZip) {
       source.archiveRead = source.archive.open(source.file, &source.archiveFault);
       if (source.archiveRead)
@@ -225,7 +230,8 @@ class Conversion {
     const SourceMatch& match = matches_[unit.match];
     SharedSource& source = open(unit.match);
     if (!source.file) {
-      slot.error = RunError::naming(msg::kCantOpenFile, match.path);
+      slot.error = source.changed ? changedSinceLook(match)
+                                  : RunError::naming(msg::kCantOpenFile, match.path);
       return;
     }
     DemFault fault;
@@ -269,6 +275,22 @@ class Conversion {
     std::swap(slot.dem, readers.dem.dem());
     slot.mapName = readers.dem.mapName();
     return;
+  }
+
+  static RunError changedSinceLook(const SourceMatch& match) {
+    DemFault fault;
+    switch (match.kind) {
+      case SourceKind::kMem:
+        return RunError::naming(msg::kInvalidMemFile, match.path,
+                                std::string(" (") + gsi_msg::kDemChanged + ")\n");
+      case SourceKind::kZip:
+        invalidZip(match.path, gsi_msg::kDemChanged, &fault);
+        break;
+      case SourceKind::kGml:
+        invalidDem(match.path, gsi_msg::kDemChanged, &fault);
+        break;
+    }
+    return RunError::of(fault);
   }
 
   void decodeMem(std::FILE* file, const std::string& path, MemStream& stream, DecodedUnit& slot) {
