@@ -25,6 +25,10 @@ struct ConverterOptions {
 // Threads of one run at most: "-j" above it is refused.
 inline constexpr int kMostJobs = 64;
 
+// The "-j" of a run that names none: every processor, but no more than
+// kMostJobs.
+int defaultJobs(int processors);
+
 enum class CommandLineStatus {
   kOk,
   kUsage,               // fewer than two arguments after the program name

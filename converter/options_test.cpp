@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 CommandLine parse(std::vector<std::string> args) {
@@ -146,3 +148,10 @@ TEST(ReadNumbers, LikeAtof) {
 }
 
 }  // namespace
+
+// A run without -j takes every processor, up to the most threads a run takes.
+TEST(DefaultJobs, EveryProcessorUpToTheMost) {
+  const std::pair<int, int> cases[] = {{1, 1}, {2, 2}, {63, 63}, {64, 64}, {65, 64}, {4096, 64}};
+  for (const auto& [processors, jobs] : cases)
+    EXPECT_EQ(defaultJobs(processors), jobs) << processors;
+}

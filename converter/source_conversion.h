@@ -54,9 +54,9 @@ class SourceFiles {
 };
 
 // Each source read from the file its look opened (`held`, one for each of
-// the run's first kMostSourcesHeld matches); a source without one is opened
-// again and must still be the file looked at, else it is refused as changed
-// since its look.
+// the run's first matches, as many as its SourceFileBudget holds); a source
+// without one is opened again and must still be the file looked at, else it
+// is refused as changed since its look.
 class LookedAtSources : public SourceFiles {
  public:
   LookedAtSources(const std::vector<SourceMatch>& matches, std::vector<ScopedFile>& held);

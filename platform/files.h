@@ -137,6 +137,11 @@ bool replaceFile(const std::string& from, const std::string& to);
 // Removes one file; a failure is ignored.
 void removeFile(const std::string& path);
 
+// How many files the process may have open at once: the soft limit of
+// RLIMIT_NOFILE on POSIX (a huge number where there is none), the C
+// library's streams (_getmaxstdio) on Windows.
+uint64_t openFileLimit();
+
 bool identifyFile(std::FILE* open, FileIdentity* identity);
 // False when nothing of that name can be reached.
 bool identifyPath(const std::string& path, FileIdentity* identity);

@@ -145,6 +145,11 @@ std::FILE* createNewFile(const std::string& path, bool* taken) {
   return file;
 }
 
+uint64_t openFileLimit() {
+  const int streams = _getmaxstdio();
+  return streams > 0 ? static_cast<uint64_t>(streams) : 512;
+}
+
 bool replaceFile(const std::string& from, const std::string& to) {
   return MoveFileExW(fileSystemPath(from).c_str(), fileSystemPath(to).c_str(),
                      MOVEFILE_REPLACE_EXISTING) != 0;

@@ -59,3 +59,27 @@ def test_memory_that_runs_out_names_the_source_being_read(ws, jobs):
         assert stderr_of(r).endswith(b"]\nnot enough memory : big.zip\n")
         assert ws.path("a.raw").exists() and not ws.path("b.raw").exists()
         assert r.tools == []
+
+
+def open_files_limit(limit):
+    def apply():
+        resource.setrlimit(resource.RLIMIT_NOFILE, (limit, limit))
+    return apply
+
+
+# Sources held open from their look to their read, more than the process may
+# open, and a limit below even the first 256 held.
+@pytest.mark.parametrize("limit, count", [(300, 298), (40, 60), (24, 30)])
+def test_more_sources_than_open_files_convert_as_one_thread_does(ws, limit, count):
+    mem = mem_bytes("533945")
+    names = [f"m{i:03}.mem" for i in range(count)]
+    for name in names:
+        ws.write(name, mem)
+    one = ws.kavrolt("-j", "1", "-keep", "out.bgl", *names)
+    assert one.status == 0, one.stderr
+    control = ws.path("dm50.inf").read_bytes()
+    for jobs in ("1", "8"):
+        ws.path("dm50.inf").unlink()
+        r = ws.kavrolt("-j", jobs, "-keep", "out.bgl", *names, preexec_fn=open_files_limit(limit))
+        assert (r.status, r.stderr) == (0, one.stderr), jobs
+        assert ws.path("dm50.inf").read_bytes() == control
