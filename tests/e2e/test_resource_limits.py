@@ -1,6 +1,7 @@
 """Runs under the limits a shell's ulimit sets: memory that runs out names the
 source being read and ends the run as a bad source does, at every -j."""
 import resource
+import struct
 
 import pytest
 
@@ -83,3 +84,26 @@ def test_more_sources_than_open_files_convert_as_one_thread_does(ws, limit, coun
         r = ws.kavrolt("-j", jobs, "-keep", "out.bgl", *names, preexec_fn=open_files_limit(limit))
         assert (r.status, r.stderr) == (0, one.stderr), jobs
         assert ws.path("dm50.inf").read_bytes() == control
+
+
+def stating_size(zip_data, size):
+    """The zip of one member with `size` as the member's stated size in both
+    its headers, its packed bytes as they were."""
+    data = bytearray(zip_data)
+    local = data.index(b"PK\x03\x04")
+    central = data.index(b"PK\x01\x02")
+    struct.pack_into("<I", data, local + 22, size)
+    struct.pack_into("<I", data, central + 24, size)
+    return bytes(data)
+
+
+def test_a_member_stated_larger_than_read_whole_is_never_given_its_size_of_memory(ws):
+    if sanitized():
+        pytest.skip("AddressSanitizer keeps terabytes of address space: no RLIMIT_AS fits it")
+    ws.write("a.zip", dem10b_zip("533947"))
+    enough = smallest_address_space(ws, "-j", "1", "out.bgl", "a.zip")
+    # 40 MiB stated, a few kB packed: read in pieces, as its data gives it,
+    # and refused for its size, not inflated into a buffer of 40 MiB.
+    ws.write("a.zip", stating_size(dem10b_zip("533947"), 40 * MIB))
+    r = ws.kavrolt("-j", "1", "out.bgl", "a.zip", preexec_fn=address_space_limit(enough + 8 * MIB))
+    assert (r.status, stderr_of(r)) == (1, b"invalid zip file : a.zip (bad size)\n")
