@@ -228,6 +228,24 @@ TEST_F(ConvertPlannedTile, RefusesASourceReopenedThatIsAnotherFileSinceItsLook) 
   }
 }
 
+// A zip held open since its look but written again in between, in the
+// same file: members beyond those looked at are no members of the tile
+// looked at, even where the first ones are the same.
+TEST_F(ConvertPlannedTile, RefusesAZipWhoseMembersAreNotThoseLookedAt) {
+  const ZipMember first = demFile("52387400", "DEM5A"), second = demFile("52387401", "DEM5A"),
+                  third = demFile("52387402", "DEM5A");
+  const std::vector<ZipMember> looked = {first, second};
+  const std::vector<ZipMember> read[] = {{first, second, third}, {first}, {second, first}};
+  for (const std::vector<ZipMember>& members : read) {
+    write("a.zip", zipArchiveOf(looked));
+    EXPECT_EQ(convert("a.zip", SourceKind::kZip, "a.raw", 1,
+                      [&] { write("a.zip", zipArchiveOf(members)); }),
+              "invalid zip file : a.zip (changed since it was first read)\n")
+        << members.size() << " members";
+    EXPECT_FALSE(std::filesystem::exists("a.raw"));
+  }
+}
+
 TEST_F(ConvertPlannedTile, RefusesAControlFileThatLostItsSection) {
   write("a.xml", demFile("52387400", "DEM5A").data);
   controlFile_.close();
