@@ -107,3 +107,16 @@ def test_a_member_stated_larger_than_read_whole_is_never_given_its_size_of_memor
     ws.write("a.zip", stating_size(dem10b_zip("533947"), 40 * MIB))
     r = ws.kavrolt("-j", "1", "out.bgl", "a.zip", preexec_fn=address_space_limit(enough + 8 * MIB))
     assert (r.status, stderr_of(r)) == (1, b"invalid zip file : a.zip (bad size)\n")
+
+
+def test_memory_that_runs_out_after_the_sources_ends_the_run_with_a_message(ws):
+    if sanitized():
+        pytest.skip("AddressSanitizer keeps terabytes of address space: no RLIMIT_AS fits it")
+    ws.write("a.mem", mem_bytes("533945"))
+    enough = smallest_address_space(ws, "-j", "1", "out.bgl", "a.mem")
+    # The preview's image alone takes some 10 MB.
+    r = ws.kavrolt("-j", "1", "-preview", "p.png", "out.bgl", "a.mem",
+                   preexec_fn=address_space_limit(enough + 2 * MIB))
+    assert r.status == 1 and stderr_of(r).endswith(b"]\nnot enough memory\n"), r.stderr
+    assert r.tools == []
+    assert [n for n in ws.listing() if n.startswith("p")] == []  # no image, whole or in part
