@@ -121,9 +121,12 @@ OutputWrite writeOutputFile(const std::string& name, const void* data, size_t si
   return outcome;
 }
 
+// Shared for deletion alone: the console's control handler removes the file
+// while it is being written, which takes effect when the process ends and
+// the handle with it.
 std::FILE* createNewFile(const std::string& path, bool* taken) {
   const std::wstring wide = fileSystemPath(path);
-  HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+  HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();

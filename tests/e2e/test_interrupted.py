@@ -9,10 +9,12 @@ import subprocess
 
 import pytest
 
-from conftest import ON_WINDOWS_BUILD, program
+from conftest import LAUNCHER, ON_WINDOWS_BUILD, program
 from helpers import dem10b_zip
 
-pytestmark = pytest.mark.skipif(ON_WINDOWS_BUILD, reason="POSIX signals")
+# Under wine SIGINT reaches the program as Ctrl-C; SIGTERM and SIGKILL end
+# wine's process without a word to the program.
+posix_signals = pytest.mark.skipif(ON_WINDOWS_BUILD, reason="POSIX signals")
 
 CODES = ["533945", "533946", "533947", "533955", "533956", "533957"]
 TILE_BYTES = 1125 * 750 * 2
@@ -30,12 +32,13 @@ def sources(ws):
 
 
 def run_until(ws, args, reached, sig, attempts=8):
+    # The launcher (wine) too, so that the signal reaches the program.
     """Starts kavrolt and sends `sig` once a file that `reached` picks
     appears; the run's status and the name that was there. None when the run
     ended every time before that point."""
     env = ws.environment()
     for _ in range(attempts):
-        child = subprocess.Popen([program("kavrolt"), *args], cwd=ws.dir, env=env,
+        child = subprocess.Popen([*LAUNCHER, program("kavrolt"), *args], cwd=ws.dir, env=env,
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         seen = None
         while seen is None and child.poll() is None:
@@ -61,7 +64,8 @@ POINTS = {
 }
 
 
-@pytest.mark.parametrize("sig", [signal.SIGINT, signal.SIGTERM])
+@pytest.mark.parametrize("sig", [signal.SIGINT,
+                                 pytest.param(signal.SIGTERM, marks=posix_signals)])
 @pytest.mark.parametrize("point", POINTS)
 def test_a_signal_takes_away_every_new_file(ws, point, sig):
     args = ["-keep", "-preview", "p.png", "-geotiff", "g", "out.bgl", *sources(ws)]
@@ -69,13 +73,16 @@ def test_a_signal_takes_away_every_new_file(ws, point, sig):
     if ended is None:
         pytest.skip(f"every run ended before {point} was being written")
     status, seen = ended
-    assert status == -sig, seen
+    # Under wine a Ctrl-C ends with a status of its own: the files tell.
+    if not ON_WINDOWS_BUILD:
+        assert status == -sig, seen
     left = every_file(ws)
     assert [n for n in left if n.endswith(".tmp")] == [], seen
     assert all(os.path.getsize(ws.path(n)) == TILE_BYTES for n in left if n.endswith(".raw"))
     assert not any(n.endswith(".vrt") for n in left)  # the mosaic comes last
 
 
+@posix_signals
 def test_sigkill_leaves_no_tile_cut_short_and_the_next_run_is_not_stopped(ws):
     args = ["-keep", "-geotiff", "g", "out.bgl", *sources(ws)]
     ended = run_until(ws, args, is_tile_temporary, signal.SIGKILL)
