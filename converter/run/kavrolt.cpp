@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 #include "platform/file_names.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/interruption.h"
 #include "platform/line_reader.h"
 #include "platform/process.h"
 #include "platform/processor_count.h"
@@ -91,8 +93,8 @@ struct WrittenNames {
   }
 };
 
-RunError readFileList(const CommandLine& commandLine, const WrittenNames& written, int jobs,
-                      SourceFolders& folders, Sources* sources) {
+RunError readFileList(const CommandLine& commandLine, const WrittenNames& written,
+                      const SourceFileBudget& budget, SourceFolders& folders, Sources* sources) {
   const ConverterOptions& options = commandLine.options;
   ScopedFile list(openTextFileForReading(options.fileList));
   if (!list) return RunError::fixed(msg::kCantOpenFileList);
@@ -113,7 +115,7 @@ RunError readFileList(const CommandLine& commandLine, const WrittenNames& writte
       line.erase(0, kUtf8ByteOrderMark.size());
     findSourceCandidates(line, false, folders, &candidates);
   }
-  if (RunError error = lookAtSources(candidates, controlFileOf(*sources), jobs, &sources->matches,
+  if (RunError error = lookAtSources(candidates, controlFileOf(*sources), budget, &sources->matches,
                                      &sources->files))
     return error;
   // A list that opens but cannot be read (a folder, on POSIX) is no list:
@@ -122,13 +124,14 @@ RunError readFileList(const CommandLine& commandLine, const WrittenNames& writte
   return RunError();
 }
 
-RunError findSources(const CommandLine& commandLine, int jobs, Sources* sources) {
+RunError findSources(const CommandLine& commandLine, const SourceFileBudget& budget,
+                     Sources* sources) {
   const ConverterOptions& options = commandLine.options;
   WrittenNames written{outputWrittenName(commandLine.outputName), std::nullopt};
   if (options.hasPreview) written.preview = previewWrittenName(options.previewFile);
   SourceFolders folders;
   if (options.hasFileList)
-    if (RunError error = readFileList(commandLine, written, jobs, folders, sources)) return error;
+    if (RunError error = readFileList(commandLine, written, budget, folders, sources)) return error;
   bool fixedBounds = options.fixedBounds;
   std::vector<SourceCandidate> candidates;
   for (const std::string& argument : commandLine.sourceArguments) {
@@ -137,7 +140,7 @@ RunError findSources(const CommandLine& commandLine, int jobs, Sources* sources)
     else
       findSourceCandidates(argument, fixedBounds, folders, &candidates);
   }
-  if (RunError error = lookAtSources(candidates, controlFileOf(*sources), jobs, &sources->matches,
+  if (RunError error = lookAtSources(candidates, controlFileOf(*sources), budget, &sources->matches,
                                      &sources->files))
     return error;
   for (const SourceMatch& match : sources->matches)
@@ -199,10 +202,13 @@ RunError convert(const CommandLine& commandLine) {
 
   // Every source is known before anything is written, the control file
   // included.
-  const int jobs = options.jobs > 0 ? options.jobs : std::min(processorCount(), kMostJobs);
+  // Fewer threads than asked where the open files would not serve them.
+  const SourceFileBudget budget = sourceFileBudget(
+      openFileLimit(), options.jobs > 0 ? options.jobs : defaultJobs(processorCount()));
+  const int jobs = budget.threads;
   Sources sources;
   sources.hasControlFile = identifyPath(kControlFileName, &sources.controlFile);
-  if (RunError error = findSources(commandLine, jobs, &sources)) return error;
+  if (RunError error = findSources(commandLine, budget, &sources)) return error;
   std::vector<PlannedTile> tiles;
   if (RunError error = planTiles(sources.matches, sources.hasFileList ? &sources.fileList : nullptr,
                                  controlFileOf(sources), identifyPath, &tiles))
@@ -264,8 +270,9 @@ RunError convert(const CommandLine& commandLine) {
 
 }  // namespace
 
-int runConverter(int argc, char** argv) {
-  setUpConsole();
+namespace {
+
+int runArguments(int argc, char** argv) {
   const ProgramArguments program = programArguments(argc, argv);
   const CommandLine commandLine = parseCommandLine(program.arguments);
   if (commandLine.status == CommandLineStatus::kUsage) {
@@ -278,4 +285,22 @@ int runConverter(int argc, char** argv) {
   if (!error) error = convert(commandLine);
   if (error) failWith(error.message());
   return 0;
+}
+
+}  // namespace
+
+int runConverter(int argc, char** argv) {
+  setUpConsole();
+  setUpInterruption();
+  // What a source's read does not catch itself (memory that runs out while
+  // the control file, the preview or a GeoTIFF is made) still ends the run
+  // with a message and status 1, after the files being written are taken
+  // away by their owners on the way up.
+  try {
+    return runArguments(argc, argv);
+  } catch (const std::bad_alloc&) {
+    failWith(msg::kOutOfMemory);
+  } catch (...) {
+    failWith(msg::kUnexpectedFailure);
+  }
 }
