@@ -1,6 +1,6 @@
 #include "geotiff_files.h"
 
-#include <set>
+#include <numeric>
 #include <utility>
 
 #include "geotiff/cog_writer.h"
@@ -11,8 +11,8 @@
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/wildcard.h"
-#include "preview.h"
 #include "run/converter_messages.h"
+#include "tile_order.h"
 #include "tile_readback.h"
 #include "whole_file.h"
 
@@ -136,9 +136,10 @@ RunError refuseGeoTiffsOver(const std::string& folder, const std::vector<std::st
 RunError writeGeoTiffs(const std::string& folder, const std::vector<SourceSection>& sections,
                        const std::string& outputName, int threads) {
   const BlockCompressor compress = deflateBlockCompressor(kDeflateLevel, threads);
-  std::set<std::string> written;  // a .mem file named twice has one tile for two sections
-  for (const SourceSection& section : sections) {
-    if (!written.insert(section.sourceFile).second) continue;
+  std::vector<size_t> inSections(sections.size());
+  std::iota(inSections.begin(), inSections.end(), 0);
+  for (size_t i : oneSectionPerTileFile(sections, inSections)) {
+    const SourceSection& section = sections[i];
     SampleGrid grid{section.numOfCellsPerLine, section.numOfLines, {}};
     if (!readTileSamples(section, &grid.samples))
       return RunError::naming(msg::kCantOpenFile, section.sourceFile);
@@ -152,10 +153,8 @@ RunError writeGeoTiffs(const std::string& folder, const std::vector<SourceSectio
   }
 
   std::vector<MosaicTile> tiles;
-  std::set<std::string> listed;
-  for (size_t i : layingOrder(sections)) {
+  for (size_t i : oneSectionPerTileFile(sections, layingOrder(sections))) {
     const SourceSection& s = sections[i];
-    if (!listed.insert(s.sourceFile).second) continue;
     MosaicTile tile{std::string(), s.numOfCellsPerLine, s.numOfLines, whereIs(s)};
     if (!mosaicFileName(tifNameFor(s.sourceFile), &tile.fileName))
       return RunError::naming(msg::kInvalidGeoTiffName, geoTiffPathFor(folder, s.sourceFile));

@@ -10,17 +10,6 @@
 #include "destination_bounds.h"
 #include "run/run_error.h"
 
-// The sections of the tiles written so far, in the order of the control file.
-// Recorded only when a preview is wanted.
-struct WrittenTiles {
-  bool recorded = false;
-  std::vector<SourceSection> sections;
-
-  void record(const SourceSection& section) {
-    if (recorded) sections.push_back(section);
-  }
-};
-
 // Draws the tiles within the destination and writes the picture to `name`.
 // The image goes to a new file beside it first and takes the name only when
 // whole, so a failure leaves no part of an image. Refuses it with "can't

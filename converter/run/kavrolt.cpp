@@ -13,6 +13,7 @@
 #include "out/control_file.h"
 #include "out/geotiff_files.h"
 #include "out/preview_file.h"
+#include "out/tile_order.h"
 #include "output_name.h"
 #include "platform/console.h"
 #include "platform/file_names.h"
