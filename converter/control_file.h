@@ -12,6 +12,7 @@
 #include <string>
 
 #include "destination_bounds.h"
+#include "edges.h"
 #include "run_error.h"
 
 struct SourceSection {
@@ -25,6 +26,12 @@ struct SourceSection {
   double cellXdimensionDeg = 0;
   double cellYdimensionDeg = 0;
 };
+
+// The section of a tile of columns x rows cells whose edges are `extent`,
+// converted with the thinning step `thinout`: the spacing is the
+// edge-to-edge extent over the cells, times the step.
+SourceSection sectionFor(int number, const std::string& mapName, const Edges& extent,
+                         const std::string& tileName, int columns, int rows, int thinout);
 
 std::string sourceSectionText(const SourceSection& section);
 std::string closingSectionsText(int sourceCount, const std::string& lodText,

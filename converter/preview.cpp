@@ -10,10 +10,6 @@
 
 namespace {
 
-struct Edges {
-  double north, south, west, east;
-};
-
 bool isArea(const Edges& e) {
   return std::isfinite(e.north - e.south) && std::isfinite(e.east - e.west) && e.north > e.south &&
          e.east > e.west;
@@ -81,7 +77,7 @@ constexpr float kOutlineShare = 0.62f;
 PreviewGeometry previewGeometryFor(const std::vector<SourceSection>& sections,
                                    const DestinationBounds& destination) {
   bool anyTile = false;
-  Edges box{};
+  Edges box;
   for (const SourceSection& s : sections) {
     Edges e;
     if (!tileEdges(s, &e)) continue;
@@ -92,7 +88,7 @@ PreviewGeometry previewGeometryFor(const std::vector<SourceSection>& sections,
     box = {std::max(box.north, e.north), std::min(box.south, e.south), std::min(box.west, e.west),
            std::max(box.east, e.east)};
   }
-  const Edges dest{destination.north, destination.south, destination.west, destination.east};
+  const Edges& dest = destination;
   Edges area;
   if (isArea(dest)) {
     const Edges cut{std::min(box.north, dest.north), std::max(box.south, dest.south),

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "converter_messages.h"
-#include "dem_source.h"
+#include "dem_names.h"
 #include "file_search.h"
 #include "ordered_work.h"
 

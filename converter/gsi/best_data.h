@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "dem_head.h"
 #include "dem_tile.h"
 
 // What decides which of two pieces a merged cell asks first.
@@ -63,17 +64,6 @@ inline uint8_t layTuple(uint8_t state, uint8_t kind, int16_t value, int16_t* hei
   if (state != kMergeOpen) return state;
   return kind == kCellInlandNoValue ? kMergeOpenAfterInland : kMergeOpenAfterNoValue;
 }
-
-// Where a piece's grid lies in its secondary mesh, counted in the piece's
-// own cells: the mesh is columnsPerMesh x rowsPerMesh of them, and the
-// piece's north-west cell is at (row0 from the north, column0 from the west).
-// A secondary-mesh file lies at (0, 0) of its own grid; a tertiary one of
-// mesh pppp-qr-st at ((9 - s) x rows, t x columns) of a grid ten times its
-// own each way.
-struct PiecePlace {
-  int columnsPerMesh = 0, rowsPerMesh = 0;
-  int row0 = 0, column0 = 0;
-};
 
 // The merged grid of one group: 2 bytes of height and 1 of state a cell.
 class MergedGrid {

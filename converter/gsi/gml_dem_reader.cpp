@@ -130,7 +130,7 @@ std::string spacingOfType(std::string_view type) {
   return std::string(type.substr(0, digits + 1));
 }
 
-bool envelopeMatches(const SourceExtent& extent, double lowerLat, double lowerLon, double upperLat,
+bool envelopeMatches(const Edges& extent, double lowerLat, double lowerLon, double upperLat,
                      double upperLon) {
   const double tolerance = 1e-6;
   return std::fabs(lowerLat - extent.south) <= tolerance &&

@@ -23,7 +23,7 @@ TEST(SpacingOfType, LeadingDigitsAndM) {
 }
 
 TEST(EnvelopeMatches, WithinAMillionthOfADegree) {
-  const SourceExtent e{35.25 + 1 / 120.0, 35.25, 138.5, 138.5125};
+  const Edges e{35.25 + 1 / 120.0, 35.25, 138.5, 138.5125};
   EXPECT_TRUE(envelopeMatches(e, 35.25, 138.5, 35.258333333, 138.5125));
   EXPECT_TRUE(envelopeMatches(e, 35.2500009, 138.4999991, 35.258334, 138.5125));
   EXPECT_FALSE(envelopeMatches(e, 35.2500011, 138.5, 35.258333333, 138.5125));
