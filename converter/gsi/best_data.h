@@ -19,6 +19,7 @@
 #ifndef CONVERTER_GSI_BEST_DATA_H_
 #define CONVERTER_GSI_BEST_DATA_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,6 +38,10 @@ struct PieceRank {
 // newer survey first, a piece without a date counting as the oldest; at equal
 // dates the one listed first.
 bool comesBefore(const PieceRank& a, const PieceRank& b);
+
+// The pieces of these ranks (listed in this order), best first: their
+// indices in the order a merged cell asks them.
+std::vector<size_t> orderBestFirst(const std::vector<PieceRank>& ranks);
 
 // The state of a merged cell while the pieces are laid in. The settled and
 // waiting states are the CellKind the cell has in the tile at the end.

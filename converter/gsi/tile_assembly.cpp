@@ -12,27 +12,22 @@ namespace {
 // overlap (its zip's rules) and a damaged member is found in the order of
 // the zip.
 std::vector<TilePiece> piecesInReadingOrder(const std::vector<const DemSourceHead*>& heads) {
-  struct Ranked {
-    PieceRank rank;
-    TilePiece piece;
-  };
-  std::vector<Ranked> ranked;
+  std::vector<PieceRank> ranks;
+  std::vector<TilePiece> listed;
   for (size_t i = 0; i < heads.size(); ++i) {
     const std::vector<DemPiece>& pieces = heads[i]->pieces;
     for (size_t p = 0; p < pieces.size(); ++p) {
-      Ranked one;
-      one.rank.cellsPerMesh = cellsPerMeshOf(pieces[p]);
-      one.rank.surveyDate = pieces[p].surveyDate;
-      one.rank.listed = static_cast<int>(ranked.size());
-      one.piece = TilePiece{i, p};
-      ranked.push_back(one);
+      PieceRank rank;
+      rank.cellsPerMesh = cellsPerMeshOf(pieces[p]);
+      rank.surveyDate = pieces[p].surveyDate;
+      rank.listed = static_cast<int>(listed.size());
+      ranks.push_back(rank);
+      listed.push_back(TilePiece{i, p});
     }
   }
-  if (heads.size() > 1)
-    std::sort(ranked.begin(), ranked.end(),
-              [](const Ranked& a, const Ranked& b) { return comesBefore(a.rank, b.rank); });
+  if (heads.size() == 1) return listed;
   std::vector<TilePiece> order;
-  for (const Ranked& one : ranked) order.push_back(one.piece);
+  for (size_t i : orderBestFirst(ranks)) order.push_back(listed[i]);
   return order;
 }
 
