@@ -172,6 +172,37 @@ TEST(ReadDemTile, TertiaryPiecesAtTheirPlacesInTheSecondaryMesh) {
   EXPECT_EQ(source.tile.heights()[static_cast<size_t>(absent)], 0);
 }
 
+// Inland water without heights (the crater lake of 5439-07-34) is filled
+// from its shore in every tile that holds it, as in the piece's own tile:
+// pieces placed side by side, from one zip or several files, and merged.
+TEST(ReadDemTile, ALakeIsFilledFromItsShoreInEveryTile) {
+  const ZipMember lake = demFile("54390734", "DEM5A"), beside = demFile("54390735", "DEM5A");
+  Tiles tiles;
+  const DemSource alone = tiles.alone(lake);
+  const int columns = 225, rows = 150;
+  for (int cell = 0; cell < columns * rows; ++cell) ASSERT_TRUE(hasValue(alone.tile, cell)) << cell;
+  const std::string zip = zipArchiveOf({lake, beside});
+  const std::vector<std::vector<SourceFile>> sets = {
+      {{"z.zip", zip}},
+      {{lake.name, lake.data}, {beside.name, beside.data}},
+      {{"z.zip", zip}, {lake.name, lake.data}},
+  };
+  for (const auto& set : sets) {
+    ASSERT_EQ(tiles.make(set), "") << set.size() << " " << set.front().path;
+    const DemTile& tile = tiles.tile.tile;
+    ASSERT_EQ(tile.columns(), 10 * columns);
+    const int top = (9 - 3) * rows, left = 4 * columns;
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < columns; ++c) {
+        const int cell = (top + r) * tile.columns() + left + c;
+        ASSERT_TRUE(hasValue(tile, cell)) << set.size() << " " << r << " " << c;
+        ASSERT_EQ(tile.heights()[static_cast<size_t>(cell)],
+                  alone.tile.heights()[static_cast<size_t>(r * columns + c)])
+            << set.size() << " " << r << " " << c;
+      }
+  }
+}
+
 TEST(ReadDemTile, RefusesWhatMakesNoTile) {
   const ZipMember a = demFile("52387400", "DEM5A"), b = demFile("52387455", "DEM5A");
   ZipMember again = a;
