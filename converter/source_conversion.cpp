@@ -88,10 +88,11 @@ struct DecodedUnit {
 
 class Conversion {
  public:
-  Conversion(ConversionRun& run, ResampleControlFile& controlFile,
+  Conversion(const ConversionRun& run, DestinationBounds& bounds, ResampleControlFile& controlFile,
              const std::vector<SourceMatch>& matches, const std::vector<PlannedTile>& tiles,
              SourceFiles& files, const WrittenSection& written)
       : run_(run),
+        bounds_(bounds),
         controlFile_(controlFile),
         matches_(matches),
         tiles_(tiles),
@@ -210,7 +211,7 @@ class Conversion {
   RunError writeMemTile(int number, const DecodedMem& mem, const SourceMatch& source,
                         const std::string& tileName) {
     const Edges extent = extentOf(mem.header);
-    if (!source.fixedBounds) widenBounds(run_.bounds, extent);
+    if (!source.fixedBounds) widenBounds(bounds_, extent);
     writeMessage(namingFile("[", mem.header.mapName, "]\n"));
     const SourceSection section = sectionFor(number, mem.header.mapName, extent, tileName,
                                              kGridSize, kGridSize, run_.thinout);
@@ -233,7 +234,7 @@ class Conversion {
     if (tile.columns() < thinout || tile.rows() < thinout)
       return RunError::naming(msg::kInvalidDemFile, first.path,
                               std::string(" (") + msg::kDemGridBelowThinout + ")\n");
-    if (!first.fixedBounds) widenBounds(run_.bounds, source.extent);
+    if (!first.fixedBounds) widenBounds(bounds_, source.extent);
     writeMessage(namingFile("[", source.mapName, "]\n"));
     const SourceSection section = sectionFor(number, source.mapName, source.extent, tileName,
                                              tile.columns(), tile.rows(), thinout);
@@ -245,7 +246,8 @@ class Conversion {
     return RunError();
   }
 
-  ConversionRun& run_;
+  const ConversionRun& run_;
+  DestinationBounds& bounds_;
   ResampleControlFile& controlFile_;
   const std::vector<SourceMatch>& matches_;
   const std::vector<PlannedTile>& tiles_;
@@ -266,9 +268,10 @@ class Conversion {
 
 }  // namespace
 
-RunError convertPlannedTiles(ConversionRun& run, ResampleControlFile& controlFile,
+RunError convertPlannedTiles(const ConversionRun& run, DestinationBounds& bounds,
+                             ResampleControlFile& controlFile,
                              const std::vector<SourceMatch>& matches,
                              const std::vector<PlannedTile>& tiles, SourceFiles& files,
                              const WrittenSection& written) {
-  return Conversion(run, controlFile, matches, tiles, files, written).run();
+  return Conversion(run, bounds, controlFile, matches, tiles, files, written).run();
 }

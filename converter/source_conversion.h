@@ -51,10 +51,9 @@ class LookedAtSources : public SourceFiles {
   std::vector<ScopedFile> reopened_;
 };
 
-// What a conversion is asked to do, and the destination it widens.
+// How a conversion runs.
 struct ConversionRun {
   int thinout = 1;
-  DestinationBounds bounds;
   // Threads that read and decode sources at once; with 1, everything runs
   // on the calling thread, source after source.
   int jobs = 1;
@@ -72,7 +71,8 @@ using WrittenSection = std::function<void(const SourceSection&)>;
 // source that cannot be opened, is malformed, is no longer what its look
 // found, or has a grid smaller than the thinning step, and a section or
 // tile that cannot be written.
-RunError convertPlannedTiles(ConversionRun& run, ResampleControlFile& controlFile,
+RunError convertPlannedTiles(const ConversionRun& run, DestinationBounds& bounds,
+                             ResampleControlFile& controlFile,
                              const std::vector<SourceMatch>& matches,
                              const std::vector<PlannedTile>& tiles, SourceFiles& files,
                              const WrittenSection& written);

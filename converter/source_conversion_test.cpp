@@ -69,11 +69,12 @@ class ConvertPlannedTile : public ::testing::Test {
     // Not held open since its look: opened again, as a run's later sources are.
     std::vector<ScopedFile> files(1);
     ConversionRun run;
+    DestinationBounds bounds;
     run.thinout = thinout;
     const std::vector<SourceMatch> matches = {match};
     LookedAtSources sources(matches, files);
-    return convertPlannedTiles(run, controlFile_, matches, {PlannedTile{{0}, tileName}}, sources,
-                               [](const SourceSection&) {})
+    return convertPlannedTiles(run, bounds, controlFile_, matches, {PlannedTile{{0}, tileName}},
+                               sources, [](const SourceSection&) {})
         .message();
   }
 
@@ -128,10 +129,11 @@ TEST_F(ConvertPlannedTile, RefusesASourceChangedSinceItsLook) {
   ASSERT_TRUE(readDemHead(reader, files[0].get(), false, "a.xml", &match.head, &fault));
   files[0] = openSourceFile("b.xml");
   ConversionRun run;
+  DestinationBounds bounds;
   const std::vector<SourceMatch> matches = {match};
   LookedAtSources sources(matches, files);
-  EXPECT_EQ(convertPlannedTiles(run, controlFile_, matches, {PlannedTile{{0}, "a.raw"}}, sources,
-                                [](const SourceSection&) {})
+  EXPECT_EQ(convertPlannedTiles(run, bounds, controlFile_, matches, {PlannedTile{{0}, "a.raw"}},
+                                sources, [](const SourceSection&) {})
                 .message(),
             "invalid dem file : a.xml (changed since it was first read)\n");
   EXPECT_FALSE(std::filesystem::exists("a.raw"));
