@@ -3,18 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "mem_extent.h"
+#include "mem_header_testing.h"
 
 namespace {
-
-MemHeader workedExampleHeader() {
-  MemHeader h;
-  h.southLat = dmsToDegrees(354000);
-  h.westLon = dmsToDegrees(1393730);
-  h.northLat = dmsToDegrees(354500);
-  h.eastLon = dmsToDegrees(1394500);
-  h.mapName = std::string(20, ' ');
-  return h;
-}
 
 // A .mem tile of 200 x 200 cells, at the step 1 and 4.
 TEST(SectionFor, WorkedExample) {

@@ -7,26 +7,15 @@
 #include <utility>
 #include <vector>
 
-namespace {
+#include "dem_head_testing.h"
 
-DemPiece piece(const std::string& mesh, const std::string& spacing, int member, int columns,
-               int rows, const std::string& date = "2016-10-01") {
-  DemPiece p;
-  p.member = member;
-  p.meshCode = mesh;
-  p.spacing = spacing;
-  p.surveyDate = date;
-  p.columns = columns;
-  p.rows = rows;
-  return p;
-}
+namespace {
 
 SourceMatch source(const std::string& path, SourceKind kind, std::vector<DemPiece> pieces = {}) {
   SourceMatch m;
   m.path = path;
   m.kind = kind;
-  if (!pieces.empty()) m.head.secondaryMesh = pieces.front().meshCode.substr(0, 6);
-  m.head.pieces = std::move(pieces);
+  if (!pieces.empty()) m.head = headOf(std::move(pieces));
   return m;
 }
 
@@ -61,14 +50,15 @@ std::vector<Unit> unitsOf(const std::vector<SourceMatch>& matches,
 TEST(DecodeUnits, InTheOrderOneThreadReadsThem) {
   const std::vector<SourceMatch> matches = {
       source("a.mem", SourceKind::kMem),
-      source("b.xml", SourceKind::kGml, {piece("533900", "10m", -1, 1125, 750)}),
+      source("b.xml", SourceKind::kGml, {lookedAtPiece("533900", "10m", -1, 1125, 750)}),
       source("c.zip", SourceKind::kZip,
-             {piece("52387400", "5m", 1, 225, 150), piece("52387401", "5m", 3, 225, 150),
-              piece("52387402", "5m", 4, 225, 150)}),
-      source("d.xml", SourceKind::kGml, {piece("543900", "10m", -1, 1125, 750)}),
+             {lookedAtPiece("52387400", "5m", 1, 225, 150),
+              lookedAtPiece("52387401", "5m", 3, 225, 150),
+              lookedAtPiece("52387402", "5m", 4, 225, 150)}),
+      source("d.xml", SourceKind::kGml, {lookedAtPiece("543900", "10m", -1, 1125, 750)}),
       source("e.zip", SourceKind::kZip,
-             {piece("54390000", "5m", 0, 225, 150, "2010-01-01"),
-              piece("54390001", "5m", 2, 225, 150, "2020-01-01")}),
+             {lookedAtPiece("54390000", "5m", 0, 225, 150, "2010-01-01"),
+              lookedAtPiece("54390001", "5m", 2, 225, 150, "2020-01-01")}),
   };
   const std::vector<PlannedTile> tiles = {
       {{0}, "a.raw"}, {{1}, "b.raw"}, {{2}, "c.raw"}, {{3, 4}, "d.raw"}};

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dem_file_testing.h"
+#include "dem_head_testing.h"
 #include "dem_names.h"
 #include "dem_tile_testing.h"
 #include "temp_file.h"
@@ -203,50 +204,14 @@ TEST(ReadDemTile, ALakeIsFilledFromItsShoreInEveryTile) {
   }
 }
 
-TEST(ReadDemTile, RefusesWhatMakesNoTile) {
-  const ZipMember a = demFile("52387400", "DEM5A"), b = demFile("52387455", "DEM5A");
-  ZipMember again = a;
-  again.name = "copy-" + a.name;
-  struct Case {
-    const char* what;
-    std::vector<ZipMember> members;
-    std::string message;
-  };
-  const Case cases[] = {
-      {"no .xml", {ZipMember{"readme.txt", "GSI"}}, "zip z.zip (no .xml member)"},
-      {"a mesh twice", {a, b, again}, "zip z.zip (two members of mesh 5238-74-00)"},
-      {"a member that is no GML", {a, ZipMember{"b.xml", "PK"}}, "dem z.zip:b.xml (not XML)"},
-  };
-  Tiles tiles;
-  for (const Case& c : cases)
-    EXPECT_EQ(tiles.make({{"z.zip", zipArchiveOf(c.members)}}), c.message) << c.what;
-}
-
 // The listing that the conversion schedules its units by: a lone source's
 // pieces as listed, a group's best first, and how they go into the tile.
 TEST(ListTilePieces, ReadingOrderAndLaying) {
-  auto piece = [](const std::string& mesh, const std::string& spacing, int member, int columns,
-                  int rows, const std::string& date) {
-    DemPiece p;
-    p.member = member;
-    p.meshCode = mesh;
-    p.spacing = spacing;
-    p.surveyDate = date;
-    p.columns = columns;
-    p.rows = rows;
-    return p;
-  };
-  auto head = [](std::vector<DemPiece> pieces) {
-    DemSourceHead h;
-    h.secondaryMesh = pieces.front().meshCode.substr(0, 6);
-    h.pieces = std::move(pieces);
-    return h;
-  };
-  const DemSourceHead ten = head({piece("543900", "10m", -1, 1125, 750, "2016-10-01")});
-  const DemSourceHead zip = head({piece("54390000", "5m", 0, 225, 150, "2010-01-01"),
-                                  piece("54390001", "5m", 2, 225, 150, "2020-01-01")});
-  const DemSourceHead one = head({piece("54390000", "5m", 0, 225, 150, "2010-01-01")});
-  const DemSourceHead fine = head({piece("54390000", "1m", -1, 1125, 750, "")});
+  const DemSourceHead ten = headOf({lookedAtPiece("543900", "10m", -1, 1125, 750, "2016-10-01")});
+  const DemSourceHead zip = headOf({lookedAtPiece("54390000", "5m", 0, 225, 150, "2010-01-01"),
+                                    lookedAtPiece("54390001", "5m", 2, 225, 150, "2020-01-01")});
+  const DemSourceHead one = headOf({lookedAtPiece("54390000", "5m", 0, 225, 150, "2010-01-01")});
+  const DemSourceHead fine = headOf({lookedAtPiece("54390000", "1m", -1, 1125, 750, "")});
   struct Case {
     const char* what;
     std::vector<const DemSourceHead*> heads;

@@ -2,16 +2,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+#include "mem_header_testing.h"
 
-MemHeader workedExampleHeader() {
-  MemHeader h;
-  h.southLat = dmsToDegrees(354000);
-  h.westLon = dmsToDegrees(1393730);
-  h.northLat = dmsToDegrees(354500);
-  h.eastLon = dmsToDegrees(1394500);
-  return h;
-}
+namespace {
 
 TEST(ExtentOf, WorkedExample) {
   const Edges e = extentOf(workedExampleHeader());
