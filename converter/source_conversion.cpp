@@ -74,16 +74,20 @@ struct DecodedMem {
   std::unique_ptr<ElevationGrid> grid;
 };
 
-// A unit read and decoded, waiting for its turn. Its memory serves the
-// units that take its slot after it.
+// A GSI piece read whole. The piece that is a tile alone is made into its
+// tile here, on the thread that read it.
+struct DecodedPiece {
+  GmlDem dem;
+  DemTileAssembly whole;
+  const DemSource* made = nullptr;
+};
+
+// A unit read and decoded, waiting for its turn: the one kind or the other.
+// Its memory serves the units that take its slot after it.
 struct DecodedUnit {
   RunError error;  // stops the run before anything of the unit's tile is written
   DecodedMem mem;
-  // A GSI piece, read whole. The piece that is a tile alone is made into
-  // its tile here, on the thread that read it.
-  GmlDem piece;
-  DemTileAssembly whole;
-  const DemSource* made = nullptr;
+  DecodedPiece piece;
 };
 
 class Conversion {
@@ -159,12 +163,12 @@ class Conversion {
     }
     const TilePieces& pieces = gsiTiles_[unit.tile];
     if (pieces.laying == TileLaying::kWhole) {
-      slot.whole.start(pieces);
-      slot.whole.lay(readers.dem.dem());
-      slot.made = &slot.whole.finish();
+      slot.piece.whole.start(pieces);
+      slot.piece.whole.lay(readers.dem.dem());
+      slot.piece.made = &slot.piece.whole.finish();
     } else {
       // The piece goes to the slot; the reader keeps the slot's former memory.
-      std::swap(slot.piece, readers.dem.dem());
+      std::swap(slot.piece.dem, readers.dem.dem());
     }
     return true;
   }
@@ -200,9 +204,9 @@ class Conversion {
     if (unit.kind == UnitKind::kMem) return writeMemTile(number, slot.mem, first, tile.tileName);
     const TilePieces& pieces = gsiTiles_[unit.tile];
     if (pieces.laying == TileLaying::kWhole)
-      return writeDemTile(number, *slot.made, first, tile.tileName);
+      return writeDemTile(number, *slot.piece.made, first, tile.tileName);
     if (unit.firstOfTile) assembly_.start(pieces);
-    assembly_.lay(slot.piece);
+    assembly_.lay(slot.piece.dem);
     if (!unit.lastOfTile) return RunError();
     return writeDemTile(number, assembly_.finish(), first, tile.tileName);
   }
