@@ -303,8 +303,15 @@ bool DemDocument::read(GmlReadExtent extent) {
     s_.pos = lt;
     Markup m;
     const char* after = nullptr;
-    if (const char* why = s_.readMarkup(&m, &after))
-      return why == gsi_msg::kDemEndsEarly ? endsEarly() : fail(why);
+    const char* why = nullptr;
+    switch (s_.readMarkup(&m, &after, &why)) {
+      case XmlScanner::MarkupRead::kRead:
+        break;
+      case XmlScanner::MarkupRead::kDocumentEnded:
+        return endsEarly();
+      case XmlScanner::MarkupRead::kRefused:
+        return fail(why);
+    }
     s_.pos = after;
     switch (inTupleList_ ? onTupleListEnd(m) : onMarkup(m, extent)) {
       case Step::kGoOn:
