@@ -149,7 +149,7 @@ class Conversion {
     const SourceMatch& match = matches_[unit.match];
     SharedSource& source = open(unit.match);
     if (!source.file) {
-      slot.error = RunError::naming(msg::kCantOpenFile, match.path);
+      slot.error = RunError::of(DemFault{DemFaultKind::kUnopened, match.path, ""});
       return true;
     }
     if (unit.kind == UnitKind::kMem) {
@@ -178,7 +178,7 @@ class Conversion {
     mem.gridError = RunError();
     stream.restart(file);
     auto invalid = [&](int line) {
-      return RunError::naming(msg::kInvalidMemFile, path, " (line " + std::to_string(line) + ")\n");
+      return RunError::of(DemFault{DemFaultKind::kInvalidMem, path, "", line});
     };
     if (int line = readMemHeader(stream, &mem.header)) {
       slot.error = invalid(line);
@@ -236,8 +236,8 @@ class Conversion {
     const int thinout = run_.thinout;
     // A step beyond the grid would leave a tile without a sample.
     if (tile.columns() < thinout || tile.rows() < thinout)
-      return RunError::naming(msg::kInvalidDemFile, first.path,
-                              std::string(" (") + msg::kDemGridBelowThinout + ")\n");
+      return RunError::of(
+          DemFault{DemFaultKind::kInvalidDem, first.path, msg::kDemGridBelowThinout});
     if (!first.fixedBounds) widenBounds(bounds_, source.extent);
     writeMessage(namingFile("[", source.mapName, "]\n"));
     const SourceSection section = sectionFor(number, source.mapName, source.extent, tileName,
