@@ -231,26 +231,25 @@ RunError convert(const CommandLine& commandLine) {
 
   ConversionRun run;
   run.thinout = options.thinout;
-  run.bounds = commandLine.bounds;
   run.jobs = jobs;
+  DestinationBounds bounds = commandLine.bounds;
   WrittenTiles written;
   written.recorded = options.hasPreview || options.hasGeoTiff;
   LookedAtSources files(sources.matches, sources.files);
   if (RunError error =
-          convertPlannedTiles(run, controlFile, sources.matches, tiles, files,
+          convertPlannedTiles(run, bounds, controlFile, sources.matches, tiles, files,
                               [&](const SourceSection& section) { written.record(section); }))
     return error;
   const int sourceCount = static_cast<int>(tiles.size());
   sources.files.clear();  // every source read: none held open while the tools run
 
   if (options.hasPreview)
-    if (RunError error = writePreview(options.previewFile, written.sections, run.bounds))
-      return error;
+    if (RunError error = writePreview(options.previewFile, written.sections, bounds)) return error;
   if (options.hasGeoTiff)
     if (RunError error =
             writeGeoTiffs(options.geoTiffFolder, written.sections, outputName, run.jobs))
       return error;
-  if (!controlFile.writeClosingSections(sourceCount, options.lodText, run.bounds) ||
+  if (!controlFile.writeClosingSections(sourceCount, options.lodText, bounds) ||
       !controlFile.close())
     return controlFileNotWritten();
 

@@ -1,0 +1,26 @@
+// The names of GSI DEM data: a tile's map name, and which files and zip
+// members are GML by their names.
+#ifndef CONVERTER_GSI_DEM_NAMES_H_
+#define CONVERTER_GSI_DEM_NAMES_H_
+
+#include <string>
+#include <string_view>
+
+// "FG-GML-" + the dashed mesh code + " " + the spacing, padded with blanks to
+// 20 bytes: "FG-GML-5238-74-00 5m". False when it does not fit.
+bool demMapName(std::string_view meshCode, std::string_view spacing, std::string* name);
+
+// The reason for a DEM whose map name does not fit: the type gives at most
+// four digits of spacing, which always fit a secondary mesh's name.
+std::string gridOffMesh(std::string_view spacing);
+
+// Whether a file or zip member name ends in ".xml" (".zip"), in any case.
+bool hasXmlExtension(std::string_view name);
+bool hasZipExtension(std::string_view name);
+
+// Whether a zip member is one to read: an ".xml" file, not under
+// "__MACOSX/", where a Mac that re-zips a download puts each file's
+// resource fork under the file's own name.
+bool isDemMemberName(std::string_view name);
+
+#endif  // CONVERTER_GSI_DEM_NAMES_H_
