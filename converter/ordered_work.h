@@ -5,6 +5,7 @@
 #define CONVERTER_ORDERED_WORK_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 
 // Decodes item `item` on the worker `worker` (0 to threads - 1; a worker
@@ -14,6 +15,10 @@ using DecodeItem = std::function<bool(size_t item, int worker)>;
 // Consumes item `item`, decoded whole, on the calling thread. False when it
 // failed.
 using ConsumeItem = std::function<bool(size_t item)>;
+// The bytes item `item` holds from the moment it is taken until it is
+// consumed, known before it is decoded: a zip member's packed and inflated
+// sizes, a file's size, the cells a piece lays.
+using ItemCost = std::function<uint64_t(size_t item)>;
 
 // How a run of ordered work ended. The failure is always the first in list
 // order: every item before it was consumed, none after it.
@@ -23,22 +28,43 @@ struct OrderedWorkEnd {
   bool consumeFailed = false;  // item `consumed` failed in consume
 };
 
-// Decodes items 0 to count - 1 on `threads` threads, taken in list order, and
-// consumes each on the calling thread, strictly in list order, as soon as it
-// and every item before it are done. The calling thread is one of the
-// decoders (the last worker number): while the item it must consume next is
-// not done, it decodes the next item free to take. At most `window` items
-// (1 or more) are taken and not yet consumed at any time, the one being
-// consumed included, so item i and item i + window are never alive
-// together: a ring of `window` slots, item i in slot i % window, holds every
-// decoded item.
+// What the items of a run may hold at once.
+struct OrderedWorkLimits {
+  int threads = 1;  // the most that decode at once, the calling thread one of them
+  // At most `window` items (1 or more) are taken and not yet consumed at any
+  // time, the one being consumed included, so item i and item i + window are
+  // never alive together: a ring of `window` slots, item i in slot
+  // i % window, holds every decoded item.
+  size_t window = 1;
+  // Without a cost every item counts 0 bytes. With one, the next item is
+  // taken only while the bytes of the items taken and not consumed plus its
+  // own stay within `budget`, or when no item is taken and not consumed: an
+  // item above the budget runs alone.
+  ItemCost cost;
+  uint64_t budget = UINT64_MAX;
+};
+
+// Decodes items 0 to count - 1, taken in list order, and consumes each on
+// the calling thread, strictly in list order, as soon as it and every item
+// before it are done. The calling thread is one of the decoders (the last
+// worker number, limits.threads - 1 or fewer when fewer can run): while the
+// item it must consume next is not done, it decodes the next item free to
+// take.
+//
+// Threads are started only when an item can be taken and no decoder is free
+// to take it, never more than items can run side by side; one the system
+// refuses to start leaves the work to the threads there are (the calling
+// thread always works). They are ended within the call.
 //
 // A failure (decode or consume returning false) stops the run: no item after
 // it is consumed, no thread takes a new item, and the run returns once the
 // decodes under way have ended; a decode of a later item may have run.
 // With one thread (or one item, or a window of 1) everything runs on the
 // calling thread, item after item: decode(0, 0), consume(0), decode(1, 0)...
-// The other threads are started and ended within the call.
+OrderedWorkEnd runOrderedWork(size_t count, const OrderedWorkLimits& limits,
+                              const DecodeItem& decode, const ConsumeItem& consume);
+
+// The same with every item counting 0 bytes.
 OrderedWorkEnd runOrderedWork(size_t count, int threads, size_t window, const DecodeItem& decode,
                               const ConsumeItem& consume);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -19,7 +20,8 @@ namespace {
 // keep: each item decoded at most once, by one worker at a time, in a slot
 // of the window that no other live item holds; consumed on the calling
 // thread, in order, only once decoded; never more than `window` items taken
-// and not consumed.
+// and not consumed; never more bytes taken and not consumed than the budget,
+// unless one item alone.
 class Probe {
  public:
   Probe(size_t count, int threads, size_t window)
@@ -37,17 +39,28 @@ class Probe {
   std::set<size_t> failDecode, failConsume;  // items that fail there
   unsigned maxDelayMicroseconds = 0;         // a random pause in each decode and consume
   unsigned seed = 1;
+  std::vector<uint64_t> costs;  // none: every item costs nothing
+  uint64_t budget = UINT64_MAX;
 
   OrderedWorkEnd run() {
+    OrderedWorkLimits limits;
+    limits.threads = threads_;
+    limits.window = window_;
+    if (!costs.empty()) limits.cost = [this](size_t item) { return costs[item]; };
+    limits.budget = budget;
     return runOrderedWork(
-        decodes_.size(), threads_, window_,
-        [this](size_t item, int worker) { return decode(item, worker); },
+        decodes_.size(), limits, [this](size_t item, int worker) { return decode(item, worker); },
         [this](size_t item) { return consume(item); });
   }
 
   std::vector<size_t> consumedItems;  // in the order consumed
   std::vector<std::string> faults;
   size_t mostAlive = 0;
+  uint64_t mostBytes = 0;  // the most bytes of items alive at once
+  size_t threadsThatDecoded() {
+    std::lock_guard<std::mutex> hold(faultLock_);
+    return decoders_.size();
+  }
   size_t highestDecoded() const {
     size_t highest = 0;
     for (size_t i = 0; i < decodes_.size(); ++i)
@@ -58,6 +71,8 @@ class Probe {
 
  private:
   static constexpr size_t kFree = ~size_t{0};
+
+  uint64_t costOf(size_t item) const { return costs.empty() ? 0 : costs[item]; }
 
   void pause(size_t item) {
     if (maxDelayMicroseconds == 0) return;
@@ -78,10 +93,19 @@ class Probe {
     if (busy_[static_cast<size_t>(worker)].exchange(true)) fault("worker decodes two at once");
     if (++decodes_[item] != 1) fault("item " + std::to_string(item) + " decoded again");
     const size_t alive = ++alive_;
+    bool overBudget = false;
     {
       std::lock_guard<std::mutex> hold(faultLock_);
       mostAlive = std::max(mostAlive, alive);
+      decoders_.insert(std::this_thread::get_id());
+      // The scheduler counts an item from its take, this from its decode:
+      // what this sees alive the scheduler counted too.
+      const uint64_t cost = costOf(item);
+      overBudget = bytes_ != 0 && bytes_ + cost > budget;
+      bytes_ += cost;
+      mostBytes = std::max(mostBytes, bytes_);
     }
+    if (overBudget) fault("item " + std::to_string(item) + " over the budget");
     size_t expected = kFree;
     if (!slots_[item % window_].compare_exchange_strong(expected, item))
       fault("slot of " + std::to_string(item) + " held by " + std::to_string(expected));
@@ -100,6 +124,10 @@ class Probe {
     pause(item);
     slots_[item % window_] = kFree;
     --alive_;
+    {
+      std::lock_guard<std::mutex> hold(faultLock_);
+      bytes_ -= costOf(item);
+    }
     return failConsume.count(item) == 0;
   }
 
@@ -111,6 +139,8 @@ class Probe {
   std::vector<std::atomic<size_t>> slots_;
   std::atomic<size_t> alive_{0};
   std::mutex faultLock_;
+  uint64_t bytes_ = 0;  // of the items between their decode and their consume
+  std::set<std::thread::id> decoders_;
 };
 
 std::vector<size_t> firstItems(size_t n) {
@@ -140,6 +170,44 @@ TEST(OrderedWork, EveryItemConsumedInOrderWithinTheWindow) {
     EXPECT_EQ(probe.consumedItems, firstItems(s.count));
     EXPECT_EQ(probe.faults, std::vector<std::string>{});
     EXPECT_LE(probe.mostAlive, s.window);
+  }
+}
+
+TEST(OrderedWork, ItemsWaitForTheBudgetAndThreadsForTheItems) {
+  // Items whose bytes do not fit beside those taken wait, whatever the
+  // threads and the window allow; a thread is started only for an item that
+  // can be taken, so no more threads decode than items fit at once.
+  struct Case {
+    const char* what;
+    std::vector<uint64_t> costs;  // repeated over the items
+    uint64_t budget;
+    size_t mostThreads;
+  };
+  const Case cases[] = {
+      {"each item the whole budget", {100}, 100, 1},
+      {"each item above the budget", {250}, 100, 1},
+      {"two fit", {10}, 25, 2},
+      {"three fit", {10}, 30, 3},
+      {"a large item among small ones", {5, 5, 90, 5, 5, 5}, 20, 4},
+      {"free items beside a full budget", {0, 40, 0, 0}, 40, 8},
+  };
+  for (const Case& c : cases) {
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+      SCOPED_TRACE(std::string(c.what) + ", seed " + std::to_string(seed));
+      const size_t count = 60;
+      Probe probe(count, 8, 10);
+      for (size_t i = 0; i < count; ++i) probe.costs.push_back(c.costs[i % c.costs.size()]);
+      probe.budget = c.budget;
+      probe.maxDelayMicroseconds = 200;
+      probe.seed = seed;
+      const OrderedWorkEnd end = probe.run();
+      EXPECT_EQ(end.consumed, count);
+      EXPECT_EQ(probe.consumedItems, firstItems(count));
+      EXPECT_EQ(probe.faults, std::vector<std::string>{});
+      EXPECT_LE(probe.threadsThatDecoded(), c.mostThreads);
+      const uint64_t largest = *std::max_element(c.costs.begin(), c.costs.end());
+      EXPECT_LE(probe.mostBytes, std::max(c.budget, largest));
+    }
   }
 }
 
@@ -285,6 +353,11 @@ TEST(OrderedWork, StressWithRandomPausesAndFailures) {
     Probe probe(count, threads, window);
     probe.seed = static_cast<unsigned>(random());
     probe.maxDelayMicroseconds = static_cast<unsigned>(random() % 3) * 100;
+    // Half the rounds with bytes: costs up to 40 against a budget of 0 to 99.
+    if (round % 2 == 1) {
+      for (size_t i = 0; i < count; ++i) probe.costs.push_back(random() % 41);
+      probe.budget = random() % 100;
+    }
     size_t firstFailure = count;
     bool failsInDecode = false;
     for (size_t i = 0; i < count; ++i) {
