@@ -143,9 +143,13 @@ class Conversion {
     const size_t window = threads == 1 ? 1 : static_cast<size_t>(threads) + 2;
     slots_.resize(window);
     for (int w = 0; w < threads; ++w) workers_.emplace_back(new WorkerReaders);
+    OrderedWorkLimits limits;
+    limits.threads = threads;
+    limits.window = window;
+    limits.cost = [&](size_t unit) { return costOf(units_[unit]); };
+    limits.budget = run_.decodeBudget;
     const OrderedWorkEnd end = runOrderedWork(
-        units_.size(), threads, window,
-        [&](size_t unit, int worker) { return decode(unit, worker); },
+        units_.size(), limits, [&](size_t unit, int worker) { return decode(unit, worker); },
         [&](size_t unit) { return consume(unit); });
     if (end.consumeFailed) return error_;
     return RunError();
@@ -153,6 +157,17 @@ class Conversion {
 
  private:
   DecodedUnit& slotOf(size_t unit) { return slots_[unit % slots_.size()]; }
+
+  // What reading the unit whole holds, as its look saw it: a zip member's
+  // packed and inflated bytes, else its file's length. Its grid, kept until
+  // its turn, is smaller.
+  uint64_t costOf(const DecodeUnit& unit) const {
+    const SourceMatch& match = matches_[unit.match];
+    const bool member = unit.kind == UnitKind::kZipMember ||
+                        (unit.kind == UnitKind::kGroupPiece && match.kind == SourceKind::kZip);
+    if (!member) return match.length;
+    return unit.piece < match.head.pieces.size() ? match.head.pieces[unit.piece].memberBytes : 0;
+  }
 
   // The match's file, opened by the first unit that asks; a zip's directory
   // read with it. Null when it cannot be opened.
@@ -205,28 +220,34 @@ class Conversion {
   // Always true: a failure waits in the unit's slot for the unit's turn, so
   // that what comes before it in the list is written first.
   bool decode(size_t u, int worker) {
+    WorkerReaders& readers = *workers_[static_cast<size_t>(worker)];
+    decodeInto(u, readers);
+    readers.dem.giveBackBuffersOver(kKeptBufferBytes);
+    return true;
+  }
+
+  void decodeInto(size_t u, WorkerReaders& readers) {
     const DecodeUnit& unit = units_[u];
     DecodedUnit& slot = slotOf(u);
-    WorkerReaders& readers = *workers_[static_cast<size_t>(worker)];
     slot.error = RunError();
     slot.gridError = RunError();
     const SourceMatch& match = matches_[unit.match];
     SharedSource& source = open(unit.match);
     if (!source.file) {
       slot.error = RunError::naming(msg::kCantOpenFile, match.path);
-      return true;
+      return;
     }
     DemFault fault;
     switch (unit.kind) {
       case UnitKind::kMem:
         decodeMem(source.file, match.path, readers.stream, slot);
-        return true;
+        return;
       case UnitKind::kGmlFile:
         std::rewind(source.file);
         if (!readDemSource(readers.dem, source.file, false, match.path, &match.head, &slot.source,
                            &fault))
           slot.error = RunError::of(fault);
-        return true;
+        return;
       case UnitKind::kZipMember:
       case UnitKind::kGroupPiece:
         break;
@@ -251,12 +272,11 @@ class Conversion {
     }
     if (!read) {
       slot.error = RunError::of(fault);
-      return true;
+      return;
     }
     // The piece goes to the slot; the reader keeps the slot's former memory.
     std::swap(slot.dem, readers.dem.dem());
     slot.mapName = readers.dem.mapName();
-    return true;
   }
 
   void decodeMem(std::FILE* file, const std::string& path, MemStream& stream, DecodedUnit& slot) {
@@ -276,8 +296,19 @@ class Conversion {
     const DecodeUnit& unit = units_[u];
     DecodedUnit& slot = slotOf(u);
     error_ = consumeUnit(unit, slot);
+    giveBackLargeGrids(slot);
     if (lastUnit_[unit.match] == u) files_.close(unit.match);
     return !error_;
+  }
+
+  // The slot's piece or tile, once written, above the size kept for the
+  // next unit of the slot.
+  static void giveBackLargeGrids(DecodedUnit& slot) {
+    if (slot.dem.heights.capacity() * sizeof(int16_t) + slot.dem.kinds.capacity() >
+        kKeptBufferBytes)
+      slot.dem = GmlDem();
+    if (slot.source.tile.heights().capacity() * sizeof(int16_t) > kKeptBufferBytes)
+      slot.source = DemSource();
   }
 
   RunError consumeUnit(const DecodeUnit& unit, DecodedUnit& slot) {

@@ -68,6 +68,18 @@ class LookedAtSources : public SourceFiles {
   std::vector<ScopedFile> reopened_;
 };
 
+// The bytes the units read and decoded and not yet written may hold at once,
+// whatever the threads: a unit costs what reading it whole holds (a zip
+// member's packed and inflated bytes, a file's length), and the next unit is
+// taken only while its cost fits beside theirs; a unit larger than this is
+// read alone. The tile being made comes on top.
+constexpr uint64_t kDecodeBudgetBytes = uint64_t{64} << 20;
+
+// A reader's or a waiting unit's buffers above this are given back once its
+// unit is done, so that the memory follows the units in flight, not the
+// largest unit each thread ever read.
+constexpr size_t kKeptBufferBytes = size_t{4} << 20;
+
 // What the conversion carries from one tile to the next: the destination it
 // widens, and the memory of the tiles it builds, kept for the next.
 struct ConversionRun {
@@ -76,6 +88,7 @@ struct ConversionRun {
   // Threads that read and decode sources at once; with 1, everything runs
   // on the calling thread, source after source.
   int jobs = 1;
+  uint64_t decodeBudget = kDecodeBudgetBytes;
   std::vector<unsigned char> tile;
   std::unique_ptr<MergedGrid> merged = std::make_unique<MergedGrid>();
   std::unique_ptr<DemSource> demSource = std::make_unique<DemSource>();

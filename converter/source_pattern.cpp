@@ -127,6 +127,7 @@ void lookAt(const SourceCandidate& candidate, const FileIdentity* controlFile,
   match.fixedBounds = candidate.fixedBounds;
   match.inWorkingFolder = candidate.inWorkingFolder;
   match.identity = opened.identity;
+  match.length = opened.length;
   match.kind = sourceKindOfFile(source.get(), opened.length, match.path);
   if (match.kind != SourceKind::kMem) {
     // Windows moves the handle's position with reads at an offset.
