@@ -183,6 +183,7 @@ RunError convert(const CommandLine& commandLine) {
   run.thinout = options.thinout;
   run.bounds = commandLine.bounds;
   run.jobs = jobs;
+  run.threadsByWork = options.jobs <= 0;
   WrittenTiles written;
   written.recorded = options.hasPreview || options.hasGeoTiff;
   LookedAtSources files(sources.matches, sources.files);

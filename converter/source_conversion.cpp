@@ -10,6 +10,7 @@
 #include "ordered_work.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
 SourceExtent extentOf(const MemHeader& header) {
@@ -66,6 +67,12 @@ RunError writeTileFile(const std::string& tileName, TileBytes tile) {
       return RunError::naming(msg::kCantWriteFile, tileName);
   }
   return RunError();
+}
+
+int threadsForWork(uint64_t workBytes) {
+  const double steps = static_cast<double>(workBytes) / static_cast<double>(8 << 20);
+  const double threads = std::round(std::sqrt(steps));
+  return threads < 1 ? 1 : threads > 4096 ? 4096 : static_cast<int>(threads);
 }
 
 LookedAtSources::LookedAtSources(const std::vector<SourceMatch>& matches,
@@ -136,7 +143,13 @@ class Conversion {
   }
 
   RunError run() {
-    const int threads = std::max(run_.jobs, 1);
+    int threads = std::max(run_.jobs, 1);
+    if (run_.threadsByWork) {
+      uint64_t work = 0;
+      for (const DecodeUnit& unit : units_)
+        work += isZipMember(unit) ? 2 * costOf(unit) : costOf(unit);
+      threads = std::min(threads, threadsForWork(work));
+    }
     // A unit for every thread and two more keep the threads busy while the
     // calling thread, one of them, writes; each slot holds one unit's grid,
     // so the window, not the list, sets the run's memory.
@@ -163,10 +176,12 @@ class Conversion {
   // its turn, is smaller.
   uint64_t costOf(const DecodeUnit& unit) const {
     const SourceMatch& match = matches_[unit.match];
-    const bool member = unit.kind == UnitKind::kZipMember ||
-                        (unit.kind == UnitKind::kGroupPiece && match.kind == SourceKind::kZip);
-    if (!member) return match.length;
+    if (!isZipMember(unit)) return match.length;
     return unit.piece < match.head.pieces.size() ? match.head.pieces[unit.piece].memberBytes : 0;
+  }
+  bool isZipMember(const DecodeUnit& unit) const {
+    return unit.kind == UnitKind::kZipMember ||
+           (unit.kind == UnitKind::kGroupPiece && matches_[unit.match].kind == SourceKind::kZip);
   }
 
   // The match's file, opened by the first unit that asks; a zip's directory

@@ -80,6 +80,16 @@ constexpr uint64_t kDecodeBudgetBytes = uint64_t{64} << 20;
 // largest unit each thread ever read.
 constexpr size_t kKeptBufferBytes = size_t{4} << 20;
 
+// The threads a run's work justifies: about the square root of its bytes in
+// steps of 8 MiB (round(sqrt(work / 8 MiB)), at least 1), where a .mem or
+// GML file counts its length and a zip member twice its packed and inflated
+// bytes, since inflating costs about as much again as reading the text. A
+// thread costs the run its start and its share of the hand-overs, which the
+// work it takes must outweigh: 196 .mem files (41 MB) get 2 threads, 16
+// DEM10B files (242 MB) 5, the same as zips 8, a zip of 100 DEM5A members
+// 4, a 1 m group of 100 DEM1A members 19.
+int threadsForWork(uint64_t workBytes);
+
 // What the conversion carries from one tile to the next: the destination it
 // widens, and the memory of the tiles it builds, kept for the next.
 struct ConversionRun {
@@ -88,6 +98,8 @@ struct ConversionRun {
   // Threads that read and decode sources at once; with 1, everything runs
   // on the calling thread, source after source.
   int jobs = 1;
+  // The default -j: no more threads than jobs and threadsForWork allow.
+  bool threadsByWork = false;
   uint64_t decodeBudget = kDecodeBudgetBytes;
   std::vector<unsigned char> tile;
   std::unique_ptr<MergedGrid> merged = std::make_unique<MergedGrid>();

@@ -81,6 +81,26 @@ TEST(SectionFor, GridSpacingOverItsCells) {
   EXPECT_EQ(s.lon, e.west);
 }
 
+TEST(ThreadsForWork, TheRowsOfTheBenchmark) {
+  // Each row's work and the threads that ran it fastest there (or within a
+  // few percent of the fastest).
+  struct Row {
+    const char* what;
+    uint64_t work;
+    int threads;
+  };
+  const Row rows[] = {
+      {"one .mem file", 211403, 1},
+      {"196 .mem files", 196 * uint64_t{211403}, 2},
+      {"16 DEM10B files", 16 * uint64_t{15109589}, 5},
+      {"16 DEM10B zips", 16 * 2 * uint64_t{15109589 + 1886084}, 8},
+      {"a zip of 100 DEM5A members", 100 * 2 * uint64_t{609477 + 33352}, 4},
+      {"a 1 m group", 100 * 2 * uint64_t{15189478 + 441798} + 15109589, 19},
+      {"nothing", 0, 1},
+  };
+  for (const Row& row : rows) EXPECT_EQ(threadsForWork(row.work), row.threads) << row.what;
+}
+
 // A working folder of its own for each test, the converter's current folder
 // while the test runs.
 class ConvertPlannedTile : public ::testing::Test {
