@@ -192,6 +192,29 @@ OrderedWorkEnd runOrderedWork(size_t count, const OrderedWorkLimits& limits,
   return end;
 }
 
+void splitSideBySide(size_t begin, size_t end, size_t least, int threads,
+                     const std::function<void(size_t from, size_t to)>& part) {
+  if (end <= begin) return;
+  const size_t length = end - begin;
+  const size_t parts = std::max<size_t>(
+      1, std::min(static_cast<size_t>(std::max(threads, 1)), length / std::max<size_t>(least, 1)));
+  auto bound = [&](size_t i) { return begin + length / parts * i + length % parts * i / parts; };
+  runSideBySide(parts, threads, [&](size_t i) { part(bound(i), bound(i + 1)); });
+}
+
+void runSideBySide(size_t count, int threads, const std::function<void(size_t part)>& part) {
+  OrderedWorkLimits limits;
+  limits.threads = threads;
+  limits.window = count;
+  runOrderedWork(
+      count, limits,
+      [&](size_t i, int) {
+        part(i);
+        return true;
+      },
+      [](size_t) { return true; });
+}
+
 OrderedWorkEnd runOrderedWork(size_t count, int threads, size_t window, const DecodeItem& decode,
                               const ConsumeItem& consume) {
   OrderedWorkLimits limits;

@@ -68,4 +68,16 @@ OrderedWorkEnd runOrderedWork(size_t count, const OrderedWorkLimits& limits,
 OrderedWorkEnd runOrderedWork(size_t count, int threads, size_t window, const DecodeItem& decode,
                               const ConsumeItem& consume);
 
+// Runs part(0) to part(count - 1) side by side on up to `threads` threads,
+// the calling thread one of them; returns once every part is done.
+void runSideBySide(size_t count, int threads, const std::function<void(size_t part)>& part);
+
+// Splits the run [begin, end) into up to `threads` parts of at least `least`
+// (1 or more) each, in order, and runs part(from, to) for each side by side,
+// the calling thread one of the threads; returns once every part is done.
+// For one large grid cut by rows or words: the parts must not write the same
+// bytes, and what one part reads no other part writes.
+void splitSideBySide(size_t begin, size_t end, size_t least, int threads,
+                     const std::function<void(size_t from, size_t to)>& part);
+
 #endif  // CONVERTER_ORDERED_WORK_H_

@@ -150,6 +150,11 @@ class Conversion {
         work += isZipMember(unit) ? 2 * costOf(unit) : costOf(unit);
       threads = std::min(threads, threadsForWork(work));
     }
+    // A group's grid, a zip's tile and their tiles' bytes are split over
+    // the same number of threads, by rows.
+    threads_ = threads;
+    run_.merged->useThreads(threads);
+    run_.demSource->tile.useThreads(threads);
     // A unit for every thread and two more keep the threads busy while the
     // calling thread, one of them, writes; each slot holds one unit's grid,
     // so the window, not the list, sets the run's memory.
@@ -393,8 +398,9 @@ class Conversion {
     const SourceSection section = sectionFor(number, source.mapName, source.extent, tileName,
                                              tile.columns(), tile.rows(), thinout);
     if (!controlFile_.writeSourceSection(section)) return controlFileNotWritten();
-    if (RunError error = writeTileFile(tileName, layOutTile(tile.heights().data(), tile.columns(),
-                                                            tile.rows(), thinout, &run_.tile)))
+    if (RunError error =
+            writeTileFile(tileName, layOutTile(tile.heights().data(), tile.columns(), tile.rows(),
+                                               thinout, &run_.tile, threads_)))
       return error;
     written_(section);
     return RunError();
@@ -414,6 +420,7 @@ class Conversion {
   std::unique_ptr<ZipTileBuilder> zipTile_;
   GroupOrder groupOrder_;
   RunError error_;
+  int threads_ = 1;
 };
 
 }  // namespace
