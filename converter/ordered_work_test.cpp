@@ -381,4 +381,42 @@ TEST(OrderedWork, StressWithRandomPausesAndFailures) {
   }
 }
 
+TEST(SplitSideBySide, PartsCoverTheRunInOrder) {
+  struct Case {
+    size_t begin, end, least;
+    int threads;
+    size_t parts;
+  };
+  const Case cases[] = {
+      {0, 0, 1, 4, 0},    {5, 5, 1, 4, 0},    {0, 1, 1, 4, 1},      {0, 10, 1, 4, 4},
+      {0, 10, 3, 4, 3},   {0, 10, 20, 4, 1},  {7, 1007, 100, 8, 8}, {7, 1007, 300, 8, 3},
+      {0, 1000, 1, 1, 1}, {0, 1000, 0, 3, 3}, {3, 13, 1, 64, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.begin) + " to " + std::to_string(c.end) + ", at least " +
+                 std::to_string(c.least) + ", " + std::to_string(c.threads) + " threads");
+    std::mutex lock;
+    std::vector<std::pair<size_t, size_t>> parts;
+    std::vector<int> touched(c.end, 0);
+    splitSideBySide(c.begin, c.end, c.least, c.threads, [&](size_t from, size_t to) {
+      for (size_t i = from; i < to; ++i) ++touched[i];
+      std::lock_guard<std::mutex> hold(lock);
+      parts.emplace_back(from, to);
+    });
+    std::sort(parts.begin(), parts.end());
+    EXPECT_EQ(parts.size(), c.parts);
+    for (size_t i = 0; i < parts.size(); ++i) {
+      EXPECT_EQ(parts[i].first, i == 0 ? c.begin : parts[i - 1].second);
+      EXPECT_LT(parts[i].first, parts[i].second);
+      if (c.parts > 1) {
+        EXPECT_GE(parts[i].second - parts[i].first, c.least);
+      }
+    }
+    if (!parts.empty()) {
+      EXPECT_EQ(parts.back().second, c.end);
+    }
+    for (size_t i = c.begin; i < c.end; ++i) EXPECT_EQ(touched[i], 1) << i;
+  }
+}
+
 }  // namespace
