@@ -88,6 +88,15 @@ struct WrittenNames {
   }
 };
 
+// The threads that look at `candidates` sources: those of -j, or by default
+// one for every 64 of them, at most `jobs`: a look opens a file and reads a
+// few hundred bytes of it, less than a thread's start and hand-overs cost.
+int lookThreads(const CommandLine& commandLine, int jobs, size_t candidates) {
+  if (commandLine.options.jobs > 0) return jobs;
+  return static_cast<int>(
+      std::max<size_t>(1, std::min(static_cast<size_t>(jobs), candidates / 64)));
+}
+
 RunError readFileList(const CommandLine& commandLine, const WrittenNames& written, int jobs,
                       SourceFolders& folders, Sources* sources) {
   const ConverterOptions& options = commandLine.options;
@@ -110,8 +119,9 @@ RunError readFileList(const CommandLine& commandLine, const WrittenNames& writte
       line.erase(0, kUtf8ByteOrderMark.size());
     findSourceCandidates(line, false, folders, &candidates);
   }
-  if (RunError error = lookAtSources(candidates, controlFileOf(*sources), jobs, &sources->matches,
-                                     &sources->files))
+  if (RunError error = lookAtSources(candidates, controlFileOf(*sources),
+                                     lookThreads(commandLine, jobs, candidates.size()),
+                                     &sources->matches, &sources->files))
     return error;
   // A list that opens but cannot be read (a folder, on POSIX) is no list:
   // going on would report an empty run as a success.
@@ -134,8 +144,9 @@ RunError findSources(const CommandLine& commandLine, int jobs, Sources* sources)
     else
       findSourceCandidates(argument, fixedBounds, folders, &candidates);
   }
-  if (RunError error = lookAtSources(candidates, controlFileOf(*sources), jobs, &sources->matches,
-                                     &sources->files))
+  if (RunError error = lookAtSources(candidates, controlFileOf(*sources),
+                                     lookThreads(commandLine, jobs, candidates.size()),
+                                     &sources->matches, &sources->files))
     return error;
   for (const SourceMatch& match : sources->matches)
     if (RunError error = written.refuseOver(match.identity)) return error;
