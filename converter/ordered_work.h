@@ -38,8 +38,8 @@ struct OrderedWorkLimits {
   size_t window = 1;
   // Without a cost every item counts 0 bytes. With one, the next item is
   // taken only while the bytes of the items taken and not consumed plus its
-  // own stay within `budget`, or when no item is taken and not consumed: an
-  // item above the budget runs alone.
+  // own stay within `budget`, or when those hold no bytes: an item above the
+  // budget runs alone (but for items of no bytes).
   ItemCost cost;
   uint64_t budget = UINT64_MAX;
 };

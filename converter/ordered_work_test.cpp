@@ -101,8 +101,10 @@ class Probe {
       // The scheduler counts an item from its take, this from its decode:
       // what this sees alive the scheduler counted too.
       const uint64_t cost = costOf(item);
-      overBudget = bytes_ != 0 && bytes_ + cost > budget;
+      // Beyond the budget only an item alone, beside items of no bytes.
       bytes_ += cost;
+      if (cost != 0) ++costly_;
+      overBudget = bytes_ > budget && costly_ > 1;
       mostBytes = std::max(mostBytes, bytes_);
     }
     if (overBudget) fault("item " + std::to_string(item) + " over the budget");
@@ -127,6 +129,7 @@ class Probe {
     {
       std::lock_guard<std::mutex> hold(faultLock_);
       bytes_ -= costOf(item);
+      if (costOf(item) != 0) --costly_;
     }
     return failConsume.count(item) == 0;
   }
@@ -140,6 +143,7 @@ class Probe {
   std::atomic<size_t> alive_{0};
   std::mutex faultLock_;
   uint64_t bytes_ = 0;  // of the items between their decode and their consume
+  size_t costly_ = 0;   // those of them that cost bytes
   std::set<std::thread::id> decoders_;
 };
 
