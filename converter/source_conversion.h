@@ -77,8 +77,9 @@ constexpr uint64_t kDecodeBudgetBytes = uint64_t{64} << 20;
 
 // A reader's or a waiting unit's buffers above this are given back once its
 // unit is done, so that the memory follows the units in flight, not the
-// largest unit each thread ever read.
-constexpr size_t kKeptBufferBytes = size_t{4} << 20;
+// largest unit each thread and slot ever held: a DEM5A member's text and
+// grid are kept for the next member, a DEM10B or DEM1A member's are not.
+constexpr size_t kKeptBufferBytes = size_t{1} << 20;
 
 // The threads a run's work justifies: about the square root of its bytes in
 // steps of 8 MiB (round(sqrt(work / 8 MiB)), at least 1), where a .mem or
