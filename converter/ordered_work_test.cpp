@@ -325,14 +325,16 @@ TEST(OrderedWork, TheCallerDecodesWhileItWaits) {
   size_t decodedByCallerMeanwhile = 0;
   const OrderedWorkEnd end = runOrderedWork(
       8, 2, 4,
-      [&](size_t, int) {
+      [&](size_t item, int) {
         std::unique_lock<std::mutex> hold(lock);
         if (std::this_thread::get_id() == caller) {
           if (workerStuck) ++decodedByCallerMeanwhile;
           callerDecoded.notify_all();
-        } else if (!workerStuck) {
+        } else if (!workerWasStuck && item + 3 < 8) {
           // The window leaves the caller three other items; a run whose
-          // caller only waited would end the wait at the timeout.
+          // caller only waited would end the wait at the timeout. (A worker
+          // started late, its first item among the last three, has fewer
+          // after it.)
           workerStuck = workerWasStuck = true;
           callerDecoded.wait_for(hold, std::chrono::seconds(20),
                                  [&] { return decodedByCallerMeanwhile >= 3; });
@@ -342,7 +344,8 @@ TEST(OrderedWork, TheCallerDecodesWhileItWaits) {
       },
       [](size_t) { return true; });
   EXPECT_EQ(end.consumed, 8u);
-  // (The worker may have started only after the caller did everything.)
+  // (The worker may have started only after the caller did nearly
+  // everything.)
   if (workerWasStuck) {
     EXPECT_GE(decodedByCallerMeanwhile, 3u);
   }
