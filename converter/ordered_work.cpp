@@ -39,8 +39,10 @@ class SharedWork {
         caller_(static_cast<int>(decoders - 1)),
         decode_(decode),
         states_(count, ItemState::kWaiting),
-        costs_(limits.cost ? count : 0) {
+        costs_(limits.cost ? count : 0),
+        kept_(limits.cost && limits.kept ? count : 0) {
     for (size_t i = 0; i < costs_.size(); ++i) costs_[i] = limits.cost(i);
+    for (size_t i = 0; i < kept_.size(); ++i) kept_[i] = std::min(limits.kept(i), costs_[i]);
     started_.reserve(decoders - 1);
   }
 
@@ -134,6 +136,12 @@ class SharedWork {
     const bool decoded = decode_(item, worker);
     hold.lock();
     if (worker == caller_) callerDecoding_ = false;
+    // What the decode let go of leaves room for the next item.
+    if (!kept_.empty() && kept_[item] < costs_[item]) {
+      inFlight_ -= costs_[item] - kept_[item];
+      costs_[item] = kept_[item];
+      roomOrStop_.notify_all();
+    }
     states_[item] = decoded ? ItemState::kDecoded : ItemState::kFailed;
     // Items are taken in list order, so every item before a failed one is
     // taken already; none after it is needed.
@@ -152,7 +160,8 @@ class SharedWork {
   std::condition_variable roomOrStop_;  // for the workers
   std::condition_variable decodedOne_;  // for the consumer
   std::vector<ItemState> states_;
-  std::vector<uint64_t> costs_;  // empty when every item costs nothing
+  std::vector<uint64_t> costs_;  // what each holds now; empty when every item costs nothing
+  std::vector<uint64_t> kept_;   // what each holds once decoded; empty: its whole cost
   std::vector<std::thread> started_;
   size_t free_ = 0;  // started workers not decoding, about to take the next item
   bool callerDecoding_ = false;

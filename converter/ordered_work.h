@@ -41,6 +41,10 @@ struct OrderedWorkLimits {
   // own stay within `budget`, or when those hold no bytes: an item above the
   // budget runs alone (but for items of no bytes).
   ItemCost cost;
+  // The bytes of its cost an item still holds once decoded, until it is
+  // consumed (its grid, without the text it was read from); without it, its
+  // whole cost. At most its cost.
+  ItemCost kept;
   uint64_t budget = UINT64_MAX;
 };
 

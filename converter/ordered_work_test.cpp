@@ -40,6 +40,7 @@ class Probe {
   unsigned maxDelayMicroseconds = 0;         // a random pause in each decode and consume
   unsigned seed = 1;
   std::vector<uint64_t> costs;  // none: every item costs nothing
+  std::vector<uint64_t> kept;   // of its cost, what an item holds once decoded; none: all
   uint64_t budget = UINT64_MAX;
 
   OrderedWorkEnd run() {
@@ -47,6 +48,7 @@ class Probe {
     limits.threads = threads_;
     limits.window = window_;
     if (!costs.empty()) limits.cost = [this](size_t item) { return costs[item]; };
+    if (!kept.empty()) limits.kept = [this](size_t item) { return kept[item]; };
     limits.budget = budget;
     return runOrderedWork(
         decodes_.size(), limits, [this](size_t item, int worker) { return decode(item, worker); },
@@ -73,6 +75,9 @@ class Probe {
   static constexpr size_t kFree = ~size_t{0};
 
   uint64_t costOf(size_t item) const { return costs.empty() ? 0 : costs[item]; }
+  uint64_t keptOf(size_t item) const {
+    return kept.empty() ? costOf(item) : std::min(kept[item], costOf(item));
+  }
 
   void pause(size_t item) {
     if (maxDelayMicroseconds == 0) return;
@@ -112,6 +117,11 @@ class Probe {
     if (!slots_[item % window_].compare_exchange_strong(expected, item))
       fault("slot of " + std::to_string(item) + " held by " + std::to_string(expected));
     pause(item);
+    {
+      std::lock_guard<std::mutex> hold(faultLock_);
+      bytes_ -= costOf(item) - keptOf(item);
+      if (costOf(item) != 0 && keptOf(item) == 0) --costly_;
+    }
     busy_[static_cast<size_t>(worker)] = false;
     return failDecode.count(item) == 0;
   }
@@ -128,8 +138,8 @@ class Probe {
     --alive_;
     {
       std::lock_guard<std::mutex> hold(faultLock_);
-      bytes_ -= costOf(item);
-      if (costOf(item) != 0) --costly_;
+      bytes_ -= keptOf(item);
+      if (keptOf(item) != 0) --costly_;
     }
     return failConsume.count(item) == 0;
   }
@@ -184,16 +194,20 @@ TEST(OrderedWork, ItemsWaitForTheBudgetAndThreadsForTheItems) {
   struct Case {
     const char* what;
     std::vector<uint64_t> costs;  // repeated over the items
+    std::vector<uint64_t> kept;   // the same, once decoded; none: all of the cost
     uint64_t budget;
     size_t mostThreads;
   };
   const Case cases[] = {
-      {"each item the whole budget", {100}, 100, 1},
-      {"each item above the budget", {250}, 100, 1},
-      {"two fit", {10}, 25, 2},
-      {"three fit", {10}, 30, 3},
-      {"a large item among small ones", {5, 5, 90, 5, 5, 5}, 20, 4},
-      {"free items beside a full budget", {0, 40, 0, 0}, 40, 8},
+      {"each item the whole budget", {100}, {}, 100, 1},
+      {"each item above the budget", {250}, {}, 100, 1},
+      {"two fit", {10}, {}, 25, 2},
+      {"three fit", {10}, {}, 30, 3},
+      {"a large item among small ones", {5, 5, 90, 5, 5, 5}, {}, 20, 4},
+      {"free items beside a full budget", {0, 40, 0, 0}, {}, 40, 8},
+      {"two decode, a tenth of each kept", {100}, {10}, 250, 2},
+      {"one decodes, the others keep nothing", {100}, {0}, 100, 1},
+      {"what is kept fills the budget", {30, 30}, {30, 0}, 100, 3},
   };
   for (const Case& c : cases) {
     for (unsigned seed = 1; seed <= 3; ++seed) {
@@ -201,6 +215,8 @@ TEST(OrderedWork, ItemsWaitForTheBudgetAndThreadsForTheItems) {
       const size_t count = 60;
       Probe probe(count, 8, 10);
       for (size_t i = 0; i < count; ++i) probe.costs.push_back(c.costs[i % c.costs.size()]);
+      for (size_t i = 0; !c.kept.empty() && i < count; ++i)
+        probe.kept.push_back(c.kept[i % c.kept.size()]);
       probe.budget = c.budget;
       probe.maxDelayMicroseconds = 200;
       probe.seed = seed;
@@ -363,6 +379,8 @@ TEST(OrderedWork, StressWithRandomPausesAndFailures) {
     // Half the rounds with bytes: costs up to 40 against a budget of 0 to 99.
     if (round % 2 == 1) {
       for (size_t i = 0; i < count; ++i) probe.costs.push_back(random() % 41);
+      if (round % 4 == 3)
+        for (size_t i = 0; i < count; ++i) probe.kept.push_back(random() % 41);
       probe.budget = random() % 100;
     }
     size_t firstFailure = count;

@@ -165,6 +165,7 @@ class Conversion {
     limits.threads = threads;
     limits.window = window;
     limits.cost = [&](size_t unit) { return costOf(units_[unit]); };
+    limits.kept = [&](size_t unit) { return keptOf(units_[unit]); };
     limits.budget = run_.decodeBudget;
     const OrderedWorkEnd end = runOrderedWork(
         units_.size(), limits, [&](size_t unit, int worker) { return decode(unit, worker); },
@@ -183,6 +184,17 @@ class Conversion {
     const SourceMatch& match = matches_[unit.match];
     if (!isZipMember(unit)) return match.length;
     return unit.piece < match.head.pieces.size() ? match.head.pieces[unit.piece].memberBytes : 0;
+  }
+  // What the unit holds from its decode to its turn: its grid, 3 bytes a
+  // cell of the grid its look saw (2 of height, 1 of kind or the bit sets),
+  // a .mem grid's 2 bytes a sample.
+  uint64_t keptOf(const DecodeUnit& unit) const {
+    if (unit.kind == UnitKind::kMem) return uint64_t{kGridSize} * kGridSize * sizeof(int16_t);
+    const std::vector<DemPiece>& pieces = matches_[unit.match].head.pieces;
+    const size_t piece = unit.kind == UnitKind::kGmlFile ? 0 : unit.piece;
+    if (piece >= pieces.size()) return costOf(unit);
+    return uint64_t{3} * static_cast<uint64_t>(pieces[piece].columns) *
+           static_cast<uint64_t>(pieces[piece].rows);
   }
   bool isZipMember(const DecodeUnit& unit) const {
     return unit.kind == UnitKind::kZipMember ||

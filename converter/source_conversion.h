@@ -70,8 +70,9 @@ class LookedAtSources : public SourceFiles {
 
 // The bytes the units read and decoded and not yet written may hold at once,
 // whatever the threads: a unit costs what reading it whole holds (a zip
-// member's packed and inflated bytes, a file's length), and the next unit is
-// taken only while its cost fits beside theirs; a unit larger than this is
+// member's packed and inflated bytes, a file's length) while it is decoded,
+// and its grid once decoded, until it is written; the next unit is taken
+// only while its cost fits beside theirs, and a unit larger than this is
 // read alone. The tile being made comes on top.
 constexpr uint64_t kDecodeBudgetBytes = uint64_t{64} << 20;
 
