@@ -14,18 +14,21 @@ from pathlib import Path
 
 MEM_SETS = ["hills", "polders", "polders-positive"]
 GSI_SETS = ["gsi", "geotiff"]
+JOB_SETS = ["jobs"]
 
 
 def bench_arguments():
-    """bench/run's options, which both benchmarks read: --sets names the .mem
-    data sets, "gsi" for the GSI files and "geotiff" for the cost of -geotiff
-    on them (all of them by default)."""
+    """bench/run's options, which every benchmark reads: --sets names the .mem
+    data sets, "gsi" for the GSI files, "geotiff" for the cost of -geotiff
+    on them and "jobs" for the table of -j (all of them by default)."""
     parser = argparse.ArgumentParser()
     parser.add_argument("build", type=Path)
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--without-gdal", action="store_true", help="for quick comparisons")
-    parser.add_argument("--sets", nargs="+", choices=MEM_SETS + GSI_SETS,
-                        default=MEM_SETS + GSI_SETS)
+    parser.add_argument("--sets", nargs="+", choices=MEM_SETS + GSI_SETS + JOB_SETS,
+                        default=MEM_SETS + GSI_SETS + JOB_SETS)
+    parser.add_argument("--rows", nargs="+", choices=["mem", "gml", "zips", "5m", "1m"],
+                        help="the rows of the -j table (jobs_table.py); all by default")
     parser.add_argument("--instructions", action="store_true",
                         help="count instructions under callgrind too")
     return parser.parse_args()

@@ -1,9 +1,9 @@
 #include "cog_writer.h"
 
-#include <thread>
 #include <utility>
 
 #include "cog_block.h"
+#include "work/ordered_work.h"
 
 CloudOptimizedGeoTiff::CloudOptimizedGeoTiff(SampleGrid full, const GeoReference& where)
     : where_(where), layout_(cogLayoutFor(full.columns, full.rows)) {
@@ -29,37 +29,31 @@ bool writeCloudOptimizedGeoTiff(const CloudOptimizedGeoTiff& tiff, const BlockCo
                                 int threads, CogSink* sink) {
   const size_t blockCount = tiff.layout().blocks.size();
   const size_t workers = static_cast<size_t>(threads < 1 ? 1 : threads);
-  // Each worker compresses a few blocks of a batch; the batch is written in
-  // order before the next one starts.
-  const size_t batch = 4 * workers;
-  std::vector<std::vector<uint8_t>> compressed(batch);
+  // A few compressed blocks a thread wait for their turn, so that the
+  // threads keep compressing while the calling thread writes.
+  OrderedWorkLimits limits;
+  limits.threads = static_cast<int>(workers);
+  limits.window = workers == 1 ? 1 : 4 * workers;
+  std::vector<std::vector<uint8_t>> compressed(limits.window);
   std::vector<std::vector<uint8_t>> scratch(workers);
-  std::vector<char> failed(workers);
   std::vector<uint32_t> sizes;
   sizes.reserve(blockCount);
   uint64_t at = tiff.layout().headerSize;
-  for (size_t first = 0; first < blockCount; first += batch) {
-    const size_t count = std::min(batch, blockCount - first);
-    auto work = [&](size_t worker) {
-      for (size_t i = worker; i < count; i += workers)
-        if (!tiff.compressBlock(first + i, compress, static_cast<int>(worker), &scratch[worker],
-                                &compressed[i]))
-          failed[worker] = 1;
-    };
-    std::vector<std::thread> helpers;
-    for (size_t w = 1; w < workers && w < count; ++w) helpers.emplace_back(work, w);
-    work(0);
-    for (std::thread& helper : helpers) helper.join();
-    for (char f : failed)
-      if (f) return false;
-    for (size_t i = 0; i < count; ++i) {
-      const std::vector<uint8_t>& block = compressed[i];
-      if (at + block.size() > UINT32_MAX) return false;
-      if (!sink->writeAt(at, block.data(), block.size())) return false;
-      at += block.size();
-      sizes.push_back(static_cast<uint32_t>(block.size()));
-    }
-  }
+  const OrderedWorkEnd end = runOrderedWork(
+      blockCount, limits,
+      [&](size_t k, int worker) {
+        return tiff.compressBlock(k, compress, worker, &scratch[static_cast<size_t>(worker)],
+                                  &compressed[k % limits.window]);
+      },
+      [&](size_t k) {
+        const std::vector<uint8_t>& block = compressed[k % limits.window];
+        if (at + block.size() > UINT32_MAX) return false;
+        if (!sink->writeAt(at, block.data(), block.size())) return false;
+        at += block.size();
+        sizes.push_back(static_cast<uint32_t>(block.size()));
+        return true;
+      });
+  if (end.consumed != blockCount) return false;
   const std::vector<uint8_t> header = tiff.header(sizes);
   return !header.empty() && sink->writeAt(0, header.data(), header.size());
 }

@@ -45,10 +45,13 @@ class CloudOptimizedGeoTiff {
   CogLayout layout_;
 };
 
-// Writes the whole file, `threads` (1 or more, at most the compressor's
-// workers) blocks compressed at a time side by side: a few blocks per thread are held at once,
-// never the whole file. False when the compressor or the sink fails, or the file would pass 4 GiB;
-// the sink then holds a part of the file.
+// Writes the whole file, up to `threads` (1 or more, at most the compressor's
+// workers) blocks compressed at a time side by side through ordered_work,
+// the blocks written in the file's order on the calling thread: a few
+// blocks per thread are held at once, never the whole file. Threads the
+// system refuses mean fewer threads, the same file. False when the
+// compressor or the sink fails, or the file would pass 4 GiB; the sink then
+// holds a part of the file.
 bool writeCloudOptimizedGeoTiff(const CloudOptimizedGeoTiff& tiff, const BlockCompressor& compress,
                                 int threads, CogSink* sink);
 

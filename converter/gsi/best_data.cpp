@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "work/ordered_work.h"
+
 bool comesBefore(const PieceRank& a, const PieceRank& b) {
   if (a.cellsPerMesh != b.cellsPerMesh) return a.cellsPerMesh > b.cellsPerMesh;
   if (a.surveyDate != b.surveyDate) return a.surveyDate > b.surveyDate;
@@ -35,6 +37,13 @@ int pieceCellOf(int cell, int merged, int perMesh) {
                           (2 * static_cast<int64_t>(merged)));
 }
 
+// Fewer cells than this are not worth a thread's hand-over.
+constexpr size_t kCellsPerPart = size_t{1} << 18;
+
+size_t rowsPerPart(int width) {
+  return std::max<size_t>(1, kCellsPerPart / static_cast<size_t>(std::max(width, 1)));
+}
+
 }  // namespace
 
 void MergedGrid::lay(const PiecePlace& place, int columns, int rows, int first, int count,
@@ -48,31 +57,49 @@ void MergedGrid::lay(const PiecePlace& place, int columns, int rows, int first, 
     firstColumn = std::min(firstColumn, c);
     endColumn = c + 1;
   }
+  // The merged rows over the piece's rows lie in one run.
+  int firstRow = rows_, endRow = 0;
   for (int r = 0; r < rows_; ++r) {
     const int row = pieceCellOf(r, rows_, place.rowsPerMesh) - place.row0;
     if (row < 0 || row >= rows) continue;
-    // The tuple of the piece's cell (row, column) is number
-    // row x columns + column - first; cells outside 0 .. count - 1 have none.
-    const int64_t base = static_cast<int64_t>(row) * columns - first;
-    const size_t merged = static_cast<size_t>(r) * static_cast<size_t>(columns_);
-    int16_t* h = heights_.data() + merged;
-    uint8_t* s = states_.data() + merged;
-    for (int c = firstColumn; c < endColumn; ++c) {
-      const int column = pieceColumn_[static_cast<size_t>(c)];
-      if (column < 0 || s[c] == kMergeValue || s[c] == kMergeSea) continue;
-      const int64_t tuple = base + column;
-      if (tuple < 0 || tuple >= count) continue;
-      s[c] = layTuple(s[c], kinds ? kinds[tuple] : uint8_t{kCellValue}, heights[tuple], &h[c]);
-    }
+    firstRow = std::min(firstRow, r);
+    endRow = r + 1;
   }
+  if (firstColumn >= endColumn || firstRow >= endRow) return;
+  // Each merged row is laid from the piece alone, so rows may be laid side
+  // by side.
+  auto layRows = [&](size_t from, size_t to) {
+    for (int r = static_cast<int>(from); r < static_cast<int>(to); ++r) {
+      const int row = pieceCellOf(r, rows_, place.rowsPerMesh) - place.row0;
+      // The tuple of the piece's cell (row, column) is number
+      // row x columns + column - first; cells outside 0 .. count - 1 have
+      // none.
+      const int64_t base = static_cast<int64_t>(row) * columns - first;
+      const size_t merged = static_cast<size_t>(r) * static_cast<size_t>(columns_);
+      int16_t* h = heights_.data() + merged;
+      uint8_t* s = states_.data() + merged;
+      for (int c = firstColumn; c < endColumn; ++c) {
+        const int column = pieceColumn_[static_cast<size_t>(c)];
+        if (column < 0 || s[c] == kMergeValue || s[c] == kMergeSea) continue;
+        const int64_t tuple = base + column;
+        if (tuple < 0 || tuple >= count) continue;
+        s[c] = layTuple(s[c], kinds ? kinds[tuple] : uint8_t{kCellValue}, heights[tuple], &h[c]);
+      }
+    }
+  };
+  splitSideBySide(static_cast<size_t>(firstRow), static_cast<size_t>(endRow),
+                  rowsPerPart(endColumn - firstColumn), threads_, layRows);
 }
 
 void MergedGrid::finish(DemTile* tile) {
-  for (uint8_t& state : states_)
-    if (state == kMergeOpen) state = kMergeOpenAfterNoValue;
+  splitSideBySide(0, states_.size(), kCellsPerPart, threads_, [&](size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i)
+      if (states_[i] == kMergeOpen) states_[i] = kMergeOpenAfterNoValue;
+  });
   // The tile's former memory is given back before the grid moves in, and the
   // grid's own after: a 1 m group's grid is some 250 MB.
   *tile = DemTile();
+  tile->useThreads(threads_);
   const int cells = columns_ * rows_;
   tile->take(columns_, rows_, 0, cells, &heights_, states_.data());
   LargeVector<int16_t>().swap(heights_);

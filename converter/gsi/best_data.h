@@ -77,6 +77,10 @@ class MergedGrid {
   // grid is given back first.
   void reset(int columns, int rows);
 
+  // The threads lay and finish split a large grid over, by rows (1 by
+  // default): the grid and the tile are the same whatever the threads.
+  void useThreads(int threads) { threads_ = threads; }
+
   // Lays a piece in, which must come after every piece laid before it:
   // `count` tuples of a grid `columns` x `rows` wide and high, the first for
   // cell `first`, each a height in whole metres (0 without value) and a
@@ -96,6 +100,7 @@ class MergedGrid {
 
  private:
   int columns_ = 0, rows_ = 0;
+  int threads_ = 1;
   LargeVector<int16_t> heights_;
   LargeVector<uint8_t> states_;
   std::vector<int> pieceColumn_;  // per merged column, the piece's column or -1

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -167,6 +169,74 @@ TEST(MergedGrid, InlandWaterIsFilledOverTheWholeMergedGrid) {
   DemTile tile;
   grid.finish(&tile);
   EXPECT_EQ(tile.heights(), (LargeVector<int16_t>(8, 42)));
+}
+
+// Pieces of three spacings over one mesh, in random order of rank, their
+// tuples of every kind with lakes among them, some starting late or ending
+// early: the merged grid and its finished tile are the same on any number of
+// threads.
+TEST(MergedGrid, TheSameGridOnAnyNumberOfThreads) {
+  struct Piece {
+    PiecePlace place;
+    int columns, rows, first, count;
+    std::vector<int16_t> heights;
+    std::vector<uint8_t> kinds;
+  };
+  std::mt19937 random(11);
+  std::vector<Piece> pieces;
+  // A 10 m piece over the mesh, 5 m pieces over some of its tenths, and
+  // 1 m pieces over a few, the finest first as the group orders them.
+  auto add = [&](int perMesh, int across, int s, int t) {
+    Piece p;
+    p.columns = perMesh * 3 / across;
+    p.rows = perMesh * 2 / across;
+    p.place = {perMesh * 3, perMesh * 2, (across - 1 - s) * p.rows, t * p.columns};
+    p.first = random() % 3 == 0 ? static_cast<int>(random() % 500) : 0;
+    const int cells = p.columns * p.rows - p.first;
+    p.count = random() % 3 == 0 ? cells - static_cast<int>(random() % 500) : cells;
+    for (int i = 0; i < p.count; ++i) {
+      const unsigned roll = random() % 100;
+      const uint8_t kind = roll < 80   ? kCellValue
+                           : roll < 90 ? kCellInlandNoValue
+                           : roll < 95 ? kCellSeaNoValue
+                                       : kCellNoValue;
+      p.kinds.push_back(kind);
+      p.heights.push_back(kind == kCellValue ? static_cast<int16_t>(random() % 3000) : 0);
+    }
+    pieces.push_back(std::move(p));
+  };
+  for (int i = 0; i < 3; ++i) add(1000, 10, static_cast<int>(random() % 10), i * 3);
+  for (int i = 0; i < 5; ++i) add(200, 10, static_cast<int>(random() % 10), i * 2);
+  add(100, 1, 0, 0);
+  DemTile one;
+  LargeVector<int16_t> oneHeights;
+  std::vector<uint8_t> oneStates;
+  for (int threads : {1, 4, 9}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    MergedGrid grid;
+    grid.useThreads(threads);
+    grid.reset(3000, 2000);
+    for (const Piece& p : pieces)
+      grid.lay(p.place, p.columns, p.rows, p.first, p.count, p.heights.data(), p.kinds.data());
+    DemTile tile;
+    const std::vector<uint8_t> states(grid.states().begin(), grid.states().end());
+    const LargeVector<int16_t> heights = grid.heights();
+    grid.finish(&tile);
+    if (threads == 1) {
+      one = tile;
+      oneHeights = heights;
+      oneStates = states;
+      EXPECT_GT(std::count(states.begin(), states.end(), uint8_t{kMergeValue}), 1000000);
+      EXPECT_GT(std::count(states.begin(), states.end(), uint8_t{kMergeOpenAfterInland}), 10000);
+      continue;
+    }
+    EXPECT_TRUE(heights == oneHeights);
+    EXPECT_TRUE(states == oneStates);
+    EXPECT_TRUE(tile.heights() == one.heights());
+    bool sameValues = true;
+    for (int i = 0; i < 3000 * 2000; ++i) sameValues &= hasValue(tile, i) == hasValue(one, i);
+    EXPECT_TRUE(sameValues);
+  }
 }
 
 }  // namespace

@@ -94,7 +94,8 @@ bool readZipHead(DemPieceReader& reader, std::FILE* file, const std::string& pat
     if (!isDemMemberName(entry.name)) continue;
     if (!reader.readMember(archive, entry, DemReadMode::kHead, path, fault)) return false;
     if (!rules.admit(reader.dem(), &reason)) return invalidZip(path, reason, fault);
-    const DemPiece piece = pieceOf(reader.dem(), static_cast<int>(i));
+    DemPiece piece = pieceOf(reader.dem(), static_cast<int>(i));
+    piece.memberBytes = entry.compressedSize + entry.uncompressedSize;
     if (head->pieces.empty()) head->secondaryMesh = piece.meshCode.substr(0, kSecondaryMeshDigits);
     head->pieces.push_back(piece);
   }

@@ -23,6 +23,9 @@ struct DemPiece {
   std::string spacing;
   std::string surveyDate;
   int columns = 0, rows = 0;
+  // A zip member's packed and inflated sizes together, what reading it whole
+  // holds; 0 for a GML file, whose file's length tells.
+  uint64_t memberBytes = 0;
 };
 
 struct DemSourceHead {

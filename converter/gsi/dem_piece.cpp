@@ -54,3 +54,8 @@ bool DemPieceReader::readMember(const ZipArchive& archive, const ZipEntry& entry
     return invalidDem(memberPath, gridOffMesh(dem_.spacing), fault);
   return true;
 }
+
+void DemPieceReader::giveBackBuffersOver(size_t bytes) {
+  member_.giveBackBuffersOver(bytes);
+  if (dem_.heights.capacity() * sizeof(int16_t) + dem_.kinds.capacity() > bytes) dem_ = GmlDem();
+}

@@ -39,6 +39,10 @@ class DemPieceReader {
   GmlDem& dem() { return dem_; }
   const std::string& mapName() const { return mapName_; }
 
+  // Gives back the memory of a member read whole and of the piece where
+  // either takes more than `bytes`, between reads.
+  void giveBackBuffersOver(size_t bytes);
+
  private:
   bool read(ByteSource& bytes, DemReadMode mode, std::string* reason);
 

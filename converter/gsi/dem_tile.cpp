@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "work/ordered_work.h"
+
 namespace {
 
 int lowestBit(uint64_t bits) {
@@ -14,6 +16,11 @@ int lowestBit(uint64_t bits) {
   return bit;
 #endif
 }
+
+// Fewer than this are not worth a thread's hand-over: words of the bit
+// sets (64 cells each), cells filled in a round.
+constexpr size_t kWordsPerPart = 4096;
+constexpr size_t kFilledPerPart = 8192;
 
 }  // namespace
 
@@ -55,8 +62,15 @@ void DemTile::take(int columns, int rows, int first, int count, LargeVector<int1
   std::fill(h + first + count, h + cells, int16_t{0});
   noValue_.assign(words, ~uint64_t{0});
   inlandWater_.assign(words, 0);
-  clearRange(noValue_, first, first + count);
-  markKinds(first, count, kinds);
+  // Runs of whole words, so that no two parts write one word.
+  const size_t end = static_cast<size_t>(first) + static_cast<size_t>(count);
+  splitSideBySide(static_cast<size_t>(first) / 64, (end + 63) / 64, kWordsPerPart, threads_,
+                  [&](size_t fromWord, size_t toWord) {
+                    const int from = static_cast<int>(std::max(fromWord * 64, size_t(first)));
+                    const int to = static_cast<int>(std::min(toWord * 64, end));
+                    clearRange(noValue_, from, to);
+                    markKinds(from, to - from, kinds ? kinds + (from - first) : nullptr);
+                  });
 }
 
 void DemTile::markKinds(int cell, int count, const uint8_t* kinds) {
@@ -93,29 +107,71 @@ bool DemTile::takeNeighbourValue(int cell) {
   return true;
 }
 
-void DemTile::fillInlandWater() {
-  filled_.clear();
-  // The first round looks at every waiting cell; each later one only at the
-  // neighbours of the cells the round before filled.
-  for (size_t word = 0; word < inlandWater_.size(); ++word) {
-    for (uint64_t bits = inlandWater_[word]; bits != 0; bits &= bits - 1) {
-      const int cell = static_cast<int>(word * 64) + lowestBit(bits);
-      if (takeNeighbourValue(cell)) filled_.push_back(static_cast<uint32_t>(cell));
+void DemTile::fillRoundPart(const std::vector<uint32_t>& filled, size_t begin, size_t end,
+                            std::vector<uint32_t>* next) {
+  next->clear();
+  if (begin >= end) return;
+  // The first round: every waiting cell of the part.
+  if (filled.empty()) {
+    for (size_t word = begin / 64; word < (end + 63) / 64; ++word) {
+      for (uint64_t bits = inlandWater_[word]; bits != 0; bits &= bits - 1) {
+        const int cell = static_cast<int>(word * 64) + lowestBit(bits);
+        if (takeNeighbourValue(cell)) next->push_back(static_cast<uint32_t>(cell));
+      }
     }
+    return;
   }
-  while (!filled_.empty()) {
-    for (uint32_t cell : filled_) clear(noValue_, static_cast<int>(cell));
-    nextFilled_.clear();
-    for (uint32_t filled : filled_) {
-      const int cell = static_cast<int>(filled);
-      const int row = cell / columns_, column = cell % columns_;
-      const int neighbours[4] = {row > 0 ? cell - columns_ : -1, column > 0 ? cell - 1 : -1,
-                                 column + 1 < columns_ ? cell + 1 : -1,
-                                 row + 1 < rows_ ? cell + columns_ : -1};
-      for (int next : neighbours)
-        if (next >= 0 && takeNeighbourValue(next))
-          nextFilled_.push_back(static_cast<uint32_t>(next));
+  // A later one: the part's neighbours of the cells the round before
+  // filled, which lie within a row of the part.
+  const size_t row = static_cast<size_t>(columns_);
+  const auto from = std::lower_bound(filled.begin(), filled.end(), begin < row ? 0 : begin - row);
+  const auto to = std::upper_bound(from, filled.end(), end + row);
+  for (auto f = from; f != to; ++f) {
+    const int cell = static_cast<int>(*f);
+    const int r = cell / columns_, column = cell % columns_;
+    const int neighbours[4] = {r > 0 ? cell - columns_ : -1, column > 0 ? cell - 1 : -1,
+                               column + 1 < columns_ ? cell + 1 : -1,
+                               r + 1 < rows_ ? cell + columns_ : -1};
+    for (int n : neighbours)
+      if (n >= 0 && static_cast<size_t>(n) >= begin && static_cast<size_t>(n) < end &&
+          takeNeighbourValue(n))
+        next->push_back(static_cast<uint32_t>(n));
+  }
+  std::sort(next->begin(), next->end());
+}
+
+void DemTile::fillInlandWater() {
+  const size_t cells = static_cast<size_t>(columns_) * static_cast<size_t>(rows_);
+  const size_t words = (cells + 63) / 64;
+  filled_.clear();
+  // The parts of a round: runs of whole words (so that no two parts write
+  // one word of the bit sets), each with about as many cells to look at.
+  std::vector<size_t> bounds;
+  auto cutIntoParts = [&] {
+    bounds.assign(1, 0);
+    const size_t work = filled_.empty() ? words : filled_.size();
+    const size_t least = filled_.empty() ? kWordsPerPart : kFilledPerPart;
+    const size_t parts =
+        std::max<size_t>(1, std::min(static_cast<size_t>(std::max(threads_, 1)), work / least));
+    for (size_t i = 1; i < parts; ++i) {
+      const size_t at = work / parts * i + work % parts * i / parts;
+      const size_t word = filled_.empty() ? at : filled_[at] / 64;
+      if (word * 64 > bounds.back()) bounds.push_back(word * 64);
     }
-    filled_.swap(nextFilled_);
+    bounds.push_back(cells);
+    partFilled_.resize(std::max(partFilled_.size(), bounds.size() - 1));
+  };
+  for (bool first = true; first || !filled_.empty(); first = false) {
+    // The cells the round before filled have their values from this round
+    // on, before any cell of it looks.
+    for (uint32_t cell : filled_) clear(noValue_, static_cast<int>(cell));
+    cutIntoParts();
+    const size_t parts = bounds.size() - 1;
+    runSideBySide(parts, threads_, [&](size_t p) {
+      fillRoundPart(filled_, bounds[p], bounds[p + 1], &partFilled_[p]);
+    });
+    filled_.clear();
+    for (size_t p = 0; p < parts; ++p)
+      filled_.insert(filled_.end(), partFilled_[p].begin(), partFilled_[p].end());
   }
 }

@@ -42,7 +42,13 @@ class DemTile {
   // such cell with a 4-neighbour that had a value when the round began takes
   // the value of the first of them, in the order north, west, east, south.
   // Rounds go on until one changes nothing; cells none reaches stay 0.
+  // Since a round reads only the state at its start, its cells may be
+  // filled side by side, cut into runs of whole words of the bit sets.
   void fillInlandWater();
+
+  // The threads take and fillInlandWater split a large tile over (1 by
+  // default); the tile is the same whatever the threads.
+  void useThreads(int threads) { threads_ = threads; }
 
  private:
   friend struct DemTileTesting;  // dem_tile_testing.h
@@ -67,12 +73,20 @@ class DemTile {
   // neighbour has a value, takes it and leaves the waiting water.
   bool takeNeighbourValue(int cell);
 
+  // The waiting cells of part `part` of a round: those of the part's cells
+  // [begin, end) with a neighbour among `filled` (the round before's, in
+  // cell order) take a value and are listed, in cell order, in *next.
+  void fillRoundPart(const std::vector<uint32_t>& filled, size_t begin, size_t end,
+                     std::vector<uint32_t>* next);
+
   int columns_ = 0;
   int rows_ = 0;
+  int threads_ = 1;
   LargeVector<int16_t> heights_;
   std::vector<uint64_t> noValue_;      // a bit per cell
   std::vector<uint64_t> inlandWater_;  // inland water still waiting for a value
-  std::vector<uint32_t> filled_, nextFilled_;
+  std::vector<uint32_t> filled_;
+  std::vector<std::vector<uint32_t>> partFilled_;  // each part's cells of a round
 };
 
 #endif  // CONVERTER_GSI_DEM_TILE_H_

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,114 @@ TEST(DemTileTake, AsPlacedFromAnyStart) {
         placed.fillInlandWater();
         taken.fillInlandWater();
         EXPECT_EQ(taken.heights(), placed.heights()) << first << " " << count;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A random tile of `columns` x `rows`: lakes of inland water without value
+// (blobs of many sizes, some touching the edges, some with no shore at all),
+// cells without value and sea between heights.
+struct RandomTile {
+  LargeVector<int16_t> heights;
+  std::vector<uint8_t> kinds;
+};
+
+RandomTile randomTileWithLakes(int columns, int rows, unsigned seed) {
+  std::mt19937 random(seed);
+  const size_t cells = static_cast<size_t>(columns) * static_cast<size_t>(rows);
+  RandomTile t;
+  t.heights.resize(cells);
+  t.kinds.assign(cells, kCellValue);
+  for (size_t i = 0; i < cells; ++i) {
+    t.heights[i] = static_cast<int16_t>(random() % 4000) - 100;
+    const unsigned roll = random() % 100;
+    if (roll < 3) t.kinds[i] = kCellNoValue;
+    if (roll == 3) t.kinds[i] = kCellSeaNoValue;
+  }
+  const int lakes = 1 + static_cast<int>(cells / 2000);
+  for (int lake = 0; lake < lakes; ++lake) {
+    const int largest = std::min(120, std::min(columns, rows) / 4);
+    const int radius = 1 + static_cast<int>(random() % (lake % 10 == 0 ? largest : 12));
+    const int cr = static_cast<int>(random() % rows), cc = static_cast<int>(random() % columns);
+    for (int r = std::max(0, cr - radius); r < std::min(rows, cr + radius); ++r)
+      for (int c = std::max(0, cc - radius); c < std::min(columns, cc + radius); ++c)
+        if ((r - cr) * (r - cr) + (c - cc) * (c - cc) < radius * radius)
+          t.kinds[static_cast<size_t>(r) * columns + c] = kCellInlandNoValue;
+  }
+  for (size_t i = 0; i < cells; ++i)
+    if (t.kinds[i] != kCellValue) t.heights[i] = 0;
+  return t;
+}
+
+// The fill as it reads: round after round over the whole tile, each looking
+// only at the values the round began with.
+LargeVector<int16_t> filledRoundByRound(int columns, int rows, const RandomTile& t) {
+  LargeVector<int16_t> h = t.heights;
+  std::vector<bool> value(t.kinds.size()), waiting(t.kinds.size());
+  for (size_t i = 0; i < t.kinds.size(); ++i) {
+    value[i] = t.kinds[i] == kCellValue;
+    waiting[i] = t.kinds[i] == kCellInlandNoValue;
+  }
+  for (bool changed = true; changed;) {
+    changed = false;
+    std::vector<bool> before = value;
+    for (int r = 0; r < rows; ++r) {
+      for (int c = 0; c < columns; ++c) {
+        const int cell = r * columns + c;
+        if (!waiting[cell]) continue;
+        const int from = r > 0 && before[cell - columns]          ? cell - columns
+                         : c > 0 && before[cell - 1]              ? cell - 1
+                         : c + 1 < columns && before[cell + 1]    ? cell + 1
+                         : r + 1 < rows && before[cell + columns] ? cell + columns
+                                                                  : -1;
+        if (from < 0) continue;
+        h[cell] = h[from];
+        waiting[cell] = false;
+        value[cell] = changed = true;
+      }
+    }
+  }
+  return h;
+}
+
+TEST(FillInlandWater, TheSameTileOnAnyNumberOfThreads) {
+  // Large enough that the rounds are cut into parts: tiles of 0.8 and 2
+  // million cells, a small one the round-by-round reading checks too.
+  struct Shape {
+    int columns, rows;
+  };
+  const Shape shapes[] = {{37, 29}, {1125, 750}, {1000, 2001}};
+  unsigned seed = 1;
+  for (const Shape& shape : shapes) {
+    const RandomTile t = randomTileWithLakes(shape.columns, shape.rows, seed++);
+    const int cells = shape.columns * shape.rows;
+    LargeVector<int16_t> one;
+    std::vector<bool> oneValue;
+    for (int threads : {1, 3, 8}) {
+      SCOPED_TRACE(std::to_string(shape.columns) + " x " + std::to_string(shape.rows) + ", " +
+                   std::to_string(threads) + " threads");
+      DemTile tile;
+      tile.useThreads(threads);
+      LargeVector<int16_t> heights = t.heights;
+      tile.take(shape.columns, shape.rows, 0, cells, &heights, t.kinds.data());
+      tile.fillInlandWater();
+      std::vector<bool> value(static_cast<size_t>(cells));
+      for (int i = 0; i < cells; ++i) value[static_cast<size_t>(i)] = hasValue(tile, i);
+      if (threads == 1) {
+        one = tile.heights();
+        oneValue = value;
+        if (cells < 10000) {
+          EXPECT_EQ(one, filledRoundByRound(shape.columns, shape.rows, t));
+        }
+        EXPECT_NE(std::count(one.begin(), one.end(), int16_t{0}), cells);
+      } else {
+        EXPECT_TRUE(tile.heights() == one);
+        EXPECT_TRUE(value == oneValue);
       }
     }
   }

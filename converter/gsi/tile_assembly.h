@@ -109,6 +109,12 @@ class DemTileAssembly {
   void lay(GmlDem& dem);
   // The tile once every piece is laid: inland water filled.
   const DemSource& finish();
+  // Lays, fills and finishes each tile on up to `threads` threads, by rows
+  // (the same tile whatever the number).
+  void useThreads(int threads) {
+    merged_.useThreads(threads);
+    source_.tile.useThreads(threads);
+  }
 
  private:
   const TilePieces* pieces_ = nullptr;

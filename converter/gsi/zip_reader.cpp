@@ -64,6 +64,13 @@ class GrowingBuffer {
   GrowingBuffer& operator=(const GrowingBuffer&) = delete;
   ~GrowingBuffer() { release(); }
 
+  size_t capacity() const { return capacity_; }
+  void release() {
+    if (bytes_) releaseLarge(bytes_, capacity_);
+    bytes_ = nullptr;
+    capacity_ = 0;
+  }
+
   char* of(size_t size) {
     if (size > capacity_ || !bytes_) {
       release();
@@ -75,12 +82,6 @@ class GrowingBuffer {
   }
 
  private:
-  void release() {
-    if (bytes_) releaseLarge(bytes_, capacity_);
-    bytes_ = nullptr;
-    capacity_ = 0;
-  }
-
   char* bytes_ = nullptr;
   size_t capacity_ = 0;
 };
@@ -208,6 +209,15 @@ struct ZipMemberSource::State {
 ZipMemberSource::ZipMemberSource() : state_(new State) {}
 
 ZipMemberSource::~ZipMemberSource() = default;
+
+void ZipMemberSource::giveBackBuffersOver(size_t bytes) {
+  State& s = *state_;
+  if (s.member.capacity() > bytes) {
+    s.member.release();
+    s.bytes = nullptr;
+  }
+  if (s.packed.capacity() > bytes) s.packed.release();
+}
 
 bool ZipMemberSource::open(const ZipArchive& archive, const ZipEntry& entry, std::string* reason) {
   State& s = *state_;

@@ -56,6 +56,10 @@ class ZipMemberSource : public ByteSource {
   // CRC-32; otherwise false with the reason ("bad CRC", "bad size",
   // "bad deflate data", "truncated").
   bool finish(std::string* reason);
+  // Gives back the member's whole bytes (packed and inflated) where they
+  // take more than `bytes`, between members: the next member read whole
+  // asks for memory again.
+  void giveBackBuffersOver(size_t bytes);
 
  private:
   struct State;

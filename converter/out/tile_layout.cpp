@@ -1,6 +1,9 @@
 #include "tile_layout.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "work/ordered_work.h"
 
 namespace {
 
@@ -14,20 +17,25 @@ bool hostIsLittleEndian() {
 }  // namespace
 
 TileBytes layOutTile(const int16_t* heights, int columns, int rows, int thinout,
-                     std::vector<unsigned char>* buffer) {
+                     std::vector<unsigned char>* buffer, int threads) {
   const size_t perRow = static_cast<size_t>(columns / thinout);
   const size_t tileRows = static_cast<size_t>(rows / thinout);
   if (thinout == 1 && hostIsLittleEndian())
     return TileBytes{heights, perRow * tileRows * sizeof(int16_t)};
   buffer->resize(perRow * tileRows * 2);
-  unsigned char* out = buffer->data();
-  for (size_t i = 0; i < tileRows; ++i) {
-    const int16_t* row = heights + i * static_cast<size_t>(thinout) * static_cast<size_t>(columns);
-    for (size_t j = 0; j < perRow; ++j) {
-      const uint16_t sample = static_cast<uint16_t>(row[j * static_cast<size_t>(thinout)]);
-      *out++ = static_cast<unsigned char>(sample & 0xff);
-      *out++ = static_cast<unsigned char>(sample >> 8);
+  // Fewer samples than this are not worth a thread's hand-over.
+  const size_t rowsPerPart = std::max<size_t>(1, (size_t{1} << 16) / std::max<size_t>(perRow, 1));
+  splitSideBySide(0, tileRows, rowsPerPart, threads, [&](size_t from, size_t to) {
+    unsigned char* out = buffer->data() + from * perRow * 2;
+    for (size_t i = from; i < to; ++i) {
+      const int16_t* row =
+          heights + i * static_cast<size_t>(thinout) * static_cast<size_t>(columns);
+      for (size_t j = 0; j < perRow; ++j) {
+        const uint16_t sample = static_cast<uint16_t>(row[j * static_cast<size_t>(thinout)]);
+        *out++ = static_cast<unsigned char>(sample & 0xff);
+        *out++ = static_cast<unsigned char>(sample >> 8);
+      }
     }
-  }
+  });
   return TileBytes{buffer->data(), buffer->size()};
 }

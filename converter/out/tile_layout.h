@@ -18,8 +18,8 @@ struct TileBytes {
 // The tile of a grid of columns x rows heights, row after row from the
 // north-west, for a step from 1 to the smaller side. Unthinned on a
 // little-endian host the grid's own memory is the tile; otherwise the bytes
-// are laid out in *buffer.
+// are laid out in *buffer, a large tile's rows on up to `threads` threads.
 TileBytes layOutTile(const int16_t* heights, int columns, int rows, int thinout,
-                     std::vector<unsigned char>* buffer);
+                     std::vector<unsigned char>* buffer, int threads = 1);
 
 #endif  // CONVERTER_TILE_LAYOUT_H_

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace {
@@ -39,6 +40,25 @@ TEST(LayOutTile, RowsAndColumnsEveryStep) {
         ASSERT_EQ(sampleAt(bytes, static_cast<size_t>(i * c.perRow + j)),
                   grid[static_cast<size_t>(i * c.step * c.columns + j * c.step)])
             << c.columns << " " << c.step << " " << i << " " << j;
+  }
+}
+
+TEST(LayOutTile, TheSameBytesOnAnyNumberOfThreads) {
+  // A 1 m group's grid cut into rows for the threads at every step that
+  // leaves rows and columns over.
+  const int columns = 2250, rows = 1501;
+  std::mt19937 random(7);
+  std::vector<int16_t> grid(static_cast<size_t>(columns) * rows);
+  for (int16_t& h : grid) h = static_cast<int16_t>(random());
+  for (int step : {1, 2, 3, 7}) {
+    std::vector<unsigned char> oneBuffer;
+    const std::vector<unsigned char> one =
+        bytesOf(layOutTile(grid.data(), columns, rows, step, &oneBuffer, 1));
+    for (int threads : {2, 5, 16}) {
+      std::vector<unsigned char> buffer;
+      EXPECT_TRUE(bytesOf(layOutTile(grid.data(), columns, rows, step, &buffer, threads)) == one)
+          << step << " " << threads;
+    }
   }
 }
 

@@ -94,6 +94,18 @@ struct WrittenNames {
   }
 };
 
+// The open files and threads of a look at `candidates` sources: those of
+// the run, but by default one thread for every 64 of them, at most the
+// run's: a look opens a file and reads a few hundred bytes of it, less than a
+// thread's start and hand-overs cost.
+SourceFileBudget lookBudgetFor(const CommandLine& commandLine, SourceFileBudget budget,
+                               size_t candidates) {
+  if (commandLine.options.jobs <= 0)
+    budget.threads = static_cast<int>(
+        std::max<size_t>(1, std::min(static_cast<size_t>(budget.threads), candidates / 64)));
+  return budget;
+}
+
 RunError readFileList(const CommandLine& commandLine, const WrittenNames& written,
                       const SourceFileBudget& budget, SourceFolders& folders, Sources* sources) {
   const ConverterOptions& options = commandLine.options;
@@ -116,8 +128,9 @@ RunError readFileList(const CommandLine& commandLine, const WrittenNames& writte
       line.erase(0, kUtf8ByteOrderMark.size());
     findSourceCandidates(line, false, folders, &candidates);
   }
-  if (RunError error = lookAtSources(candidates, controlFileOf(*sources), budget, &sources->matches,
-                                     &sources->files))
+  if (RunError error = lookAtSources(candidates, controlFileOf(*sources),
+                                     lookBudgetFor(commandLine, budget, candidates.size()),
+                                     &sources->matches, &sources->files))
     return error;
   // A list that opens but cannot be read (a folder, on POSIX) is no list:
   // going on would report an empty run as a success.
@@ -141,8 +154,9 @@ RunError findSources(const CommandLine& commandLine, const SourceFileBudget& bud
     else
       findSourceCandidates(argument, fixedBounds, folders, &candidates);
   }
-  if (RunError error = lookAtSources(candidates, controlFileOf(*sources), budget, &sources->matches,
-                                     &sources->files))
+  if (RunError error = lookAtSources(candidates, controlFileOf(*sources),
+                                     lookBudgetFor(commandLine, budget, candidates.size()),
+                                     &sources->matches, &sources->files))
     return error;
   for (const SourceMatch& match : sources->matches)
     if (RunError error = written.refuseOver(match.identity)) return error;
@@ -233,6 +247,7 @@ RunError convert(const CommandLine& commandLine) {
   run.thinout = options.thinout;
   run.jobs = jobs;
   DestinationBounds bounds = commandLine.bounds;
+  run.threadsByWork = options.jobs <= 0;
   WrittenTiles written;
   written.recorded = options.hasPreview || options.hasGeoTiff;
   LookedAtSources files(sources.matches, sources.files);

@@ -1,6 +1,7 @@
 #include "source_conversion.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -12,14 +13,20 @@
 #include "mem/mem_extent.h"
 #include "mem/mem_reader.h"
 #include "mem/mem_stream.h"
-#include "ordered_work.h"
 #include "platform/console.h"
+#include "work/ordered_work.h"
 
 void widenBounds(DestinationBounds& bounds, const Edges& extent) {
   if (extent.south < bounds.south) bounds.south = extent.south;
   if (extent.north > bounds.north) bounds.north = extent.north;
   if (extent.west < bounds.west) bounds.west = extent.west;
   if (extent.east > bounds.east) bounds.east = extent.east;
+}
+
+int threadsForWork(uint64_t workBytes) {
+  const double steps = static_cast<double>(workBytes) / static_cast<double>(8 << 20);
+  const double threads = std::round(std::sqrt(steps));
+  return threads < 1 ? 1 : threads > 4096 ? 4096 : static_cast<int>(threads);
 }
 
 RunError writeTileFile(const std::string& tileName, TileBytes tile) {
@@ -115,16 +122,31 @@ class Conversion {
   }
 
   RunError run() {
-    const int threads = std::max(run_.jobs, 1);
+    int threads = std::max(run_.jobs, 1);
+    if (run_.threadsByWork) {
+      uint64_t work = 0;
+      for (const DecodeUnit& unit : units_)
+        work += isZipMember(unit) ? 2 * costOf(unit) : costOf(unit);
+      threads = std::min(threads, threadsForWork(work));
+    }
+    // A group's grid, a tile's fill and its bytes are split over the same
+    // number of threads, by rows.
+    threads_ = threads;
+    assembly_.useThreads(threads);
     // A unit for every thread and two more keep the threads busy while the
     // calling thread, one of them, writes; each slot holds one unit's grid,
-    // so the window, not the list, sets the run's memory.
+    // so the window and the budget, not the list, set the run's memory.
     const size_t window = threads == 1 ? 1 : static_cast<size_t>(threads) + 2;
     slots_.resize(window);
     for (int w = 0; w < threads; ++w) workers_.emplace_back(new WorkerReaders);
+    OrderedWorkLimits limits;
+    limits.threads = threads;
+    limits.window = window;
+    limits.cost = [&](size_t unit) { return costOf(units_[unit]); };
+    limits.kept = [&](size_t unit) { return keptOf(units_[unit]); };
+    limits.budget = run_.decodeBudget;
     const OrderedWorkEnd end = runOrderedWork(
-        units_.size(), threads, window,
-        [&](size_t unit, int worker) { return decode(unit, worker); },
+        units_.size(), limits, [&](size_t unit, int worker) { return decode(unit, worker); },
         [&](size_t unit) { return consume(unit); });
     if (end.consumeFailed) return error_;
     return RunError();
@@ -132,6 +154,28 @@ class Conversion {
 
  private:
   DecodedUnit& slotOf(size_t unit) { return slots_[unit % slots_.size()]; }
+
+  // What reading the unit whole holds, as its look saw it: a zip member's
+  // packed and inflated bytes, else its file's length. Its grid, kept until
+  // its turn, is smaller.
+  uint64_t costOf(const DecodeUnit& unit) const {
+    const SourceMatch& match = matches_[unit.match];
+    if (!isZipMember(unit)) return match.length;
+    return unit.piece < match.head.pieces.size() ? match.head.pieces[unit.piece].memberBytes : 0;
+  }
+  // What the unit holds from its decode to its turn: its grid, 3 bytes a
+  // cell of the grid its look saw (2 of height, 1 of kind or the bit sets),
+  // a .mem grid's 2 bytes a sample.
+  uint64_t keptOf(const DecodeUnit& unit) const {
+    if (unit.kind == UnitKind::kMem) return uint64_t{kGridSize} * kGridSize * sizeof(int16_t);
+    const std::vector<DemPiece>& pieces = matches_[unit.match].head.pieces;
+    if (unit.piece >= pieces.size()) return costOf(unit);
+    return uint64_t{3} * static_cast<uint64_t>(pieces[unit.piece].columns) *
+           static_cast<uint64_t>(pieces[unit.piece].rows);
+  }
+  bool isZipMember(const DecodeUnit& unit) const {
+    return unit.kind == UnitKind::kGsiPiece && matches_[unit.match].kind == SourceKind::kZip;
+  }
 
   // The match's file, opened by the first unit that asks; a zip's directory
   // read with it. A null file when it cannot be opened.
@@ -151,18 +195,19 @@ class Conversion {
   // out is the unit's failure too, named by its source, whichever thread
   // found it.
   bool decode(size_t u, int worker) {
+    WorkerReaders& readers = *workers_[static_cast<size_t>(worker)];
     try {
-      decodeUnit(u, worker);
+      decodeUnit(u, readers);
     } catch (const std::bad_alloc&) {
       slotOf(u).error = RunError::naming(msg::kNotEnoughMemory, matches_[units_[u].match].path);
     }
+    readers.dem.giveBackBuffersOver(kKeptBufferBytes);
     return true;
   }
 
-  void decodeUnit(size_t u, int worker) {
+  void decodeUnit(size_t u, WorkerReaders& readers) {
     const DecodeUnit& unit = units_[u];
     DecodedUnit& slot = slotOf(u);
-    WorkerReaders& readers = *workers_[static_cast<size_t>(worker)];
     slot.error = RunError();
     const SourceMatch& match = matches_[unit.match];
     SharedSource& source = open(unit.match);
@@ -227,8 +272,22 @@ class Conversion {
     } catch (const std::bad_alloc&) {
       error_ = RunError::naming(msg::kNotEnoughMemory, matches_[unit.match].path);
     }
+    giveBackLargeGrids(slot);
     if (lastUnit_[unit.match] == u) files_.close(unit.match);
     return !error_;
+  }
+
+  // The slot's piece or tile, once written, above the size kept for the
+  // next unit of the slot.
+  static void giveBackLargeGrids(DecodedUnit& slot) {
+    DecodedPiece& piece = slot.piece;
+    if (piece.dem.heights.capacity() * sizeof(int16_t) + piece.dem.kinds.capacity() >
+        kKeptBufferBytes)
+      piece.dem = GmlDem();
+    if (piece.made && piece.made->tile.heights().capacity() * sizeof(int16_t) > kKeptBufferBytes) {
+      piece.whole = DemTileAssembly();
+      piece.made = nullptr;
+    }
   }
 
   RunError consumeUnit(const DecodeUnit& unit, DecodedUnit& slot) {
@@ -278,8 +337,9 @@ class Conversion {
     const SourceSection section = sectionFor(number, source.mapName, source.extent, tileName,
                                              tile.columns(), tile.rows(), thinout);
     if (!controlFile_.writeSourceSection(section)) return controlFileNotWritten();
-    if (RunError error = writeTileFile(tileName, layOutTile(tile.heights().data(), tile.columns(),
-                                                            tile.rows(), thinout, &tileBytes_)))
+    if (RunError error =
+            writeTileFile(tileName, layOutTile(tile.heights().data(), tile.columns(), tile.rows(),
+                                               thinout, &tileBytes_, threads_)))
       return error;
     written_(section);
     return RunError();
@@ -303,6 +363,7 @@ class Conversion {
   DemTileAssembly assembly_;
   std::vector<unsigned char> tileBytes_;
   RunError error_;
+  int threads_ = 1;
 };
 
 }  // namespace

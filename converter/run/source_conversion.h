@@ -6,6 +6,7 @@
 #ifndef CONVERTER_SOURCE_CONVERSION_H_
 #define CONVERTER_SOURCE_CONVERSION_H_
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -52,12 +53,39 @@ class LookedAtSources : public SourceFiles {
   std::vector<ScopedFile> reopened_;
 };
 
+// The bytes the units read and decoded and not yet written may hold at once,
+// whatever the threads: a unit costs what reading it whole holds (a zip
+// member's packed and inflated bytes, a file's length) while it is decoded,
+// and its grid once decoded, until it is written; the next unit is taken
+// only while its cost fits beside theirs, and a unit larger than this is
+// read alone. The tile being made comes on top.
+constexpr uint64_t kDecodeBudgetBytes = uint64_t{64} << 20;
+
+// A reader's or a waiting unit's buffers above this are given back once its
+// unit is done, so that the memory follows the units in flight, not the
+// largest unit each thread and slot ever held: a DEM5A member's text and
+// grid are kept for the next member, a DEM10B or DEM1A member's are not.
+constexpr size_t kKeptBufferBytes = size_t{1} << 20;
+
+// The threads a run's work justifies: about the square root of its bytes in
+// steps of 8 MiB (round(sqrt(work / 8 MiB)), at least 1), where a .mem or
+// GML file counts its length and a zip member twice its packed and inflated
+// bytes, since inflating costs about as much again as reading the text. A
+// thread costs the run its start and its share of the hand-overs, which the
+// work it takes must outweigh: 196 .mem files (41 MB) get 2 threads, 16
+// DEM10B files (242 MB) 5, the same as zips 8, a zip of 100 DEM5A members
+// 4, a 1 m group of 100 DEM1A members 19.
+int threadsForWork(uint64_t workBytes);
+
 // How a conversion runs.
 struct ConversionRun {
   int thinout = 1;
   // Threads that read and decode sources at once; with 1, everything runs
   // on the calling thread, source after source.
   int jobs = 1;
+  // The default -j: no more threads than jobs and threadsForWork allow.
+  bool threadsByWork = false;
+  uint64_t decodeBudget = kDecodeBudgetBytes;
 };
 
 // Handed each tile's section, in order, once its tile is written.

@@ -32,6 +32,26 @@ TEST(WidenBounds, EachBoundOnItsOwn) {
   EXPECT_EQ(b.east, 140.5);
 }
 
+TEST(ThreadsForWork, TheRowsOfTheBenchmark) {
+  // Each row's work and the threads that ran it fastest there (or within a
+  // few percent of the fastest).
+  struct Row {
+    const char* what;
+    uint64_t work;
+    int threads;
+  };
+  const Row rows[] = {
+      {"one .mem file", 211403, 1},
+      {"196 .mem files", 196 * uint64_t{211403}, 2},
+      {"16 DEM10B files", 16 * uint64_t{15109589}, 5},
+      {"16 DEM10B zips", 16 * 2 * uint64_t{15109589 + 1886084}, 8},
+      {"a zip of 100 DEM5A members", 100 * 2 * uint64_t{609477 + 33352}, 4},
+      {"a 1 m group", 100 * 2 * uint64_t{15189478 + 441798} + 15109589, 19},
+      {"nothing", 0, 1},
+  };
+  for (const Row& row : rows) EXPECT_EQ(threadsForWork(row.work), row.threads) << row.what;
+}
+
 // A working folder of its own for each test, the converter's current folder
 // while the test runs.
 class ConvertPlannedTile : public ::testing::Test {
@@ -83,9 +103,85 @@ class ConvertPlannedTile : public ::testing::Test {
         .message();
   }
 
+  // The look of each source, as the run makes it (its head and length), and
+  // none held open.
+  static std::vector<SourceMatch> lookedAt(const std::vector<std::string>& paths) {
+    std::vector<SourceMatch> matches;
+    for (const std::string& path : paths) {
+      SourceMatch match;
+      match.path = match.foundName = path;
+      const bool zip = path.size() > 4 && path.compare(path.size() - 4, 4, ".zip") == 0;
+      match.kind = zip ? SourceKind::kZip : SourceKind::kGml;
+      OpenedFile opened;
+      ScopedFile file = openSourceFile(path, &opened);
+      EXPECT_TRUE(file) << path;
+      match.identity = opened.identity;
+      match.length = opened.length;
+      DemPieceReader reader;
+      DemFault fault;
+      EXPECT_TRUE(readDemHead(reader, file.get(), zip, path, &match.head, &fault)) << path;
+      matches.push_back(std::move(match));
+    }
+    return matches;
+  }
+
+  // The control file's sections and every tile of a run of these tiles on
+  // `jobs` threads within `budget` bytes.
+  std::string convertAll(const std::vector<SourceMatch>& matches,
+                         const std::vector<PlannedTile>& tiles, int jobs, uint64_t budget) {
+    EXPECT_TRUE(controlFile_.open());
+    std::vector<ScopedFile> files(matches.size());
+    ConversionRun run;
+    run.jobs = jobs;
+    run.decodeBudget = budget;
+    LookedAtSources sources(matches, files);
+    DestinationBounds bounds;
+    std::string result = convertPlannedTiles(run, bounds, controlFile_, matches, tiles, sources,
+                                             [](const SourceSection&) {})
+                             .message();
+    controlFile_.close();
+    std::ifstream inf("dm50.inf", std::ios::binary);
+    result += std::string(std::istreambuf_iterator<char>(inf), {});
+    for (const PlannedTile& tile : tiles) {
+      std::ifstream raw(tile.tileName, std::ios::binary);
+      result += tile.tileName + ":" + std::string(std::istreambuf_iterator<char>(raw), {});
+      std::filesystem::remove(tile.tileName);
+    }
+    return result;
+  }
+
   std::filesystem::path before_, folder_;
   ResampleControlFile controlFile_;
 };
+
+TEST_F(ConvertPlannedTile, UnitsThatWaitForTheBudgetGiveTheFilesOfOneThread) {
+  // Lone GML files, zips of tertiary members, and a group of a 10 m file
+  // with 5 m pieces, one a zip's: every unit above a budget of a byte, so
+  // that each waits until the one before it is written, and above half of
+  // a budget that lets two run at once.
+  std::vector<ZipMember> members;
+  for (const char* code : {"52387400", "52387411", "52387455", "52387499"})
+    members.push_back(demFile(code, "DEM5A"));
+  write("a.zip", zipArchiveOf(members));
+  write("b.xml", demFile("52387500", "DEM5A").data);
+  write("c.xml", demFile("523876", "DEM10B").data);
+  write("d.xml", demFile("52387611", "DEM5A").data);
+  write("e.zip", zipArchiveOf({demFile("52387622", "DEM5A"), demFile("52387623", "DEM5A")}));
+  write("f.zip", zipArchiveOf({demFile("523877", "DEM10B")}));
+  const std::vector<SourceMatch> matches =
+      lookedAt({"a.zip", "b.xml", "c.xml", "d.xml", "e.zip", "f.zip"});
+  const std::vector<PlannedTile> tiles = {
+      {{0}, "a.raw"}, {{1}, "b.raw"}, {{2, 3, 4}, "c.raw"}, {{5}, "f.raw"}};
+  const std::string one = convertAll(matches, tiles, 1, kDecodeBudgetBytes);
+  EXPECT_NE(one.find("c.raw:"), std::string::npos);
+  EXPECT_EQ(one.find("invalid"), std::string::npos) << one.substr(0, 200);
+  const std::pair<int, uint64_t> runs[] = {
+      {2, 1}, {4, 1}, {4, matches[1].length * 2}, {8, kDecodeBudgetBytes}};
+  for (const auto& [jobs, budget] : runs) {
+    SCOPED_TRACE(std::to_string(jobs) + " threads, budget " + std::to_string(budget));
+    EXPECT_TRUE(convertAll(matches, tiles, jobs, budget) == one);
+  }
+}
 
 TEST_F(ConvertPlannedTile, RefusesWhatCannotBeConverted) {
   write("short.mem", "533945");

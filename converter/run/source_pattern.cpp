@@ -5,8 +5,8 @@
 
 #include "converter_messages.h"
 #include "gsi/dem_names.h"
-#include "ordered_work.h"
 #include "platform/file_search.h"
+#include "work/ordered_work.h"
 
 SourceKind sourceKindOf(std::string_view head, std::string_view tail, std::string_view name) {
   auto begins = [](std::string_view text, std::string_view start) {
@@ -121,6 +121,7 @@ void lookAt(const SourceCandidate& candidate, const FileIdentity* controlFile,
   match.fixedBounds = candidate.fixedBounds;
   match.inWorkingFolder = candidate.inWorkingFolder;
   match.identity = opened.identity;
+  match.length = opened.length;
   match.kind = sourceKindOfFile(source.get(), opened.length, match.path);
   if (match.kind != SourceKind::kMem) {
     // Windows moves the handle's position with reads at an offset.

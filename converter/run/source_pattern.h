@@ -61,6 +61,7 @@ struct SourceMatch {
   std::string foundName;
   SourceKind kind = SourceKind::kMem;
   FileIdentity identity;
+  uint64_t length = 0;       // its bytes when looked at
   bool fixedBounds = false;  // "--" stood before it
   bool inWorkingFolder = false;
   DemSourceHead head;  // a GSI source's; none for a file named before

@@ -1,7 +1,10 @@
 """kavrolt -j: sources read side by side, the run's files and messages those
 of one at a time."""
+import os
+
 import pytest
 
+from conftest import ON_WINDOWS_BUILD
 from gmlfile import INLAND, NO_VALUE, SEA, Dem, SecondaryMesh, merged_tile, zip_bytes
 from helpers import cells, five, ten
 from memfile import mem_bytes
@@ -12,16 +15,16 @@ def files_of(ws):
             for p in sorted(ws.dir.rglob("*")) if p.is_file()}
 
 
-def run_with_jobs(tmp_path, jobs, sources, args):
+def run_with_jobs(tmp_path, jobs, sources, args, extra_env=None, folder=None):
     """A fresh folder of `sources` ({name: bytes}), kavrolt run there with
     `-j jobs`: its status, console output, tool runs and every file after."""
     from conftest import Workspace
-    root = tmp_path / f"j{jobs}"
+    root = tmp_path / (folder or f"j{jobs}")
     root.mkdir()
     ws = Workspace(root)
     for name, data in sources.items():
         ws.write(name, data)
-    r = ws.kavrolt("-j", str(jobs), *args)
+    r = ws.kavrolt("-j", str(jobs), *args, extra_env=extra_env)
     return (r.status, r.stdout, r.stderr, r.tools, files_of(ws)), files_of(ws)
 
 
@@ -66,6 +69,25 @@ def test_four_jobs_give_the_files_and_messages_of_one(tmp_path):
     _, _, tile = merged_tile([ten(), five("00"), five("11", date="2020-01-01"), five("12")])
     assert files["ten.raw"] == tile
     assert one[2].count(b"\n[") == 10  # one progress line for each of the 11 tiles
+
+
+def test_eight_jobs_without_a_thread_to_be_had_give_the_files_of_one(tmp_path):
+    # Every thread refused (a library preloaded in front of the C library),
+    # as under a process limit or with no address space left for a stack:
+    # the sources are decoded and the GeoTIFF blocks compressed on the
+    # calling thread alone, nothing aborts.
+    refusal = os.environ.get("THREAD_REFUSAL")
+    if not refusal or ON_WINDOWS_BUILD:
+        pytest.skip("no library that refuses threads in this build")
+    sources = mixed_sources()
+    sources["big.xml"] = Dem("533951", "DEM10B", cell=cells("vvvivvvsvn")).xml()
+    args = ["-keep", "-geotiff", "g", "out.bgl", *MIXED, "big.xml"]
+    one, files = run_with_jobs(tmp_path, 1, sources, args)
+    eight, _ = run_with_jobs(tmp_path, 8, sources, args, extra_env={"LD_PRELOAD": refusal},
+                             folder="refused")
+    assert one[0] == 0, one[2]
+    assert eight == one
+    assert "g/big.tif" in files and "g/out.vrt" in files
 
 
 BAD = {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -19,7 +20,8 @@ namespace {
 // keep: each item decoded at most once, by one worker at a time, in a slot
 // of the window that no other live item holds; consumed on the calling
 // thread, in order, only once decoded; never more than `window` items taken
-// and not consumed.
+// and not consumed; never more bytes taken and not consumed than the budget,
+// unless one item alone.
 class Probe {
  public:
   Probe(size_t count, int threads, size_t window)
@@ -37,17 +39,30 @@ class Probe {
   std::set<size_t> failDecode, failConsume;  // items that fail there
   unsigned maxDelayMicroseconds = 0;         // a random pause in each decode and consume
   unsigned seed = 1;
+  std::vector<uint64_t> costs;  // none: every item costs nothing
+  std::vector<uint64_t> kept;   // of its cost, what an item holds once decoded; none: all
+  uint64_t budget = UINT64_MAX;
 
   OrderedWorkEnd run() {
+    OrderedWorkLimits limits;
+    limits.threads = threads_;
+    limits.window = window_;
+    if (!costs.empty()) limits.cost = [this](size_t item) { return costs[item]; };
+    if (!kept.empty()) limits.kept = [this](size_t item) { return kept[item]; };
+    limits.budget = budget;
     return runOrderedWork(
-        decodes_.size(), threads_, window_,
-        [this](size_t item, int worker) { return decode(item, worker); },
+        decodes_.size(), limits, [this](size_t item, int worker) { return decode(item, worker); },
         [this](size_t item) { return consume(item); });
   }
 
   std::vector<size_t> consumedItems;  // in the order consumed
   std::vector<std::string> faults;
   size_t mostAlive = 0;
+  uint64_t mostBytes = 0;  // the most bytes of items alive at once
+  size_t threadsThatDecoded() {
+    std::lock_guard<std::mutex> hold(faultLock_);
+    return decoders_.size();
+  }
   size_t highestDecoded() const {
     size_t highest = 0;
     for (size_t i = 0; i < decodes_.size(); ++i)
@@ -58,6 +73,11 @@ class Probe {
 
  private:
   static constexpr size_t kFree = ~size_t{0};
+
+  uint64_t costOf(size_t item) const { return costs.empty() ? 0 : costs[item]; }
+  uint64_t keptOf(size_t item) const {
+    return kept.empty() ? costOf(item) : std::min(kept[item], costOf(item));
+  }
 
   void pause(size_t item) {
     if (maxDelayMicroseconds == 0) return;
@@ -78,14 +98,30 @@ class Probe {
     if (busy_[static_cast<size_t>(worker)].exchange(true)) fault("worker decodes two at once");
     if (++decodes_[item] != 1) fault("item " + std::to_string(item) + " decoded again");
     const size_t alive = ++alive_;
+    bool overBudget = false;
     {
       std::lock_guard<std::mutex> hold(faultLock_);
       mostAlive = std::max(mostAlive, alive);
+      decoders_.insert(std::this_thread::get_id());
+      // The scheduler counts an item from its take, this from its decode:
+      // what this sees alive the scheduler counted too.
+      const uint64_t cost = costOf(item);
+      // Beyond the budget only an item alone, beside items of no bytes.
+      bytes_ += cost;
+      if (cost != 0) ++costly_;
+      overBudget = bytes_ > budget && costly_ > 1;
+      mostBytes = std::max(mostBytes, bytes_);
     }
+    if (overBudget) fault("item " + std::to_string(item) + " over the budget");
     size_t expected = kFree;
     if (!slots_[item % window_].compare_exchange_strong(expected, item))
       fault("slot of " + std::to_string(item) + " held by " + std::to_string(expected));
     pause(item);
+    {
+      std::lock_guard<std::mutex> hold(faultLock_);
+      bytes_ -= costOf(item) - keptOf(item);
+      if (costOf(item) != 0 && keptOf(item) == 0) --costly_;
+    }
     busy_[static_cast<size_t>(worker)] = false;
     return failDecode.count(item) == 0;
   }
@@ -100,6 +136,11 @@ class Probe {
     pause(item);
     slots_[item % window_] = kFree;
     --alive_;
+    {
+      std::lock_guard<std::mutex> hold(faultLock_);
+      bytes_ -= keptOf(item);
+      if (keptOf(item) != 0) --costly_;
+    }
     return failConsume.count(item) == 0;
   }
 
@@ -111,6 +152,9 @@ class Probe {
   std::vector<std::atomic<size_t>> slots_;
   std::atomic<size_t> alive_{0};
   std::mutex faultLock_;
+  uint64_t bytes_ = 0;  // of the items between their decode and their consume
+  size_t costly_ = 0;   // those of them that cost bytes
+  std::set<std::thread::id> decoders_;
 };
 
 std::vector<size_t> firstItems(size_t n) {
@@ -140,6 +184,50 @@ TEST(OrderedWork, EveryItemConsumedInOrderWithinTheWindow) {
     EXPECT_EQ(probe.consumedItems, firstItems(s.count));
     EXPECT_EQ(probe.faults, std::vector<std::string>{});
     EXPECT_LE(probe.mostAlive, s.window);
+  }
+}
+
+TEST(OrderedWork, ItemsWaitForTheBudgetAndThreadsForTheItems) {
+  // Items whose bytes do not fit beside those taken wait, whatever the
+  // threads and the window allow; a thread is started only for an item that
+  // can be taken, so no more threads decode than items fit at once.
+  struct Case {
+    const char* what;
+    std::vector<uint64_t> costs;  // repeated over the items
+    std::vector<uint64_t> kept;   // the same, once decoded; none: all of the cost
+    uint64_t budget;
+    size_t mostThreads;
+  };
+  const Case cases[] = {
+      {"each item the whole budget", {100}, {}, 100, 1},
+      {"each item above the budget", {250}, {}, 100, 1},
+      {"two fit", {10}, {}, 25, 2},
+      {"three fit", {10}, {}, 30, 3},
+      {"a large item among small ones", {5, 5, 90, 5, 5, 5}, {}, 20, 4},
+      {"free items beside a full budget", {0, 40, 0, 0}, {}, 40, 8},
+      {"two decode, a tenth of each kept", {100}, {10}, 250, 2},
+      {"one decodes, the others keep nothing", {100}, {0}, 100, 1},
+      {"what is kept fills the budget", {30, 30}, {30, 0}, 100, 3},
+  };
+  for (const Case& c : cases) {
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+      SCOPED_TRACE(std::string(c.what) + ", seed " + std::to_string(seed));
+      const size_t count = 60;
+      Probe probe(count, 8, 10);
+      for (size_t i = 0; i < count; ++i) probe.costs.push_back(c.costs[i % c.costs.size()]);
+      for (size_t i = 0; !c.kept.empty() && i < count; ++i)
+        probe.kept.push_back(c.kept[i % c.kept.size()]);
+      probe.budget = c.budget;
+      probe.maxDelayMicroseconds = 200;
+      probe.seed = seed;
+      const OrderedWorkEnd end = probe.run();
+      EXPECT_EQ(end.consumed, count);
+      EXPECT_EQ(probe.consumedItems, firstItems(count));
+      EXPECT_EQ(probe.faults, std::vector<std::string>{});
+      EXPECT_LE(probe.threadsThatDecoded(), c.mostThreads);
+      const uint64_t largest = *std::max_element(c.costs.begin(), c.costs.end());
+      EXPECT_LE(probe.mostBytes, std::max(c.budget, largest));
+    }
   }
 }
 
@@ -253,14 +341,16 @@ TEST(OrderedWork, TheCallerDecodesWhileItWaits) {
   size_t decodedByCallerMeanwhile = 0;
   const OrderedWorkEnd end = runOrderedWork(
       8, 2, 4,
-      [&](size_t, int) {
+      [&](size_t item, int) {
         std::unique_lock<std::mutex> hold(lock);
         if (std::this_thread::get_id() == caller) {
           if (workerStuck) ++decodedByCallerMeanwhile;
           callerDecoded.notify_all();
-        } else if (!workerStuck) {
+        } else if (!workerWasStuck && item + 3 < 8) {
           // The window leaves the caller three other items; a run whose
-          // caller only waited would end the wait at the timeout.
+          // caller only waited would end the wait at the timeout. (A worker
+          // started late, its first item among the last three, has fewer
+          // after it.)
           workerStuck = workerWasStuck = true;
           callerDecoded.wait_for(hold, std::chrono::seconds(20),
                                  [&] { return decodedByCallerMeanwhile >= 3; });
@@ -270,7 +360,8 @@ TEST(OrderedWork, TheCallerDecodesWhileItWaits) {
       },
       [](size_t) { return true; });
   EXPECT_EQ(end.consumed, 8u);
-  // (The worker may have started only after the caller did everything.)
+  // (The worker may have started only after the caller did nearly
+  // everything.)
   if (workerWasStuck) {
     EXPECT_GE(decodedByCallerMeanwhile, 3u);
   }
@@ -285,6 +376,13 @@ TEST(OrderedWork, StressWithRandomPausesAndFailures) {
     Probe probe(count, threads, window);
     probe.seed = static_cast<unsigned>(random());
     probe.maxDelayMicroseconds = static_cast<unsigned>(random() % 3) * 100;
+    // Half the rounds with bytes: costs up to 40 against a budget of 0 to 99.
+    if (round % 2 == 1) {
+      for (size_t i = 0; i < count; ++i) probe.costs.push_back(random() % 41);
+      if (round % 4 == 3)
+        for (size_t i = 0; i < count; ++i) probe.kept.push_back(random() % 41);
+      probe.budget = random() % 100;
+    }
     size_t firstFailure = count;
     bool failsInDecode = false;
     for (size_t i = 0; i < count; ++i) {
@@ -308,6 +406,44 @@ TEST(OrderedWork, StressWithRandomPausesAndFailures) {
   }
 }
 
+TEST(SplitSideBySide, PartsCoverTheRunInOrder) {
+  struct Case {
+    size_t begin, end, least;
+    int threads;
+    size_t parts;
+  };
+  const Case cases[] = {
+      {0, 0, 1, 4, 0},    {5, 5, 1, 4, 0},    {0, 1, 1, 4, 1},      {0, 10, 1, 4, 4},
+      {0, 10, 3, 4, 3},   {0, 10, 20, 4, 1},  {7, 1007, 100, 8, 8}, {7, 1007, 300, 8, 3},
+      {0, 1000, 1, 1, 1}, {0, 1000, 0, 3, 3}, {3, 13, 1, 64, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.begin) + " to " + std::to_string(c.end) + ", at least " +
+                 std::to_string(c.least) + ", " + std::to_string(c.threads) + " threads");
+    std::mutex lock;
+    std::vector<std::pair<size_t, size_t>> parts;
+    std::vector<int> touched(c.end, 0);
+    splitSideBySide(c.begin, c.end, c.least, c.threads, [&](size_t from, size_t to) {
+      for (size_t i = from; i < to; ++i) ++touched[i];
+      std::lock_guard<std::mutex> hold(lock);
+      parts.emplace_back(from, to);
+    });
+    std::sort(parts.begin(), parts.end());
+    EXPECT_EQ(parts.size(), c.parts);
+    for (size_t i = 0; i < parts.size(); ++i) {
+      EXPECT_EQ(parts[i].first, i == 0 ? c.begin : parts[i - 1].second);
+      EXPECT_LT(parts[i].first, parts[i].second);
+      if (c.parts > 1) {
+        EXPECT_GE(parts[i].second - parts[i].first, c.least);
+      }
+    }
+    if (!parts.empty()) {
+      EXPECT_EQ(parts.back().second, c.end);
+    }
+    for (size_t i = c.begin; i < c.end; ++i) EXPECT_EQ(touched[i], 1) << i;
+  }
+}
+
 }  // namespace
 
 // A worker whose decode fails takes no other item: the run is over. Worker 0
@@ -318,6 +454,7 @@ TEST(OrderedWork, AWorkerWhoseDecodeFailedTakesNoMoreItems) {
     std::mutex lock;
     std::condition_variable changed;
     bool workerFailing = false;
+    bool noWorker = false;
     std::vector<size_t> afterTheFailure;
     const size_t count = 1000;
     const OrderedWorkEnd end = runOrderedWork(
@@ -331,11 +468,15 @@ TEST(OrderedWork, AWorkerWhoseDecodeFailedTakesNoMoreItems) {
             return false;
           }
           // The caller's decodes wait for the worker's failure, so that the
-          // worker finds every later item free.
-          changed.wait(hold, [&] { return workerFailing; });
+          // worker finds every later item free; a run the system gives no
+          // thread to has no such worker.
+          if (!noWorker)
+            noWorker =
+                !changed.wait_for(hold, std::chrono::seconds(2), [&] { return workerFailing; });
           return true;
         },
         [](size_t) { return true; });
+    if (!workerFailing) GTEST_SKIP() << "no thread beside the caller";
     EXPECT_TRUE(end.decodeFailed);
     EXPECT_LE(end.consumed, 1u);
     EXPECT_EQ(afterTheFailure, std::vector<size_t>{});
