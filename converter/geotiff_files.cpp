@@ -9,7 +9,6 @@
 #include "folders.h"
 #include "mosaic_vrt.h"
 #include "preview.h"
-#include "tile_readback.h"
 #include "whole_file.h"
 #include "wildcard.h"
 
@@ -72,10 +71,16 @@ std::string mosaicPathFor(const std::string& folder, const std::string& outputNa
   return inFolder(folder, mosaicNameFor(outputName));
 }
 
+std::string sourceFolderOf(const std::string& folder) {
+  return inFolder(folder, "source");
+}
+
 RunError prepareGeoTiffFolder(const std::string& folder, const std::string& outputName) {
-  const bool usable = createNewFolder(folder) != NewFolder::failed &&
-                      WholeFile(mosaicPathFor(folder, outputName)).file() != nullptr;
-  if (!usable) return RunError::naming(msg::kCantOpenFile, folder);
+  for (const std::string& f : {folder, sourceFolderOf(folder)}) {
+    const bool usable = createNewFolder(f) != NewFolder::failed &&
+                        WholeFile(mosaicPathFor(f, outputName)).file() != nullptr;
+    if (!usable) return RunError::naming(msg::kCantOpenFile, f);
+  }
   return RunError();
 }
 
@@ -83,8 +88,10 @@ RunError refuseGeoTiffsOver(const std::string& folder, const std::vector<std::st
                             const std::string& outputName,
                             const std::vector<FileIdentity>& inputs) {
   std::vector<std::string> paths;
-  for (const std::string& tileName : tileNames) paths.push_back(geoTiffPathFor(folder, tileName));
-  paths.push_back(mosaicPathFor(folder, outputName));
+  for (const std::string& f : {folder, sourceFolderOf(folder)}) {
+    for (const std::string& tileName : tileNames) paths.push_back(geoTiffPathFor(f, tileName));
+    paths.push_back(mosaicPathFor(f, outputName));
+  }
   for (const std::string& path : paths) {
     FileIdentity named;
     if (!identifyPath(path, &named)) continue;
@@ -94,24 +101,30 @@ RunError refuseGeoTiffsOver(const std::string& folder, const std::vector<std::st
   return RunError();
 }
 
-RunError writeGeoTiffs(const std::string& folder, const std::vector<SourceSection>& sections,
-                       const std::string& outputName, int threads) {
-  const BlockCompressor compress = deflateBlockCompressor(kDeflateLevel, threads);
-  std::set<std::string> written;  // a .mem file named twice has one tile for two sections
-  for (const SourceSection& section : sections) {
-    if (!written.insert(section.sourceFile).second) continue;
-    SampleGrid grid{section.numOfCellsPerLine, section.numOfLines, {}};
-    if (!readTileSamples(section, &grid.samples))
-      return RunError::naming(msg::kCantOpenFile, section.sourceFile);
-    const CloudOptimizedGeoTiff tiff(std::move(grid), whereIs(section));
-    if (RunError error =
-            writeWholeFile(geoTiffPathFor(folder, section.sourceFile), [&](std::FILE* file) {
-              FileSink sink(file);
-              return writeCloudOptimizedGeoTiff(tiff, compress, threads, &sink);
-            }))
-      return error;
-  }
+GeoTiffFiles::GeoTiffFiles(const std::string& folder, int threads)
+    : folder_(folder),
+      threads_(threads),
+      compress_(deflateBlockCompressor(kDeflateLevel, threads)) {}
 
+RunError GeoTiffFiles::writeTile(const SourceSection& section, ExactTile* exact) {
+  if (!written_.insert(section.sourceFile).second) return RunError();
+  auto write = [&](const std::string& path, const CloudOptimizedGeoTiff& tiff) {
+    return writeWholeFile(path, [&](std::FILE* file) {
+      FileSink sink(file);
+      return writeCloudOptimizedGeoTiff(tiff, compress_, threads_, &sink);
+    });
+  };
+  // One file's levels at a time: the heights' are gone before the codes'
+  // are made.
+  if (RunError error = write(geoTiffPathFor(folder_, section.sourceFile),
+                             CloudOptimizedGeoTiff(std::move(exact->heights), whereIs(section))))
+    return error;
+  return write(geoTiffPathFor(sourceFolderOf(folder_), section.sourceFile),
+               CloudOptimizedGeoTiff(std::move(exact->sources), whereIs(section)));
+}
+
+RunError GeoTiffFiles::writeMosaics(const std::vector<SourceSection>& sections,
+                                    const std::string& outputName) const {
   std::vector<MosaicTile> tiles;
   std::set<std::string> listed;
   for (size_t i : layingOrder(sections)) {
@@ -120,8 +133,16 @@ RunError writeGeoTiffs(const std::string& folder, const std::vector<SourceSectio
       tiles.push_back(
           MosaicTile{tifNameFor(s.sourceFile), s.numOfCellsPerLine, s.numOfLines, whereIs(s)});
   }
-  const std::string text = mosaicVrtText(tiles);
-  return writeWholeFile(mosaicPathFor(folder, outputName), [&](std::FILE* file) {
-    return std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  });
+  const std::pair<std::string, MosaicBand> mosaics[] = {
+      {folder_, MosaicBand{"Float32", heightFormat().noData}},
+      {sourceFolderOf(folder_), MosaicBand{"Byte", sourceFormat().noData}},
+  };
+  for (const auto& [folder, band] : mosaics) {
+    const std::string text = mosaicVrtText(tiles, band);
+    if (RunError error = writeWholeFile(mosaicPathFor(folder, outputName), [&](std::FILE* file) {
+          return std::fwrite(text.data(), 1, text.size(), file) == text.size();
+        }))
+      return error;
+  }
+  return RunError();
 }

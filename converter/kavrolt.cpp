@@ -176,33 +176,47 @@ RunError convert(const CommandLine& commandLine) {
     if (RunError error = prepareGeoTiffFolder(options.geoTiffFolder, outputName)) return error;
   }
 
+  // Without the tools only -keep wants the tiles and their control file.
+  const bool writeTiles = !options.noTools || options.keepRaw;
   ResampleControlFile controlFile;
-  if (!controlFile.open()) return RunError::naming(msg::kCantOpenFile, kControlFileName);
+  if (!writeTiles)
+    controlFile.openNowhere();
+  else if (!controlFile.open())
+    return RunError::naming(msg::kCantOpenFile, kControlFileName);
 
   ConversionRun run;
   run.thinout = options.thinout;
   run.bounds = commandLine.bounds;
   run.jobs = jobs;
+  run.writeTiles = writeTiles;
+  run.exact = options.hasGeoTiff;
   WrittenTiles written;
   written.recorded = options.hasPreview || options.hasGeoTiff;
+  written.held = options.hasPreview && !writeTiles;
+  std::optional<GeoTiffFiles> geoTiffs;
+  if (options.hasGeoTiff) geoTiffs.emplace(options.geoTiffFolder, run.jobs);
   LookedAtSources files(sources.matches, sources.files);
-  if (RunError error =
-          convertPlannedTiles(run, controlFile, sources.matches, tiles, files,
-                              [&](const SourceSection& section) { written.record(section); }))
+  if (RunError error = convertPlannedTiles(
+          run, controlFile, sources.matches, tiles, files,
+          [&](const SourceSection& section, const TileInMemory& tile) {
+            written.record(section, tile.raw.data, tile.raw.size);
+            return geoTiffs ? geoTiffs->writeTile(section, tile.exact) : RunError();
+          }))
     return error;
   const int sourceCount = static_cast<int>(tiles.size());
   sources.files.clear();  // every source read: none held open while the tools run
 
   if (options.hasPreview)
-    if (RunError error = writePreview(options.previewFile, written.sections, run.bounds))
-      return error;
-  if (options.hasGeoTiff)
-    if (RunError error =
-            writeGeoTiffs(options.geoTiffFolder, written.sections, outputName, run.jobs))
-      return error;
-  if (!controlFile.writeClosingSections(sourceCount, options.lodText, run.bounds) ||
-      !controlFile.close())
+    if (RunError error = writePreview(options.previewFile, written, run.bounds)) return error;
+  if (geoTiffs)
+    if (RunError error = geoTiffs->writeMosaics(written.sections, outputName)) return error;
+  if (writeTiles && (!controlFile.writeClosingSections(sourceCount, options.lodText, run.bounds) ||
+                     !controlFile.close()))
     return controlFileNotWritten();
+  if (options.noTools) {
+    writeMessage(msg::kDone);
+    return RunError();
+  }
 
   if (RunError error =
           runTool(msg::kResampling, {"resample.exe", kControlFileName}, msg::kResampleFailed))

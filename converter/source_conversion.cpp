@@ -324,11 +324,15 @@ class Conversion {
     const SourceSection section = sectionFor(number, slot.header, extent, tileName, run_.thinout);
     if (!controlFile_.writeSourceSection(section)) return controlFileNotWritten();
     if (slot.gridError) return slot.gridError;
-    if (RunError error = writeTileFile(tileName, layOutTile(&slot.grid->samples[0][0], kGridSize,
-                                                            kGridSize, run_.thinout, &run_.tile)))
-      return error;
-    written_(section);
-    return RunError();
+    if (run_.exact) exactFromMem(*slot.grid, run_.thinout, &run_.exactTile);
+    return writeTile(section, layOutTile(&slot.grid->samples[0][0], kGridSize, kGridSize,
+                                         run_.thinout, &run_.tile));
+  }
+
+  RunError writeTile(const SourceSection& section, TileBytes raw) {
+    if (run_.writeTiles)
+      if (RunError error = writeTileFile(section.sourceFile, raw)) return error;
+    return written_(section, TileInMemory{raw, run_.exact ? &run_.exactTile : nullptr});
   }
 
   // A GSI source or group read whole: its section and tile. The first
@@ -347,11 +351,9 @@ class Conversion {
     const SourceSection section = sectionFor(number, source.mapName, source.extent, tileName,
                                              tile.columns(), tile.rows(), thinout);
     if (!controlFile_.writeSourceSection(section)) return controlFileNotWritten();
-    if (RunError error = writeTileFile(tileName, layOutTile(tile.heights().data(), tile.columns(),
-                                                            tile.rows(), thinout, &run_.tile)))
-      return error;
-    written_(section);
-    return RunError();
+    if (run_.exact) exactFromTile(tile, thinout, spacingCode(source.mapName), &run_.exactTile);
+    return writeTile(section, layOutTile(tile.heights().data(), tile.columns(), tile.rows(),
+                                         thinout, &run_.tile));
   }
 
   ConversionRun& run_;

@@ -16,6 +16,7 @@
 #include "dem_piece.h"
 #include "dem_source.h"
 #include "destination_bounds.h"
+#include "exact_tile.h"
 #include "mem_reader.h"
 #include "run_error.h"
 #include "source_extent.h"
@@ -79,10 +80,23 @@ struct ConversionRun {
   std::vector<unsigned char> tile;
   std::unique_ptr<MergedGrid> merged = std::make_unique<MergedGrid>();
   std::unique_ptr<DemSource> demSource = std::make_unique<DemSource>();
+  // Whether each tile's RAW file is written (without the tools and -keep
+  // nothing reads it), and whether its exact form is made for the GeoTIFFs.
+  bool writeTiles = true;
+  bool exact = false;
+  ExactTile exactTile;
 };
 
-// Handed each tile's section, in order, once its tile is written.
-using WrittenSection = std::function<void(const SourceSection&)>;
+// A tile as the run has it in memory once it is whole: its RAW bytes and,
+// when the run makes it, its exact form. Both stay valid until the next tile.
+struct TileInMemory {
+  TileBytes raw;
+  ExactTile* exact;  // null unless ConversionRun::exact; its grids may be taken
+};
+
+// Handed each tile's section and the tile, in order, once the tile is
+// whole and written; an error stops the run there.
+using WrittenSection = std::function<RunError(const SourceSection&, const TileInMemory&)>;
 
 // Converts the planned tiles, in order, into their tile files and sections
 // numbered from 1: reads each source or group, prints the progress line

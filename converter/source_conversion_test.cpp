@@ -124,7 +124,7 @@ class ConvertPlannedTile : public ::testing::Test {
     const std::vector<SourceMatch> matches = {match};
     LookedAtSources sources(matches, files);
     return convertPlannedTiles(run, controlFile_, matches, {PlannedTile{{0}, tileName}}, sources,
-                               [](const SourceSection&) {})
+                               [](const SourceSection&, const TileInMemory&) { return RunError(); })
         .message();
   }
 
@@ -181,10 +181,11 @@ TEST_F(ConvertPlannedTile, RefusesASourceChangedSinceItsLook) {
   ConversionRun run;
   const std::vector<SourceMatch> matches = {match};
   LookedAtSources sources(matches, files);
-  EXPECT_EQ(convertPlannedTiles(run, controlFile_, matches, {PlannedTile{{0}, "a.raw"}}, sources,
-                                [](const SourceSection&) {})
-                .message(),
-            "invalid dem file : a.xml (changed since it was first read)\n");
+  EXPECT_EQ(
+      convertPlannedTiles(run, controlFile_, matches, {PlannedTile{{0}, "a.raw"}}, sources,
+                          [](const SourceSection&, const TileInMemory&) { return RunError(); })
+          .message(),
+      "invalid dem file : a.xml (changed since it was first read)\n");
   EXPECT_FALSE(std::filesystem::exists("a.raw"));
 }
 

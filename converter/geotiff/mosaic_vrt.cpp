@@ -41,7 +41,7 @@ std::string escaped(const std::string& text) {
 
 }  // namespace
 
-std::string mosaicVrtText(const std::vector<MosaicTile>& tiles) {
+std::string mosaicVrtText(const std::vector<MosaicTile>& tiles, const MosaicBand& band) {
   double north = -HUGE_VAL, south = HUGE_VAL, west = HUGE_VAL, east = -HUGE_VAL;
   double cellWidth = HUGE_VAL, cellHeight = HUGE_VAL;
   for (const MosaicTile& t : tiles) {
@@ -62,10 +62,8 @@ std::string mosaicVrtText(const std::vector<MosaicTile>& tiles) {
   text += "  <GeoTransform>" + number(west) + ", " + number(cellWidth) + ", 0, " + number(north) +
           ", 0, " + number(-cellHeight) + "</GeoTransform>\n";
   text += "  <Metadata>\n    <MDI key=\"AREA_OR_POINT\">Area</MDI>\n  </Metadata>\n";
-  text += "  <VRTRasterBand dataType=\"Int16\" band=\"1\">\n";
-  // What no tile covers has no data, as in the resampler's mosaic; no tile
-  // sample is this low.
-  text += "    <NoDataValue>-32768</NoDataValue>\n";
+  text += "  <VRTRasterBand dataType=\"" + band.dataType + "\" band=\"1\">\n";
+  text += "    <NoDataValue>" + band.noData + "</NoDataValue>\n";
   for (const MosaicTile& t : tiles) {
     const std::string columns = std::to_string(t.columns), rows = std::to_string(t.rows);
     text += "    <SimpleSource>\n";
@@ -73,7 +71,7 @@ std::string mosaicVrtText(const std::vector<MosaicTile>& tiles) {
         "      <SourceFilename relativeToVRT=\"1\">" + escaped(t.fileName) + "</SourceFilename>\n";
     text += "      <SourceBand>1</SourceBand>\n";
     text += "      <SourceProperties RasterXSize=\"" + columns + "\" RasterYSize=\"" + rows +
-            "\" DataType=\"Int16\" BlockXSize=\"256\" BlockYSize=\"256\"/>\n";
+            "\" DataType=\"" + band.dataType + "\" BlockXSize=\"256\" BlockYSize=\"256\"/>\n";
     text +=
         "      <SrcRect xOff=\"0\" yOff=\"0\" xSize=\"" + columns + "\" ySize=\"" + rows + "\"/>\n";
     text += "      <DstRect xOff=\"" + number((t.where.west - west) / cellWidth) + "\" yOff=\"" +

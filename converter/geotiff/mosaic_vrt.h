@@ -1,5 +1,5 @@
 // The mosaic of a run's GeoTIFFs: one GDAL VRT (XML text) that shows them all
-// as one Int16 layer in WGS 84, at the finest spacing among them, over the
+// as one layer in WGS 84, at the finest spacing among them, over the
 // box that holds them all. A VRT draws its sources in order, each over those
 // before it, so the caller lists the tiles coarsest first.
 #ifndef CONVERTER_GEOTIFF_MOSAIC_VRT_H_
@@ -17,8 +17,14 @@ struct MosaicTile {
   GeoReference where;
 };
 
-// The VRT's text; the tiles in drawing order (the last one on top). Parts of
-// the box that no tile covers read 0, as the tools take them.
-std::string mosaicVrtText(const std::vector<MosaicTile>& tiles);
+// The samples of the layer and its tiles: GDAL's name of their type and the
+// no-data value, which parts of the box that no tile covers read too.
+struct MosaicBand {
+  std::string dataType;  // "Float32", "Byte"
+  std::string noData;    // "-9999", "0"
+};
+
+// The VRT's text; the tiles in drawing order (the last one on top).
+std::string mosaicVrtText(const std::vector<MosaicTile>& tiles, const MosaicBand& band);
 
 #endif  // CONVERTER_GEOTIFF_MOSAIC_VRT_H_

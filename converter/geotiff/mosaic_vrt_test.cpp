@@ -18,10 +18,17 @@ TEST(MosaicVrt, FinestSpacingOverTheUnionSourcesInDrawingOrder) {
       {"coarse.tif", 200, 200, GeoReference{36, 139, coarseX, coarseY}},
       {"a&b.tif", 1125, 750, GeoReference{36 - 1.0 / 24, 139 + 0.0625, fineX, fineY}},
   };
-  const std::string text = mosaicVrtText(tiles);
+  const std::string text = mosaicVrtText(tiles, MosaicBand{"Float32", "-9999"});
   // 0.1875 degrees of longitude and 1/8 of latitude at the fine spacing.
   EXPECT_NE(text.find("rasterXSize=\"1688\" rasterYSize=\"1125\""), std::string::npos) << text;
   EXPECT_NE(text.find("EPSG:4326"), std::string::npos);
+  // The band and each source of the type given, no-data where no tile is.
+  EXPECT_NE(text.find("<VRTRasterBand dataType=\"Float32\" band=\"1\">\n"
+                      "    <NoDataValue>-9999</NoDataValue>\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(count(text, "DataType=\"Float32\" BlockXSize=\"256\""), 2u);
+  EXPECT_EQ(count(text, "Int16"), 0u);
   char transform[200];
   std::snprintf(transform, sizeof transform,
                 "<GeoTransform>139, %.17g, 0, 36, 0, %.17g</GeoTransform>", fineX, -fineY);

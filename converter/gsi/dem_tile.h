@@ -22,6 +22,8 @@ class DemTile {
   int rows() const { return rows_; }
   // Row 0 is the northern row, column 0 the western; no value is 0.
   const LargeVector<int16_t>& heights() const { return heights_; }
+  // Whether the cell has a height of its own or filled from a shore.
+  bool hasValue(int cell) const { return !test(noValue_, cell); }
 
   // Places `count` cells of a grid `columns` wide whose first cell is
   // `first`, the grid's north-west cell lying at (row0, column0) of the tile.
@@ -45,8 +47,6 @@ class DemTile {
   void fillInlandWater();
 
  private:
-  friend struct DemTileTesting;  // dem_tile_testing.h
-
   static bool test(const std::vector<uint64_t>& bits, int cell) {
     return bits[static_cast<size_t>(cell) >> 6] >> (cell & 63) & 1;
   }
