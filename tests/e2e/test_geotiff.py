@@ -236,6 +236,48 @@ def test_the_mosaic_shows_the_finest_tile(ws, finer_first):
     assert value_at(mosaic, lat + 0.02, lon + 0.03) == 100  # outside the 5 m mesh
     assert value_at(mosaic, *centre(east)) == 300
     ds = None
+    codes = ws.path("g", "source", "out.vrt")
+    assert value_at(codes, *centre(five_m)) == 5
+    assert value_at(codes, lat + 0.02, lon + 0.03) == 50
+    assert value_at(codes, *centre(east)) == 50
+
+
+def test_what_no_tile_covers_has_no_data_in_both_mosaics(ws):
+    # Two meshes with one between them that no source covers.
+    ws.write("533945.mem", mem_bytes("533945", samples=lambda r, c: 1000))
+    ws.write("533947.mem", mem_bytes("533947", samples=lambda r, c: 3000))
+    west, east = convert(ws, "-geotiff", "g", "out.bgl", "533945.mem", "533947.mem")
+    lat, lon = centre(west)
+    _, east_lon = centre(east)
+    between = (lat, (lon + east_lon) / 2)
+    for name, data_type, no_data, inside in [("out.vrt", "Float32", -9999, 300),
+                                             ("source/out.vrt", "Byte", 0, 50)]:
+        path = ws.path("g", name)
+        ds = gdal.Open(str(path))
+        band = ds.GetRasterBand(1)
+        assert gdal.GetDataTypeName(band.DataType) == data_type
+        assert band.GetNoDataValue() == no_data
+        ds = None
+        assert value_at(path, *between) == no_data
+        assert value_at(path, *centre(east)) == inside
+
+
+def test_a_later_failure_leaves_the_finished_geotiffs_whole(ws):
+    ws.write("533945.mem", mem_bytes("533945", samples=lambda r, c: 1000 + r))
+    # A file whose head the look takes, cut off in its tuple list.
+    whole = Dem("533946", "DEM10B").xml()
+    ws.write("b.xml", whole[:len(whole) * 3 // 5])
+    (section,) = convert(ws, "-geotiff", "whole", "out.bgl", "533945.mem")
+    r = ws.kavrolt("-geotiff", "g", "out.bgl", "533945.mem", "b.xml")
+    assert r.status == 1 and stderr_of(r).endswith(b"]\ninvalid dem file : b.xml (ends before "
+                                                   b"startPoint)\n"), r.stderr
+    assert r.tools == []
+    # The first tile's files were done before the second source was read;
+    # the mosaics, which need every tile, are not written.
+    for name in ["533945.tif", "source/533945.tif"]:
+        assert ws.path("g", name).read_bytes() == ws.path("whole", name).read_bytes()
+    assert sorted(os.listdir(ws.path("g"))) == ["533945.tif", "source"]
+    assert sorted(os.listdir(ws.path("g", "source"))) == ["533945.tif"]
 
 
 def test_at_equal_spacing_the_later_section_lies_on_top(ws):
@@ -304,6 +346,14 @@ def test_a_geotiff_name_that_is_a_source_or_the_list_is_refused(ws, args, refuse
     r = ws.kavrolt("-geotiff", "g", *options, "out.bgl", *args[len(options):])
     assert (r.status, stderr_of(r)) == (
         1, b"invalid geotiff file name : " + refused.encode() + b"\n")
+    assert r.tools == [] and snapshot(ws.dir) == before
+
+
+def test_a_source_in_the_source_folder_is_refused_as_one_in_the_folder(ws):
+    ws.write("g/source/dl.tif", dem10b_zip("533947"))
+    before = snapshot(ws.dir)
+    r = ws.kavrolt("-geotiff", "g", "out.bgl", "g/source/dl.tif")
+    assert (r.status, stderr_of(r)) == (1, b"invalid geotiff file name : g/source/dl.tif\n")
     assert r.tools == [] and snapshot(ws.dir) == before
 
 
