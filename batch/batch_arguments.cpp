@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "decimal.h"
+#include "platform/decimal.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "console.h"
-#include "files.h"
 #include "messages.h"
 #include "neighbourhood_list.h"
-#include "process.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/process.h"
 
 std::string bglName(int mesh) {
   return std::to_string(mesh) + ".bgl";

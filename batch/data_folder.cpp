@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "decimal.h"
+#include "platform/decimal.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "file_search.h"
+#include "platform/file_search.h"
 
 // The meshes of the folders among `entries` (found with "????"), in the
 // order found: those whose names read in the manner of atoi as a number

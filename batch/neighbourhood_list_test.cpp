@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "wildcard.h"
+#include "platform/wildcard.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include <cstdio>
 
 #include "batch_arguments.h"
-#include "child_processes.h"
-#include "console.h"
 #include "convert_mesh.h"
-#include "files.h"
-#include "folders.h"
 #include "messages.h"
-#include "processor_count.h"
+#include "platform/child_processes.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "platform/processor_count.h"
 
 namespace {
 
@@ -32,12 +32,13 @@ bool isRegularFile(const std::string& path) {
 }
 
 // Whether a file moved to `name` can take its place: nothing of that name
-// (a link to nothing included), or a file that may be read. A folder, and a
-// file that may not be read (on Windows one that another program holds open,
-// the simulator say), would stop the move.
+// (a link to nothing included), or a file that may be read and that the move
+// may take away. A folder, a file that may not be read and, on Windows, one
+// that another program holds open without sharing its deletion (the
+// simulator, an image viewer) would stop the move.
 bool canTakeName(const std::string& name) {
   FileIdentity ignored;
-  return !identifyPath(name, &ignored) || isRegularFile(name);
+  return !identifyPath(name, &ignored) || (isRegularFile(name) && moveCanTakeAway(name));
 }
 
 // The mesh's folder, its list and its converter. False, with the reason
@@ -82,7 +83,7 @@ bool finishConversion(const Conversion& conversion, bool succeeded, bool preview
   for (const std::string& name : made)
     if (!isRegularFile(inFolder(conversion.folder, name))) return false;
   for (const std::string& name : made) {
-    if (!canTakeName(name)) {
+    if (!moveCanTakeAway(inFolder(conversion.folder, name)) || !canTakeName(name)) {
       writeMessage(name + msg::kCantMoveOut);
       return false;
     }

@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "batch_arguments.h"
-#include "console.h"
 #include "convert_mesh.h"
 #include "data_folder.h"
-#include "file_search.h"
-#include "line_reader.h"
 #include "messages.h"
 #include "neighbourhood_list.h"
-#include "processor_count.h"
+#include "platform/console.h"
+#include "platform/file_search.h"
+#include "platform/line_reader.h"
+#include "platform/processor_count.h"
 #include "side_by_side.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "check.h"
-#include "control_file.h"
+#include "out/control_file.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "check.h"
-#include "line_reader.h"
+#include "platform/line_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data), size);

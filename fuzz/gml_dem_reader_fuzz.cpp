@@ -25,13 +25,13 @@
 #include <string>
 #include <vector>
 
-#include "best_data.h"
 #include "check.h"
-#include "dem_tile.h"
-#include "gml_dem_reader.h"
-#include "memory_byte_source.h"
-#include "mesh_code.h"
-#include "tuple_list.h"
+#include "gsi/best_data.h"
+#include "gsi/dem_tile.h"
+#include "gsi/gml_dem_reader.h"
+#include "gsi/mesh_code.h"
+#include "gsi/testing/memory_byte_source.h"
+#include "gsi/tuple_list.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "check.h"
-#include "mem_reader.h"
+#include "mem/mem_reader.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "check.h"
-#include "options.h"
+#include "run/options.h"
 
 namespace {
 

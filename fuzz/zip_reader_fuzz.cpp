@@ -28,8 +28,8 @@
 #include <vector>
 
 #include "check.h"
-#include "zip_reader.h"
-#include "zip_writer.h"
+#include "gsi/zip_reader.h"
+#include "tools/zip_writer/zip_writer.h"
 
 namespace {
 

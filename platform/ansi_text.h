@@ -12,6 +12,7 @@
 #define PLATFORM_ANSI_TEXT_H_
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 using LeadByteTest = bool (*)(unsigned char byte);
@@ -37,5 +38,16 @@ size_t countCharacters(std::string_view text, LeadByteTest isLead = isAnsiLeadBy
 // Whether the last byte of `text` is a lead byte with no second byte: a text
 // cut inside a character, which would take whatever follows it as its own.
 bool endsInsideCharacter(std::string_view text, LeadByteTest isLead = isAnsiLeadByte);
+
+// Whether `text` is well-formed UTF-8: no stray continuation byte, no
+// sequence cut short, no overlong form, no surrogate (U+D800-DFFF) and
+// nothing above U+10FFFF.
+bool isUtf8(std::string_view text);
+
+// The UTF-8 form of ANSI bytes, for files that other programs read as UTF-8.
+// On Windows through UTF-16 from the active code page; elsewhere names are
+// UTF-8 already and are copied. False, `utf8` then unspecified, when the
+// bytes spell no characters of the code page (elsewhere: are not UTF-8).
+bool utf8FromAnsi(std::string_view ansi, std::string* utf8);
 
 #endif  // PLATFORM_ANSI_TEXT_H_

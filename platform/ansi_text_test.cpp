@@ -65,4 +65,40 @@ TEST(EndsInsideCharacter, OnlyALoneLeadByteAtTheEnd) {
   EXPECT_FALSE(endsInsideCharacter("a\x95", neverLead));
 }
 
+TEST(IsUtf8, EveryFormOfEveryLengthAndEachWayOfBreakingOne) {
+  struct Case {
+    std::string text;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {"", true},
+      {"533945.tif", true},
+      {"\xc3\xa9", true},  // é
+      {"\xe8\xa1\xa8"
+       "1",
+       true},                      // 表1
+      {"\xf0\x9f\x97\xbb", true},  // U+1F5FB
+      {"\xc2\x80", true},          // the first two-byte character
+      {"\xef\xbf\xbf", true},      // U+FFFF
+      {"\xf4\x8f\xbf\xbf", true},  // U+10FFFF, the last
+      {"\xed\x9f\xbf", true},      // U+D7FF, below the surrogates
+      {"\xe9", false},             // é in code page 1252
+      {HYOU "1", false},           // 表1 in Shift-JIS
+      {"\x80", false},             // a continuation byte alone
+      {"a\xc3", false},            // cut short at the end
+      {"\xe8\xa1", false},
+      {"\xc3(", false},      // second byte not a continuation
+      {"\xe8\xa1(", false},  // third byte not a continuation
+      {"\xc0\xaf", false},   // overlong "/"
+      {"\xc1\xbf", false},
+      {"\xe0\x9f\xbf", false},      // overlong three-byte form
+      {"\xf0\x8f\xbf\xbf", false},  // overlong four-byte form
+      {"\xed\xa0\x80", false},      // a surrogate, U+D800
+      {"\xf4\x90\x80\x80", false},  // past U+10FFFF
+      {"\xf5\x80\x80\x80", false},
+      {"\xff", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(isUtf8(c.text), c.utf8) << c.text;
+}
+
 }  // namespace

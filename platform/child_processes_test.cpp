@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/scratch_folder.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace {
 

@@ -137,10 +137,11 @@ bool identifyFile(std::FILE* open, FileIdentity* identity);
 // False when nothing of that name can be reached.
 bool identifyPath(const std::string& path, FileIdentity* identity);
 
-// Removes every regular file of the working folder whose name ends in ".raw",
-// letter case aside: never a folder, on POSIX never a link, and on Windows
-// never a file whose short 8.3 name alone matches, but every long name that
-// does, also one that the ANSI code page cannot spell. Failures are ignored.
-void removeRawTiles();
+// Removes every regular file of the working folder whose name ends in
+// `extension` (ASCII, with its dot: ".raw"), letter case aside: never a
+// folder, on POSIX never a link, and on Windows never a file whose short 8.3
+// name alone matches, but every long name that does, also one that the ANSI
+// code page cannot spell. Failures are ignored.
+void removeFilesEndingIn(const std::string& extension);
 
 #endif  // PLATFORM_FILES_H_

@@ -159,12 +159,13 @@ bool identifyPath(const std::string& path, FileIdentity* identity) {
   return true;
 }
 
-void removeRawTiles() {
+void removeFilesEndingIn(const std::string& extension) {
   DIR* dir = opendir(".");
   if (!dir) return;
+  const std::string pattern = "*" + extension;
   std::vector<std::string> tiles;
   while (dirent* entry = readdir(dir)) {
-    if (!matchesWildcard("*.raw", entry->d_name)) continue;
+    if (!matchesWildcard(pattern, entry->d_name)) continue;
     struct stat info;
     if (lstat(entry->d_name, &info) == 0 && S_ISREG(info.st_mode)) tiles.push_back(entry->d_name);
   }

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "testing/scratch_folder.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace {
 

@@ -143,13 +143,15 @@ bool identify(HANDLE handle, BY_HANDLE_FILE_INFORMATION* info) {
   return handle != INVALID_HANDLE_VALUE && GetFileInformationByHandle(handle, info);
 }
 
-bool endsInRaw(const std::wstring& name) {
-  if (name.size() < 4) return false;
-  const wchar_t* end = name.c_str() + name.size() - 4;
-  for (int i = 0; i < 4; ++i) {
-    wchar_t c = end[i];
+// `extension` is ASCII.
+bool endsIn(const std::wstring& name, const std::string& extension) {
+  if (name.size() < extension.size()) return false;
+  const wchar_t* end = name.c_str() + name.size() - extension.size();
+  for (size_t i = 0; i < extension.size(); ++i) {
+    wchar_t c = end[i], e = static_cast<unsigned char>(extension[i]);
     if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
-    if (c != L".raw"[i]) return false;
+    if (e >= L'A' && e <= L'Z') e = static_cast<wchar_t>(e - L'A' + L'a');
+    if (c != e) return false;
   }
   return true;
 }
@@ -196,13 +198,15 @@ bool identifyPath(const std::string& path, FileIdentity* identity) {
 // search has the same habit, so each long name is checked again. Wide names
 // throughout: an "A" search spells Ω.raw as "?.raw" under code page 1252, a
 // name that reaches no file.
-void removeRawTiles() {
+void removeFilesEndingIn(const std::string& extension) {
   WIN32_FIND_DATAW data;
-  HANDLE search = FindFirstFileW(L"*.raw", &data);
+  const std::wstring pattern = L"*" + std::wstring(extension.begin(), extension.end());
+  HANDLE search = FindFirstFileW(pattern.c_str(), &data);
   if (search == INVALID_HANDLE_VALUE) return;
   std::vector<std::wstring> tiles;
   do {
-    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && endsInRaw(data.cFileName))
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+        endsIn(data.cFileName, extension))
       tiles.push_back(data.cFileName);
   } while (FindNextFileW(search, &data));
   FindClose(search);

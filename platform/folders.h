@@ -18,6 +18,15 @@ NewFolder createNewFolder(const std::string& path);
 // cannot, a folder named `to` among the reasons.
 bool moveFileReplacing(const std::string& from, const std::string& to);
 
+// Whether nothing that the system knows of stops a move from taking away the
+// file `path` now (moving it, or replacing it). On Windows the move needs to
+// open it for deletion: a program that holds it open without sharing that
+// (an image viewer showing it, which shares reading only, the simulator) and
+// the read-only attribute stop it, though it may be read. On POSIX neither an
+// open file nor the file's own mode stops a move (the folder's permissions
+// do, and the move itself answers for them): true.
+bool moveCanTakeAway(const std::string& path);
+
 // Removes the folder `path` with everything in it, as far as it can. Links
 // (and on Windows junctions) inside are removed, never followed.
 void removeFolderTree(const std::string& path);

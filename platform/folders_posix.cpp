@@ -18,6 +18,10 @@ bool moveFileReplacing(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
+bool moveCanTakeAway(const std::string&) {
+  return true;
+}
+
 namespace {
 
 int removeEntry(const char* path, const struct stat*, int kind, struct FTW*) {

@@ -16,6 +16,19 @@ bool moveFileReplacing(const std::string& from, const std::string& to) {
                      MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
+bool moveCanTakeAway(const std::string& path) {
+  const std::wstring wide = fileSystemPath(path);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return false;
+  // A link is moved as the link, so it is the link that is opened.
+  HANDLE file = CreateFileW(
+      wide.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
+  return true;
+}
+
 namespace {
 
 void removeWideTree(const std::wstring& folder) {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "files.h"
+#include "platform/files.h"
 
 bool readWholeFile(const std::string& path, std::vector<unsigned char>* bytes, std::string* error) {
   std::FILE* f = openRegularFileForReading(path);

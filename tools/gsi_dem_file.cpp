@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "mesh_code.h"
+#include "gsi/mesh_code.h"
 #include "terrain.h"
 
 namespace {

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "gsi/mesh_code.h"
 #include "gsi_dem_file.h"
 #include "mesh.h"
-#include "mesh_code.h"
-#include "report.h"
+#include "standins/report.h"
 #include "terrain.h"
-#include "zip_writer.h"
+#include "tools/zip_writer/zip_writer.h"
 
 namespace {
 

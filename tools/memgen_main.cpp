@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "mem_record.h"
-#include "report.h"
+#include "standins/report.h"
 #include "terrain.h"
 
 namespace {

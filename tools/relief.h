@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tmf_format.h"
+#include "standins/tmf_format.h"
 
 struct RgbImage {
   int width = 0;

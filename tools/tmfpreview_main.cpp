@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "byte_file.h"
 #include "relief.h"
-#include "report.h"
-#include "tmf_format.h"
+#include "standins/byte_file.h"
+#include "standins/report.h"
+#include "standins/tmf_format.h"
 
 namespace {
 

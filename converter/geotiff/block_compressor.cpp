@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "deflate.h"
+#include "deflate/deflate.h"
 
 BlockCompressor deflateBlockCompressor(int level, int workers) {
   // Held by the function and its copies, not by the threads: a thread that

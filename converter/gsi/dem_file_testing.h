@@ -8,9 +8,9 @@
 
 #include <string>
 
-#include "gsi_dem_file.h"
-#include "terrain.h"
-#include "zip_writer.h"
+#include "tools/gsi_dem_file.h"
+#include "tools/terrain.h"
+#include "tools/zip_writer/zip_writer.h"
 
 inline ZipMember demFile(const std::string& code, const char* product) {
   Mesh mesh;

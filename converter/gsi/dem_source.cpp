@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "ascii.h"
 #include "dem_head.h"
 #include "dem_messages.h"
 #include "mesh_code.h"
+#include "words/ascii.h"
 #include "xml_scan.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include "dem_file_testing.h"
 #include "dem_tile_testing.h"
-#include "temp_file.h"
-#include "zip_writer.h"
+#include "gsi/testing/temp_file.h"
+#include "tools/zip_writer/zip_writer.h"
 
 namespace {
 

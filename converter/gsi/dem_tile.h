@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cell_kind.h"
-#include "large_memory.h"
+#include "platform/large_memory.h"
 
 class DemTile {
  public:

@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ascii.h"
-#include "cpu_features.h"
 #include "dem_messages.h"
 #include "mesh_code.h"
+#include "platform/cpu_features.h"
 #include "tuple_list.h"
+#include "words/ascii.h"
 
 namespace {
 

@@ -34,7 +34,7 @@
 
 #include "byte_source.h"
 #include "cell_kind.h"
-#include "large_memory.h"
+#include "platform/large_memory.h"
 #include "source_extent.h"
 #include "xml_scan.h"
 

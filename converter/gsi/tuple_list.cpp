@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "ascii.h"
 #include "cell_kind.h"
-#include "cpu_features.h"
 #include "dem_messages.h"
-#include "words.h"
+#include "platform/cpu_features.h"
+#include "words/ascii.h"
+#include "words/words.h"
 
 #if HAS_WIDE_VECTOR_BUILD
 #include <immintrin.h>

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "cell_kind.h"
-#include "cpu_features.h"
-#include "memory_byte_source.h"
+#include "gsi/testing/memory_byte_source.h"
+#include "platform/cpu_features.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "dem_messages.h"
-#include "memory_byte_source.h"
+#include "gsi/testing/memory_byte_source.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <new>
 
-#include "deflate.h"
+#include "deflate/deflate.h"
 #include "dem_messages.h"
-#include "files.h"
-#include "large_memory.h"
+#include "platform/files.h"
+#include "platform/large_memory.h"
 
 // Record layouts (PKWARE APPNOTE 6.3), all numbers little endian:
 //   end of central directory, 22 bytes + comment:

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "temp_file.h"
-#include "zip_writer.h"
+#include "gsi/testing/temp_file.h"
+#include "tools/zip_writer/zip_writer.h"
 
 // The largest single allocation of the program since the last reset: what a
 // member's claimed size may make the reader allocate.

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "correctly_rounded.h"
-#include "numbers.h"
+#include "words/numbers.h"
 
 namespace {
 

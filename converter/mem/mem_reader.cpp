@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "words.h"
+#include "words/words.h"
 
 #if HAS_WIDE_VECTOR_BUILD
 #include <immintrin.h>

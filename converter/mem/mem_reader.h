@@ -23,8 +23,8 @@
 #include <string>
 #include <string_view>
 
-#include "cpu_features.h"
 #include "mem_stream.h"
+#include "platform/cpu_features.h"
 
 inline constexpr int kGridSize = 200;
 inline constexpr size_t kHeaderColumns = 78;

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "folders.h"
+#include "platform/folders.h"
 
 class ScratchFolder {
  public:

@@ -31,7 +31,7 @@
 #include <thread>
 #include <vector>
 
-#include "file_search.h"
+#include "platform/file_search.h"
 
 namespace {
 

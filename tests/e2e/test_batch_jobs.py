@@ -10,8 +10,8 @@ from pathlib import Path
 import pytest
 
 from conftest import LAUNCHER, ON_WINDOWS_BUILD, program
-from helpers import (ASK, FINISHED, LIST_LINE_END, MESH_FAILED, lod_message, sildowe, sj,
-                     write_meshes)
+from helpers import (ASK, FINISHED, LIST_LINE_END, MESH_FAILED, file_holder, lod_message, sildowe,
+                     sj, write_meshes)
 
 BAD_JOBS = sj("-j には 1 から 64 までの数を指定してください : ")
 TAKEN = sj(" は既にあります\n")
@@ -306,6 +306,42 @@ def test_a_folder_in_the_way_of_either_file_moves_neither(ws, in_the_way):
     for name, data in older.items():
         assert ws.path(name if name != in_the_way else name + "/inside").read_bytes() == data
     assert {"5339.bgl", "5339.png"} <= {p.name for p in ws.path("5339.sildowe").iterdir()}
+    assert ws.listing() == ["5339.bgl", "5339.png", "5339.sildowe", "5340.bgl", "5340.png", "data"]
+
+
+@pytest.mark.skipif(not ON_WINDOWS_BUILD, reason="files that Windows will not replace")
+@pytest.mark.parametrize("held", ["5339.png", "5339.bgl"])
+@pytest.mark.parametrize("how", ["viewer", "read-only"])
+def test_a_file_that_may_be_read_but_not_replaced_moves_neither(ws, held, how):
+    # A viewer reads the older file and lets others read it, not replace it;
+    # a read-only file may be read, not replaced: the check before the moves
+    # must ask for what the move needs.
+    write_meshes(ws, "data", ["533900", "534000"])
+    older = {"5339.bgl": b"older", "5339.png": b"older image"}
+    for name, data in older.items():
+        ws.write(name, data)
+    if how == "read-only":
+        ws.path(held).chmod(0o444)  # wine's read-only attribute
+        r = sildowe(ws, "8", "-j", "2", "-preview")
+        ws.path(held).chmod(0o644)
+    else:
+        holder = subprocess.Popen([*LAUNCHER, str(file_holder()), held, "read"], cwd=ws.dir,
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        try:
+            assert holder.stdout.readline().rstrip() == b"held"
+            r = sildowe(ws, "8", "-j", "2", "-preview")
+        finally:
+            holder.stdin.close()
+            holder.wait(timeout=60)
+        assert holder.returncode == 0
+    assert r.status == 0
+    outputs = {mesh: output for mesh, _, _, output in ends(r)}
+    assert outputs[5339].endswith(held.encode() + CANT_MOVE + MESH_FAILED), outputs[5339]
+    assert MESH_FAILED not in outputs[5340]
+    for name, data in older.items():
+        assert ws.path(name).read_bytes() == data, name
+    assert ws.path("5339.sildowe", "5339.bgl").read_bytes() == b"tmf2bgl.exe"
+    assert ws.path("5339.sildowe", "5339.png").read_bytes().startswith(b"\x89PNG")
     assert ws.listing() == ["5339.bgl", "5339.png", "5339.sildowe", "5340.bgl", "5340.png", "data"]
 
 

@@ -8,7 +8,7 @@ import subprocess
 
 import pytest
 
-from conftest import ON_WINDOWS_BUILD, file_size_limit
+from conftest import ON_WINDOWS_BUILD, file_size_limit, program
 from gmlfile import GROUND, INLAND, Dem, filled_heights, merged_heights, whole_metres
 from helpers import CHAIN, dem10b_zip, five, inf, sections, snapshot, stderr_of, ten
 from memfile import mem_bytes
@@ -296,7 +296,8 @@ def test_files_are_replaced_whole_and_nothing_else_is_touched(ws):
     ws.write("g/other.tif", b"the user's")
     (section,) = convert(ws, "-geotiff", "g", "out.bgl", "533945.mem")
     check_geotiff(ws, ws.path("g", "533945.tif"), section, 50)
-    assert ws.path("g", "out.vrt").read_text().startswith("<VRTDataset")
+    assert ws.path("g", "out.vrt").read_text().startswith(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VRTDataset")
     assert ws.path("g", "533945.tmp").read_bytes() == b"a file of the user's"
     assert ws.path("g", "other.tif").read_bytes() == b"the user's"
     assert sorted(os.listdir(ws.path("g"))) == ["533945.tif", "533945.tmp", "other.tif", "out.vrt",
@@ -380,3 +381,106 @@ def test_a_full_disk_leaves_no_part_of_a_file_and_runs_no_tool(ws):
     assert sorted(os.listdir(ws.path("g"))) == ["a.tif", "source"]
     assert os.listdir(ws.path("g", "source")) == []
     assert ws.path("g", "a.tif").read_bytes() == b"an older GeoTIFF"
+
+
+def read_whole(path):
+    """A raster's samples and where its cells lie: (array, west, north,
+    cell width, cell height)."""
+    ds = gdal.Open(str(path))
+    west, cell_x, _, north, _, cell_y = ds.GetGeoTransform()
+    samples = ds.GetRasterBand(1).ReadAsArray()
+    return samples, west, north, cell_x, -cell_y
+
+
+def cells_at(raster, lats, lons):
+    """Each point's cell of the raster: (column, row, inside)."""
+    samples, west, north, cell_x, cell_y = raster
+    columns = np.floor((lons - west) / cell_x).astype(np.int64)
+    rows = np.floor((north - lats) / cell_y).astype(np.int64)
+    inside = (columns >= 0) & (columns < samples.shape[1]) & (rows >= 0) & (rows < samples.shape[0])
+    return columns, rows, inside
+
+
+def compare_at_random_points(mosaic, tiles, count=20000, seed=4):
+    """At random points of the mosaic where one of `tiles` lies, the mosaic's
+    cell holds what that tile's cell holds; the number of points compared."""
+    samples = mosaic[0]
+    generator = np.random.default_rng(seed)
+    west, north = mosaic[1], mosaic[2]
+    east, south = west + samples.shape[1] * mosaic[3], north - samples.shape[0] * mosaic[4]
+    lons, lats = generator.uniform(west, east, count), generator.uniform(south, north, count)
+    columns, rows, _ = cells_at(mosaic, lats, lons)
+    compared = 0
+    for tile in tiles:
+        tile_columns, tile_rows, inside = cells_at(tile, lats, lons)
+        expected = tile[0][tile_rows[inside], tile_columns[inside]]
+        got = samples[rows[inside], columns[inside]]
+        assert np.array_equal(got, expected), int(np.count_nonzero(got != expected))
+        compared += int(np.count_nonzero(inside))
+    return compared
+
+
+def test_the_mosaic_reads_gsi_tiles_beside_a_mem_tile_cell_for_cell(ws):
+    # The .mem tile's corner is datum-shifted off the GSI grid; the two 10 m
+    # meshes lie over it and to its east, every cell a height of its own.
+    ws.write("533945.mem", mem_bytes("533945", samples=lambda r, c: (r * 211 + c * 7) % 30000))
+    ws.write("a.xml", Dem("533945", "DEM10B", cell=noise(5, -50, 3776)).xml())
+    ws.write("b.xml", Dem("533946", "DEM10B", cell=noise(6, -50, 3776)).xml())
+    tiles = convert(ws, "-geotiff", "g", "out.bgl", "533945.mem", "a.xml", "b.xml")
+    assert sorted(tif_for(s) for s in tiles) == ["533945.tif", "a.tif", "b.tif"]
+    mosaic = read_whole(ws.path("g", "out.vrt"))
+    gsi = [read_whole(ws.path("g", name)) for name in ("a.tif", "b.tif")]
+    assert (mosaic[3], mosaic[4]) == (gsi[0][3], gsi[0][4])
+    assert compare_at_random_points(mosaic, gsi) > 10000
+    # The .mem tile reaches beyond the GSI mesh under it (its shift): that
+    # strip is in the mosaic, resampled.
+    mem = read_whole(ws.path("g", "533945.tif"))
+    assert mosaic[1] <= mem[1] and mosaic[2] >= mem[2]
+
+
+def test_a_mem_tile_alone_keeps_its_own_grid(ws):
+    ws.write("533945.mem", mem_bytes("533945", samples=lambda r, c: (r * 211 + c * 7) % 30000))
+    convert(ws, "-geotiff", "g", "out.bgl", "533945.mem")
+    mosaic, mem = read_whole(ws.path("g", "out.vrt")), read_whole(ws.path("g", "533945.tif"))
+    assert mosaic[1:] == mem[1:] and np.array_equal(mosaic[0], mem[0])
+
+
+# Names the mosaic must spell in UTF-8 whatever the code page's bytes, and
+# the ANSI code pages that cannot spell them at all.
+NAMES = {" lead": [], "é1": ["932"], "a&b;c": [], "表1": ["1252"]}
+
+
+@pytest.mark.parametrize("stem", NAMES)
+def test_the_mosaic_finds_tiles_of_every_name(ws, stem):
+    if os.environ.get("KAVROLT_ANSI_CODE_PAGE", "") in NAMES[stem]:
+        pytest.skip("the code page cannot spell the name")
+    ws.write(stem + ".mem", mem_bytes("533945", samples=lambda r, c: 1234))
+    convert(ws, "-geotiff", "g", "out.bgl", stem + ".mem")
+    assert sorted(os.listdir(ws.path("g"))) == sorted([stem + ".tif", "out.vrt", "source"])
+    assert sorted(os.listdir(ws.path("g", "source"))) == sorted([stem + ".tif", "out.vrt"])
+    mosaic = ws.path("g", "out.vrt")
+    assert value_at(mosaic, 35.7, 139.68) == 123
+    assert value_at(ws.path("g", "source", "out.vrt"), 35.7, 139.68) == 50
+    if shutil.which("gdalinfo"):
+        info = subprocess.run(["gdalinfo", "-checksum", str(mosaic)], capture_output=True,
+                              text=True)
+        assert info.returncode == 0 and "ERROR" not in info.stderr, info.stderr
+        assert "Size is 200, 200" in info.stdout
+
+
+@pytest.mark.skipif(ON_WINDOWS_BUILD or os.name != "posix", reason="names of POSIX bytes")
+def test_a_tile_name_that_is_not_utf8_is_refused_before_anything_is_written(ws):
+    name = b"\xe9t\xe9.mem"  # "été" in code page 1252
+    ws.write(os.fsdecode(name), mem_bytes("533945"))
+    before = snapshot(ws.dir)
+    r = ws.run(program("kavrolt"), "-geotiff", "g", "out.bgl", name)
+    assert (r.status, stderr_of(r)) == (1, b"invalid geotiff file name : g/\xe9t\xe9.tif\n")
+    assert r.tools == [] and snapshot(ws.dir) == before
+
+
+def test_a_run_without_a_tile_writes_no_mosaic(ws):
+    ws.write("g/other.tif", b"the user's")
+    r = ws.kavrolt("-geotiff", "g", "out.bgl", "x*.mem")
+    assert r.status == 0 and r.tool_names == CHAIN, r.stderr
+    assert sorted(os.listdir(ws.path("g"))) == ["other.tif", "source"]
+    assert os.listdir(ws.path("g", "source")) == []

@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "byte_source.h"
+#include "gsi/byte_source.h"
 
 class MemoryByteSource : public ByteSource {
  public:

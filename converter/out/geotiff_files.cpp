@@ -1,0 +1,157 @@
+#include "geotiff_files.h"
+
+#include <set>
+#include <utility>
+
+#include "geotiff/cog_writer.h"
+#include "geotiff/mosaic_vrt.h"
+#include "platform/ansi_text.h"
+#include "platform/folders.h"
+#include "platform/wildcard.h"
+#include "preview.h"
+#include "run/converter_messages.h"
+#include "whole_file.h"
+
+namespace {
+
+// The level of deflate: zlib's and libdeflate's default, where a smaller file
+// costs more time than it saves.
+constexpr int kDeflateLevel = 6;
+
+std::string inFolder(const std::string& folder, const std::string& name) {
+  const size_t last = findLastCharacter(folder, "/\\");
+  const bool separated = folder.empty() || (last != std::string::npos && last + 1 == folder.size());
+  return folder + (separated ? "" : "/") + name;
+}
+
+// The name without its last 4 characters when they are `extension`, letter
+// case aside.
+std::string withoutExtension(const std::string& name, const char* extension) {
+  return matchesWildcard(std::string("*") + extension, name) ? name.substr(0, name.size() - 4)
+                                                             : name;
+}
+
+std::string tifNameFor(const std::string& tileName) {
+  return withoutExtension(tileName, ".raw") + ".tif";
+}
+
+std::string mosaicNameFor(const std::string& outputName) {
+  const size_t last = findLastCharacter(outputName, "/\\");
+  const std::string base = last == std::string::npos ? outputName : outputName.substr(last + 1);
+  return withoutExtension(base, ".bgl") + ".vrt";
+}
+
+// The file of a GeoTIFF, written from after its header on.
+class FileSink : public CogSink {
+ public:
+  explicit FileSink(std::FILE* file) : file_(file) {}
+  bool writeAt(uint64_t offset, const void* data, size_t size) override {
+    if (offset != position_ && !seekFile(file_, offset)) return false;
+    position_ = offset + size;
+    return std::fwrite(data, 1, size, file_) == size;
+  }
+
+ private:
+  std::FILE* file_;
+  uint64_t position_ = 0;
+};
+
+GeoReference whereIs(const SourceSection& section) {
+  return GeoReference{section.lat, section.lon, section.cellXdimensionDeg,
+                      section.cellYdimensionDeg};
+}
+
+}  // namespace
+
+std::string geoTiffPathFor(const std::string& folder, const std::string& tileName) {
+  return inFolder(folder, tifNameFor(tileName));
+}
+
+std::string mosaicPathFor(const std::string& folder, const std::string& outputName) {
+  return inFolder(folder, mosaicNameFor(outputName));
+}
+
+std::string sourceFolderOf(const std::string& folder) {
+  return inFolder(folder, "source");
+}
+
+RunError prepareGeoTiffFolder(const std::string& folder, const std::string& outputName) {
+  for (const std::string& f : {folder, sourceFolderOf(folder)}) {
+    const bool usable = createNewFolder(f) != NewFolder::failed &&
+                        WholeFile(mosaicPathFor(f, outputName)).file() != nullptr;
+    if (!usable) return RunError::naming(msg::kCantOpenFile, f);
+  }
+  return RunError();
+}
+
+RunError refuseGeoTiffsOver(const std::string& folder, const std::vector<std::string>& tileNames,
+                            const std::string& outputName,
+                            const std::vector<FileIdentity>& inputs) {
+  std::vector<std::string> paths;
+  for (const std::string& tileName : tileNames) {
+    std::string spelled;
+    if (!mosaicFileName(tifNameFor(tileName), &spelled))
+      return RunError::naming(msg::kInvalidGeoTiffName, geoTiffPathFor(folder, tileName));
+  }
+  for (const std::string& f : {folder, sourceFolderOf(folder)}) {
+    for (const std::string& tileName : tileNames) paths.push_back(geoTiffPathFor(f, tileName));
+    paths.push_back(mosaicPathFor(f, outputName));
+  }
+  for (const std::string& path : paths) {
+    FileIdentity named;
+    if (!identifyPath(path, &named)) continue;
+    for (const FileIdentity& input : inputs)
+      if (named == input) return RunError::naming(msg::kInvalidGeoTiffName, path);
+  }
+  return RunError();
+}
+
+GeoTiffFiles::GeoTiffFiles(const std::string& folder, int threads)
+    : folder_(folder),
+      threads_(threads),
+      compress_(deflateBlockCompressor(kDeflateLevel, threads)) {}
+
+RunError GeoTiffFiles::writeTile(const SourceSection& section, ExactTile* exact) {
+  if (!written_.insert(section.sourceFile).second) return RunError();
+  auto write = [&](const std::string& path, const CloudOptimizedGeoTiff& tiff) {
+    return writeWholeFile(path, [&](std::FILE* file) {
+      FileSink sink(file);
+      return writeCloudOptimizedGeoTiff(tiff, compress_, threads_, &sink);
+    });
+  };
+  // One file's levels at a time: the heights' are gone before the codes'
+  // are made.
+  if (RunError error = write(geoTiffPathFor(folder_, section.sourceFile),
+                             CloudOptimizedGeoTiff(std::move(exact->heights), whereIs(section))))
+    return error;
+  return write(geoTiffPathFor(sourceFolderOf(folder_), section.sourceFile),
+               CloudOptimizedGeoTiff(std::move(exact->sources), whereIs(section)));
+}
+
+RunError GeoTiffFiles::writeMosaics(const std::vector<SourceSection>& sections,
+                                    const std::string& outputName) const {
+  std::vector<MosaicTile> tiles;
+  std::set<std::string> listed;
+  for (size_t i : layingOrder(sections)) {
+    const SourceSection& s = sections[i];
+    if (!listed.insert(s.sourceFile).second) continue;
+    MosaicTile tile{std::string(), s.numOfCellsPerLine, s.numOfLines, whereIs(s)};
+    if (!mosaicFileName(tifNameFor(s.sourceFile), &tile.fileName))
+      return RunError::naming(msg::kInvalidGeoTiffName, geoTiffPathFor(folder_, s.sourceFile));
+    tiles.push_back(std::move(tile));
+  }
+  // A run without a tile has no box to show.
+  if (tiles.empty()) return RunError();
+  const std::pair<std::string, MosaicBand> mosaics[] = {
+      {folder_, MosaicBand{"Float32", heightFormat().noData}},
+      {sourceFolderOf(folder_), MosaicBand{"Byte", sourceFormat().noData}},
+  };
+  for (const auto& [folder, band] : mosaics) {
+    const std::string text = mosaicVrtText(tiles, band);
+    if (RunError error = writeWholeFile(mosaicPathFor(folder, outputName), [&](std::FILE* file) {
+          return std::fwrite(text.data(), 1, text.size(), file) == text.size();
+        }))
+      return error;
+  }
+  return RunError();
+}

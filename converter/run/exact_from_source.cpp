@@ -1,0 +1,37 @@
+#include "exact_from_source.h"
+
+namespace {
+
+void resize(int columns, int rows, ExactTile* exact) {
+  const size_t cells = static_cast<size_t>(columns) * static_cast<size_t>(rows);
+  exact->heights.columns = exact->sources.columns = columns;
+  exact->heights.rows = exact->sources.rows = rows;
+  exact->heights.samples.resize(cells);
+  exact->sources.samples.resize(cells);
+}
+
+}  // namespace
+
+void exactFromTile(const DemTile& tile, int thinout, uint8_t code, ExactTile* exact) {
+  const int columns = tile.columns() / thinout, rows = tile.rows() / thinout;
+  resize(columns, rows, exact);
+  size_t at = 0;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c, ++at) {
+      const int cell = r * thinout * tile.columns() + c * thinout;
+      const bool value = tile.hasValue(cell);
+      exact->heights.samples[at] = value ? tile.heights()[static_cast<size_t>(cell)] : kNoHeight;
+      exact->sources.samples[at] = value ? code : uint8_t{kSourceNothing};
+    }
+}
+
+void exactFromMem(const ElevationGrid& grid, int thinout, ExactTile* exact) {
+  const int side = kGridSize / thinout;
+  resize(side, side, exact);
+  size_t at = 0;
+  for (int r = 0; r < side; ++r)
+    for (int c = 0; c < side; ++c, ++at) {
+      exact->heights.samples[at] = grid.samples[r * thinout][c * thinout];
+      exact->sources.samples[at] = kSourceMem;
+    }
+}

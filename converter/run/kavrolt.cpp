@@ -1,0 +1,249 @@
+#include "kavrolt.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "converter_messages.h"
+#include "options.h"
+#include "out/control_file.h"
+#include "out/geotiff_files.h"
+#include "out/preview_file.h"
+#include "output_name.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/line_reader.h"
+#include "platform/process.h"
+#include "platform/processor_count.h"
+#include "run_error.h"
+#include "source_conversion.h"
+#include "source_pattern.h"
+#include "source_plan.h"
+
+namespace {
+
+constexpr std::string_view kUtf8ByteOrderMark = "\xef\xbb\xbf";
+
+void printUsage(const char* programName) {
+  std::string first = msg::kUsage[0];
+  first.replace(first.find("%s"), 2, programName);
+  writeMessage(first);
+  for (size_t i = 1; i < sizeof msg::kUsage / sizeof msg::kUsage[0]; ++i)
+    writeMessage(msg::kUsage[i]);
+}
+
+RunError commandLineError(const CommandLine& commandLine) {
+  switch (commandLine.status) {
+    case CommandLineStatus::kOk:
+    case CommandLineStatus::kUsage:
+      break;
+    case CommandLineStatus::kUnknownOption:
+      return RunError::quoting(msg::kUnknownOption, commandLine.offending);
+    case CommandLineStatus::kArgumentError:
+      return RunError::fixed(msg::kArgumentError);
+    case CommandLineStatus::kInvalidThinout:
+      return RunError::quoting(msg::kInvalidThinout, commandLine.offending);
+    case CommandLineStatus::kInvalidPreviewName:
+      return RunError::naming(msg::kInvalidPreviewName, commandLine.offending);
+  }
+  return RunError();
+}
+
+// Runs one tool of the chain after its progress message; a status other than
+// 0 ends the run with the tool's failure message.
+RunError runTool(const std::string& progress, const std::vector<std::string>& command,
+                 const char* failure) {
+  writeMessage(progress);
+  if (runProgram(command) != 0) return RunError::fixed(failure);
+  return RunError();
+}
+
+// Every source of the run, the "-f" list's first, each with what it is.
+struct Sources {
+  std::vector<SourceMatch> matches;
+  std::vector<ScopedFile> files;  // each match's, from its look to its read
+  bool hasFileList = false;
+  FileIdentity fileList;
+  bool hasControlFile = false;  // "dm50.inf" is there already
+  FileIdentity controlFile;
+};
+
+const FileIdentity* controlFileOf(const Sources& sources) {
+  return sources.hasControlFile ? &sources.controlFile : nullptr;
+}
+
+// The names the run writes that no input may be: the output and the
+// preview, each looked up once for the whole look.
+struct WrittenNames {
+  WrittenName output;
+  std::optional<WrittenName> preview;
+
+  RunError refuseOver(const FileIdentity& input) const {
+    if (RunError error = output.refuseOver(input)) return error;
+    if (preview) return preview->refuseOver(input);
+    return RunError();
+  }
+};
+
+RunError readFileList(const CommandLine& commandLine, const WrittenNames& written, int jobs,
+                      SourceFolders& folders, Sources* sources) {
+  const ConverterOptions& options = commandLine.options;
+  ScopedFile list(openTextFileForReading(options.fileList));
+  if (!list) return RunError::fixed(msg::kCantOpenFileList);
+  // A list that the clean-up takes would be gone after "done.".
+  if (isInWorkingFolder(options.fileList) && isTakenByCleanUp(storedFileName(options.fileList)))
+    return RunError::naming(msg::kCantOpenFile, options.fileList);
+  sources->hasFileList = identifyFile(list.get(), &sources->fileList);
+  // A list that is the control file would be emptied before it is read.
+  if (sources->hasFileList && sources->hasControlFile && sources->fileList == sources->controlFile)
+    return RunError::naming(msg::kCantOpenFile, options.fileList);
+  if (sources->hasFileList)
+    if (RunError error = written.refuseOver(sources->fileList)) return error;
+  std::vector<SourceCandidate> candidates;
+  std::string line;
+  for (bool first = true; readLine(list.get(), &line); first = false) {
+    // Notepad begins a list saved as UTF-8 with a byte-order mark.
+    if (first && line.compare(0, kUtf8ByteOrderMark.size(), kUtf8ByteOrderMark) == 0)
+      line.erase(0, kUtf8ByteOrderMark.size());
+    findSourceCandidates(line, false, folders, &candidates);
+  }
+  if (RunError error = lookAtSources(candidates, controlFileOf(*sources), jobs, &sources->matches,
+                                     &sources->files))
+    return error;
+  // A list that opens but cannot be read (a folder, on POSIX) is no list:
+  // going on would report an empty run as a success.
+  if (std::ferror(list.get())) return RunError::fixed(msg::kCantOpenFileList);
+  return RunError();
+}
+
+RunError findSources(const CommandLine& commandLine, int jobs, Sources* sources) {
+  const ConverterOptions& options = commandLine.options;
+  WrittenNames written{outputWrittenName(commandLine.outputName), std::nullopt};
+  if (options.hasPreview) written.preview = previewWrittenName(options.previewFile);
+  SourceFolders folders;
+  if (options.hasFileList)
+    if (RunError error = readFileList(commandLine, written, jobs, folders, sources)) return error;
+  bool fixedBounds = options.fixedBounds;
+  std::vector<SourceCandidate> candidates;
+  for (const std::string& argument : commandLine.sourceArguments) {
+    if (argument == "--")
+      fixedBounds = true;
+    else
+      findSourceCandidates(argument, fixedBounds, folders, &candidates);
+  }
+  if (RunError error = lookAtSources(candidates, controlFileOf(*sources), jobs, &sources->matches,
+                                     &sources->files))
+    return error;
+  for (const SourceMatch& match : sources->matches)
+    if (RunError error = written.refuseOver(match.identity)) return error;
+  return RunError();
+}
+
+// No GeoTIFF of the run may replace a source or the "-f" list.
+RunError refuseGeoTiffsOverSources(const CommandLine& commandLine,
+                                   const std::vector<PlannedTile>& tiles, const Sources& sources) {
+  std::vector<std::string> tileNames;
+  for (const PlannedTile& tile : tiles) tileNames.push_back(tile.tileName);
+  std::vector<FileIdentity> inputs;
+  if (sources.hasFileList) inputs.push_back(sources.fileList);
+  for (const SourceMatch& match : sources.matches) inputs.push_back(match.identity);
+  return refuseGeoTiffsOver(commandLine.options.geoTiffFolder, tileNames, commandLine.outputName,
+                            inputs);
+}
+
+RunError convert(const CommandLine& commandLine) {
+  const ConverterOptions& options = commandLine.options;
+  const std::string& outputName = commandLine.outputName;
+  const std::vector<std::string> packaging = {"tmf2bgl.exe", "dm50c.tmf", outputName};
+  if (!canRunProgram(packaging) || hasSourceOrTileExtension(storedFileName(outputName)))
+    return RunError::naming(msg::kInvalidBglName, outputName);
+
+  // Every source is known before anything is written, the control file
+  // included.
+  const int jobs = options.jobs > 0 ? options.jobs : std::min(processorCount(), kMostJobs);
+  Sources sources;
+  sources.hasControlFile = identifyPath(kControlFileName, &sources.controlFile);
+  if (RunError error = findSources(commandLine, jobs, &sources)) return error;
+  std::vector<PlannedTile> tiles;
+  if (RunError error = planTiles(sources.matches, sources.hasFileList ? &sources.fileList : nullptr,
+                                 controlFileOf(sources), identifyPath, &tiles))
+    return error;
+  if (options.hasGeoTiff) {
+    if (RunError error = refuseGeoTiffsOverSources(commandLine, tiles, sources)) return error;
+    if (RunError error = prepareGeoTiffFolder(options.geoTiffFolder, outputName)) return error;
+  }
+
+  // Without the tools only -keep wants the tiles and their control file.
+  const bool writeTiles = !options.noTools || options.keepRaw;
+  ResampleControlFile controlFile;
+  if (!writeTiles)
+    controlFile.openNowhere();
+  else if (!controlFile.open())
+    return RunError::naming(msg::kCantOpenFile, kControlFileName);
+
+  ConversionRun run;
+  run.thinout = options.thinout;
+  run.bounds = commandLine.bounds;
+  run.jobs = jobs;
+  run.writeTiles = writeTiles;
+  run.exact = options.hasGeoTiff;
+  WrittenTiles written;
+  written.recorded = options.hasPreview || options.hasGeoTiff;
+  written.held = options.hasPreview && !writeTiles;
+  std::optional<GeoTiffFiles> geoTiffs;
+  if (options.hasGeoTiff) geoTiffs.emplace(options.geoTiffFolder, run.jobs);
+  LookedAtSources files(sources.matches, sources.files);
+  if (RunError error = convertPlannedTiles(
+          run, controlFile, sources.matches, tiles, files,
+          [&](const SourceSection& section, const TileInMemory& tile) {
+            written.record(section, tile.raw.data, tile.raw.size);
+            return geoTiffs ? geoTiffs->writeTile(section, tile.exact) : RunError();
+          }))
+    return error;
+  const int sourceCount = static_cast<int>(tiles.size());
+  sources.files.clear();  // every source read: none held open while the tools run
+
+  if (options.hasPreview)
+    if (RunError error = writePreview(options.previewFile, written, run.bounds)) return error;
+  if (geoTiffs)
+    if (RunError error = geoTiffs->writeMosaics(written.sections, outputName)) return error;
+  if (writeTiles && (!controlFile.writeClosingSections(sourceCount, options.lodText, run.bounds) ||
+                     !controlFile.close()))
+    return controlFileNotWritten();
+  if (options.noTools) {
+    writeMessage(msg::kDone);
+    return RunError();
+  }
+
+  if (RunError error =
+          runTool(msg::kResampling, {"resample.exe", kControlFileName}, msg::kResampleFailed))
+    return error;
+  if (RunError error = runTool(msg::kCompressing, {"tmfcompress.exe", "dm50.tmf", "dm50c.tmf"},
+                               msg::kCompressFailed))
+    return error;
+  if (RunError error = runTool(namingFile(msg::kCreateBglBefore, outputName, msg::kCreateBglAfter),
+                               packaging, msg::kPackageFailed))
+    return error;
+  if (!options.keepRaw) removeFilesEndingIn(".raw");
+  writeMessage(msg::kDone);
+  return RunError();
+}
+
+}  // namespace
+
+int runConverter(int argc, char** argv) {
+  setUpConsole();
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const CommandLine commandLine = parseCommandLine(args);
+  if (commandLine.status == CommandLineStatus::kUsage) {
+    printUsage(argc > 0 ? argv[0] : "kavrolt");
+    return 1;
+  }
+  RunError error = commandLineError(commandLine);
+  if (!error) error = convert(commandLine);
+  if (error) failWith(error.message());
+  return 0;
+}

@@ -1,0 +1,199 @@
+#include "source_conversion.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "gsi/dem_file_testing.h"
+
+namespace {
+
+MemHeader workedExampleHeader() {
+  MemHeader h;
+  h.southLat = dmsToDegrees(354000);
+  h.westLon = dmsToDegrees(1393730);
+  h.northLat = dmsToDegrees(354500);
+  h.eastLon = dmsToDegrees(1394500);
+  h.mapName = std::string(20, ' ');
+  return h;
+}
+
+TEST(ExtentAndSection, WorkedExample) {
+  SourceExtent e = extentOf(workedExampleHeader());
+  EXPECT_NEAR(e.north, 35.753224480, 5e-10);
+  EXPECT_NEAR(e.south, 35.669900528, 5e-10);
+  EXPECT_NEAR(e.west, 139.621785696, 5e-10);
+  EXPECT_NEAR(e.east, 139.746775071, 5e-10);
+  SourceSection s1 = sectionFor(1, workedExampleHeader(), e, "533945.raw", 1);
+  EXPECT_EQ(s1.lat, e.north);
+  EXPECT_EQ(s1.lon, e.west);
+  EXPECT_EQ(s1.numOfCellsPerLine, 200);
+  EXPECT_EQ(s1.numOfLines, 200);
+  EXPECT_NEAR(s1.cellXdimensionDeg, 0.000624946876, 5e-13);
+  EXPECT_NEAR(s1.cellYdimensionDeg, 0.000416619757, 5e-13);
+  SourceSection s4 = sectionFor(1, workedExampleHeader(), e, "533945.raw", 4);
+  EXPECT_EQ(s4.numOfCellsPerLine, 50);
+  EXPECT_NEAR(s4.cellXdimensionDeg, 0.002499787505, 5e-13);
+  EXPECT_NEAR(s4.cellYdimensionDeg, 0.001666479029, 5e-13);
+}
+
+TEST(ExtentOf, NeighboursShareTheirEdgesExactly) {
+  MemHeader h = workedExampleHeader();
+  MemHeader east = h, north = h;
+  east.westLon = h.eastLon;
+  east.eastLon = dmsToDegrees(1395230);
+  north.southLat = h.northLat;
+  north.northLat = dmsToDegrees(355000);
+  EXPECT_EQ(extentOf(east).west, extentOf(h).east);
+  EXPECT_EQ(extentOf(north).south, extentOf(h).north);
+}
+
+TEST(WidenBounds, EachBoundOnItsOwn) {
+  DestinationBounds b;
+  widenBounds(b, SourceExtent{36, 35, 139, 140});
+  EXPECT_EQ(b.north, 36);
+  EXPECT_EQ(b.south, 35);
+  EXPECT_EQ(b.west, 139);
+  EXPECT_EQ(b.east, 140);
+  widenBounds(b, SourceExtent{35.5, 35.2, 139.1, 140.5});  // further east only
+  EXPECT_EQ(b.north, 36);
+  EXPECT_EQ(b.south, 35);
+  EXPECT_EQ(b.west, 139);
+  EXPECT_EQ(b.east, 140.5);
+}
+
+TEST(SectionFor, GridSpacingOverItsCells) {
+  const SourceExtent e{35.25 + 1 / 120.0, 35.25, 138.5, 138.5125};
+  SourceSection s = sectionFor(3, "FG-GML-5238-74-00 5m", e, "a.raw", 225, 150, 4);
+  EXPECT_EQ(s.numOfCellsPerLine, 56);
+  EXPECT_EQ(s.numOfLines, 37);
+  // A tertiary mesh is 45" wide and 30" high: 1/80 degree over 225 columns
+  // and 1/120 over 150 rows, 1/18000 degree a cell each way; four of them.
+  EXPECT_NEAR(s.cellXdimensionDeg, 1 / 4500.0, 1e-15);
+  EXPECT_NEAR(s.cellYdimensionDeg, 1 / 4500.0, 1e-15);
+  EXPECT_EQ(s.lat, e.north);
+  EXPECT_EQ(s.lon, e.west);
+}
+
+// A working folder of its own for each test, the converter's current folder
+// while the test runs.
+class ConvertPlannedTile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    before_ = std::filesystem::current_path();
+    folder_ = std::filesystem::temp_directory_path() /
+              ("kavrolt-conversion-" + std::to_string(std::random_device()()));
+    std::filesystem::create_directories(folder_);
+    std::filesystem::current_path(folder_);
+    ASSERT_TRUE(controlFile_.open());
+  }
+  void TearDown() override {
+    controlFile_.close();
+    std::filesystem::current_path(before_);
+    std::filesystem::remove_all(folder_);
+  }
+  static void write(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  // The message of converting one source, of this kind, into `tileName`.
+  std::string convert(const std::string& path, SourceKind kind, const std::string& tileName,
+                      int thinout = 1) {
+    SourceMatch match;
+    match.path = path;
+    match.foundName = path;
+    match.kind = kind;
+    identifyPath(path, &match.identity);
+    // The head, as the look reads it.
+    if (kind != SourceKind::kMem) {
+      ScopedFile file = openSourceFile(path);
+      DemPieceReader reader;
+      DemFault fault;
+      if (file)
+        readDemHead(reader, file.get(), kind == SourceKind::kZip, path, &match.head, &fault);
+    }
+    // Not held open since its look: opened again, as a run's later sources are.
+    std::vector<ScopedFile> files(1);
+    ConversionRun run;
+    run.thinout = thinout;
+    const std::vector<SourceMatch> matches = {match};
+    LookedAtSources sources(matches, files);
+    return convertPlannedTiles(run, controlFile_, matches, {PlannedTile{{0}, tileName}}, sources,
+                               [](const SourceSection&, const TileInMemory&) { return RunError(); })
+        .message();
+  }
+
+  std::filesystem::path before_, folder_;
+  ResampleControlFile controlFile_;
+};
+
+TEST_F(ConvertPlannedTile, RefusesWhatCannotBeConverted) {
+  write("short.mem", "533945");
+  write("a.xml", demFile("52387400", "DEM5A").data);
+  write("b\x1b.zip", "");
+  std::filesystem::create_directory("folder.raw");
+  struct Case {
+    const char* what;
+    std::string path;
+    SourceKind kind;
+    std::string tileName;
+    int thinout;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a source that has gone", "gone.mem", SourceKind::kMem, "gone.raw", 1,
+       "can't open file : gone.mem\n"},
+      {"a .mem source cut short", "short.mem", SourceKind::kMem, "short.raw", 1,
+       "invalid mem file : short.mem (line 1)\n"},
+      {"a zip that is none, its name's control byte shown", "b\x1b.zip", SourceKind::kZip, "b.raw",
+       1, "invalid zip file : b?.zip (no central directory)\n"},
+      {"a grid of 150 rows at the step 200", "a.xml", SourceKind::kGml, "a.raw", 200,
+       "invalid dem file : a.xml (grid smaller than the thinning step)\n"},
+      {"a tile that cannot be created", "a.xml", SourceKind::kGml, "folder.raw", 1,
+       "can't open file : folder.raw\n"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(convert(c.path, c.kind, c.tileName, c.thinout), c.message) << c.what;
+  EXPECT_TRUE(convert("a.xml", SourceKind::kGml, "a.raw").empty());
+  EXPECT_EQ(std::filesystem::file_size("a.raw"), 2u * 225 * 150);
+}
+
+// The source read is the file the look opened: another file put in its
+// place in between (here: the held file is another mesh's) stops the run.
+TEST_F(ConvertPlannedTile, RefusesASourceChangedSinceItsLook) {
+  write("a.xml", demFile("52387400", "DEM5A").data);
+  write("b.xml", demFile("52387401", "DEM5A").data);
+  SourceMatch match;
+  match.path = match.foundName = "a.xml";
+  match.kind = SourceKind::kGml;
+  identifyPath("a.xml", &match.identity);
+  DemPieceReader reader;
+  DemFault fault;
+  std::vector<ScopedFile> files;
+  files.push_back(openSourceFile("a.xml"));
+  ASSERT_TRUE(readDemHead(reader, files[0].get(), false, "a.xml", &match.head, &fault));
+  files[0] = openSourceFile("b.xml");
+  ConversionRun run;
+  const std::vector<SourceMatch> matches = {match};
+  LookedAtSources sources(matches, files);
+  EXPECT_EQ(
+      convertPlannedTiles(run, controlFile_, matches, {PlannedTile{{0}, "a.raw"}}, sources,
+                          [](const SourceSection&, const TileInMemory&) { return RunError(); })
+          .message(),
+      "invalid dem file : a.xml (changed since it was first read)\n");
+  EXPECT_FALSE(std::filesystem::exists("a.raw"));
+}
+
+TEST_F(ConvertPlannedTile, RefusesAControlFileThatLostItsSection) {
+  write("a.xml", demFile("52387400", "DEM5A").data);
+  controlFile_.close();
+  EXPECT_EQ(convert("a.xml", SourceKind::kGml, "a.raw"), "can't write file : dm50.inf\n");
+  EXPECT_FALSE(std::filesystem::exists("a.raw"));
+}
+
+}  // namespace
