@@ -5,12 +5,12 @@
 #define CONVERTER_GEOTIFF_EXACT_TILE_H_
 
 #include <cstdint>
-#include <string>
 
 #include "sample_grid.h"
 
 // Where a cell came from: the grid spacing in metres of the GSI data whose
-// height it took (1, 5 or 10), or one of these.
+// height it took (1, 5 or 10: spacingCode() of gsi/dem_source.h), or one of
+// these.
 enum SourceCode : uint8_t {
   kSourceNothing = 0,        // nothing known: the height is kNoHeight
   kSourceMem = 50,           // a .mem grid's
@@ -22,10 +22,5 @@ struct ExactTile {
   HeightGrid heights;
   SourceGrid sources;
 };
-
-// The spacing code of a GSI source from its map name, which ends in the
-// spacing its file states ("FG-GML-5238-74-00 5m", blank padded): the metres,
-// kSourceNothing when the name ends otherwise.
-uint8_t spacingCode(const std::string& mapName);
 
 #endif  // CONVERTER_GEOTIFF_EXACT_TILE_H_

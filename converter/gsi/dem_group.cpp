@@ -67,7 +67,7 @@ void layGroupPiece(const GroupOrder& order, bool best, const GmlDem& dem, Merged
   // Placed as the file now says: the merge reads no cell outside the
   // piece's grid and tuples, whatever its head said.
   merged.lay(placeInGroup(order, pieceOf(dem, -1)), dem.columns, dem.rows, dem.start, dem.count,
-             dem.heights.data(), kindsOf(dem));
+             dem.heights.data(), kindsOf(dem), spacingCode(dem.spacing));
 }
 
 bool readDemGroup(DemPieceReader& reader, MergedGrid& merged,

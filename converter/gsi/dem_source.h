@@ -7,6 +7,7 @@
 #ifndef CONVERTER_GSI_DEM_SOURCE_H_
 #define CONVERTER_GSI_DEM_SOURCE_H_
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -28,6 +29,12 @@ struct DemSource {
 // "FG-GML-" + the dashed mesh code + " " + the spacing, padded with blanks to
 // 20 bytes. False when it does not fit.
 bool demMapName(std::string_view meshCode, std::string_view spacing, std::string* name);
+
+// The spacing in metres, 1 to 49, at the end of a map name or of a file's
+// spacing ("FG-GML-5238-74-00 5m" blank padded, "10m"): the code of the
+// source of the cells that a piece of that spacing settles in a GeoTIFF's
+// source file. 0 when the text ends otherwise.
+uint8_t spacingCode(std::string_view mapName);
 
 // Whether a file or zip member name ends in ".xml" (".zip"), in any case.
 bool hasXmlExtension(std::string_view name);

@@ -19,9 +19,19 @@ void exactFromTile(const DemTile& tile, int thinout, uint8_t code, ExactTile* ex
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < columns; ++c, ++at) {
       const int cell = r * thinout * tile.columns() + c * thinout;
-      const bool value = tile.hasValue(cell);
-      exact->heights.samples[at] = value ? tile.heights()[static_cast<size_t>(cell)] : kNoHeight;
-      exact->sources.samples[at] = value ? code : uint8_t{kSourceNothing};
+      float height = kNoHeight;
+      uint8_t source = kSourceNothing;
+      if (tile.isSea(cell)) {
+        height = 0;
+        source = kSourceSea;
+      } else if (tile.hasValue(cell)) {
+        height = tile.heights()[static_cast<size_t>(cell)];
+        source = tile.isFilledWater(cell) ? uint8_t{kSourceInlandWater}
+                 : tile.sources().empty() ? code
+                                          : tile.sources()[static_cast<size_t>(cell)];
+      }
+      exact->heights.samples[at] = height;
+      exact->sources.samples[at] = source;
     }
 }
 

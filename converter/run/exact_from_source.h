@@ -8,7 +8,10 @@
 #include "mem/mem_reader.h"
 
 // The tile's cells rows 0, step, 2 step ... and of each the columns 0, step,
-// 2 step ...: each height with a value, `code` its source; the rest no data.
+// 2 step ...: each height with a value, `code` its source unless the tile
+// kept each cell's (DemTile::sources()) (kSourceInlandWater
+// where it was filled from the shore), the sea 0 m (kSourceSea), the rest no
+// data.
 void exactFromTile(const DemTile& tile, int thinout, uint8_t code, ExactTile* exact);
 
 // A .mem grid's samples, thinned the same way, each from a .mem source.

@@ -190,6 +190,7 @@ RunError convert(const CommandLine& commandLine) {
   run.jobs = jobs;
   run.writeTiles = writeTiles;
   run.exact = options.hasGeoTiff;
+  run.merged->keepSources(run.exact);
   WrittenTiles written;
   written.recorded = options.hasPreview || options.hasGeoTiff;
   written.held = options.hasPreview && !writeTiles;

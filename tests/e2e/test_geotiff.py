@@ -9,7 +9,8 @@ import subprocess
 import pytest
 
 from conftest import ON_WINDOWS_BUILD, file_size_limit, program
-from gmlfile import GROUND, INLAND, Dem, filled_heights, merged_heights, whole_metres
+from gmlfile import (GROUND, INLAND, SEA, Dem, filled_heights, merged_cells, whole_metres,
+                     zip_bytes)
 from helpers import CHAIN, dem10b_zip, five, inf, sections, snapshot, stderr_of, ten
 from memfile import mem_bytes
 
@@ -109,25 +110,41 @@ def check_cog(path, section, data_type, no_data, predictor, full, halved):
     return read
 
 
-def check_geotiff(ws, path, section, code, heights=None):
+def check_geotiff(ws, path, section, code, heights=None, sources=None):
     """The tile's two GeoTIFFs: its heights (by default the tile's samples,
-    every cell with a value) in `path`, and in source/ beside it `code` (the
-    data's spacing in metres, 50 for .mem) where a cell has a height, 0
-    where not."""
+    every cell with a value) in `path`, and in source/ beside it their
+    sources (by default `code`, the data's spacing in metres or 50 for .mem,
+    where a cell has a height, 0 where not)."""
     if heights is None:
         heights = raw_samples(ws, section).astype(np.float32)
     check_cog(path, section, "Float32", NO_DATA, "3", heights, halved_heights)
-    sources = np.where(heights != NO_DATA, code, 0).astype(np.uint8)
+    if sources is None:
+        sources = np.where(heights != NO_DATA, code, 0).astype(np.uint8)
     check_cog(path.parent / "source" / path.name, section, "Byte", 0.0, "1", sources,
               halved_sources)
+
+
+def thinned(values, dtype, columns, rows, step=1):
+    a = np.array(values, dtype).reshape(rows, columns)
+    return np.ascontiguousarray(a[:rows // step * step:step, :columns // step * step:step])
 
 
 def exact_of(heights, columns, rows, step=1):
     """What a tile's GeoTIFF holds of `heights` (None where no value settles a
     cell), thinned as the tile is."""
-    a = np.array([NO_DATA if h is None else h for h in heights], np.float32)
-    return np.ascontiguousarray(
-        a.reshape(rows, columns)[:rows // step * step:step, :columns // step * step:step])
+    return thinned([NO_DATA if h is None else h for h in heights], np.float32, columns, rows, step)
+
+
+def exact_of_group(pieces, step=1):
+    """A group's heights and sources as its GeoTIFFs hold them: the sea 0 m
+    (254), inland water filled from its shore (255), each other height coded
+    with the spacing of the piece that settled it, no data (0) elsewhere."""
+    columns, rows, heights, settled = merged_cells(pieces)
+    heights = [0 if s == SEA else h for h, s in zip(heights, settled)]
+    codes = [0 if s is None else 254 if s == SEA else 255 if s == INLAND
+             else int(s.spacing[:-1]) for s in settled]
+    return (exact_of(heights, columns, rows, step),
+            thinned(codes, np.uint8, columns, rows, step))
 
 
 def lone_heights(dem):
@@ -187,14 +204,29 @@ def test_a_thinned_tile(ws):
                       exact_of(lone_heights(d), d.columns, d.rows, 3))
 
 
-def test_a_group(ws):
+@pytest.mark.parametrize("step", [1, 3])
+def test_a_group(ws, step):
     pieces = [ten(date="2016-10-01"), five("90"), five("95", "svvvi", count=1)]
     for p in pieces:
         ws.write(p.file_name(), p.xml())
-    (section,) = convert(ws, "-geotiff", "g", "out.bgl", *[p.file_name() for p in pieces])
-    columns, rows, heights = merged_heights(pieces)
-    check_geotiff(ws, ws.path("g", tif_for(section)), section, 5,
-                  exact_of(heights, columns, rows))
+    (section,) = convert(ws, "-thinout", str(step), "-geotiff", "g", "out.bgl",
+                         *[p.file_name() for p in pieces])
+    heights, sources = exact_of_group(pieces, step)
+    # Every kind of cell is there: 5 m and 10 m values, sea, filled inland
+    # water, nothing.
+    assert set(np.unique(sources)) == {0, 5, 10, 254, 255}
+    check_geotiff(ws, ws.path("g", tif_for(section)), section, None, heights, sources)
+
+
+@pytest.mark.parametrize("zipped", [False, True], ids=["file", "zip"])
+def test_a_lone_file_with_sea_no_data_and_inland_water(ws, zipped):
+    dem = ten("vvsnivvvi")
+    ws.write("a.xml", dem.xml())
+    ws.write("a.zip", zip_bytes([(dem.file_name(), dem.xml())]))
+    (section,) = convert(ws, "-geotiff", "g", "out.bgl", "a.zip" if zipped else "a.xml")
+    heights, sources = exact_of_group([dem])
+    assert set(np.unique(sources)) == {0, 10, 254, 255}
+    check_geotiff(ws, ws.path("g", tif_for(section)), section, None, heights, sources)
 
 
 def value_at(path, lat, lon):
