@@ -13,6 +13,7 @@
 #include "platform/file_search.h"
 #include "platform/line_reader.h"
 #include "platform/processor_count.h"
+#include "platform/program_arguments.h"
 #include "side_by_side.h"
 
 namespace {
@@ -35,16 +36,22 @@ void convertMeshes(const std::string& folderText, const std::vector<int>& meshes
 
 int runBatch(int argc, char** argv) {
   setUpConsole();
+  // Taken as the code page spells them exactly: a full-width "７" is "?" and
+  // no LOD of 7, as a best fit would make it.
+  const ProgramArguments program = programArguments(argc, argv);
+  std::vector<const char*> spelt = {program.programName.c_str()};
+  for (const std::string& argument : program.arguments) spelt.push_back(argument.c_str());
   BatchArguments arguments;
   std::string refused;
-  if (!parseBatchArguments(argc, argv, processorCount(), &arguments, &refused))
+  if (!parseBatchArguments(static_cast<int>(spelt.size()), spelt.data(), processorCount(),
+                           &arguments, &refused))
     failWith(msg::kBadJobsBefore + std::to_string(kMostJobs) + msg::kBadJobsAfter + refused + "\n");
   writeMessage(msg::kLodBefore + std::to_string(arguments.lod) + msg::kLodAfter);
   writeMessage(msg::kAskFolder);
   writeMessage(msg::kFolderExample);
 
   std::string folderText;
-  if (!readLine(stdin, &folderText)) failWith(msg::kNoFolder);
+  if (!readTypedLine(&folderText)) failWith(msg::kNoFolder);
 
   // The backslash separates folders on POSIX as well (see folderPartOf).
   std::vector<FoundEntry> entries;

@@ -6,13 +6,10 @@
 // water filled, must match a plain model of the fill: full rounds over the
 // grid, each seeing only the values the round began with. Taking the grid
 // whole into a tile, without its kinds when all have values, must give the
-// tile that placing it gives. The tuple list's fast paths are checked
-// against the plain height parser twice: the single height read, tried on
-// the bytes after each of the document's first commas (where a VALUE stands
-// in a tuple), must take only what parseHeight reads as a value, with its
-// metres; and the document's bytes, taken as the body of a tuple list in a
-// valid DEM (in the same pieces), must read exactly as a plain split of it
-// into tuples and parseHeight of each VALUE.
+// tile that placing it gives. The tuple list's fast path is checked against
+// the plain height parser: the document's bytes, taken as the body of a
+// tuple list in a valid DEM (in the same pieces), must read exactly as a
+// plain split of it into tuples and parseHeight of each VALUE.
 // Its head, read alone, must agree with it, and a head that is refused must
 // be refused for the reason the whole read gives. Laid into a merged grid as
 // a group's only piece, and again as a group of the same piece twice, it must
@@ -67,24 +64,6 @@ LargeVector<int16_t> modelFill(const GmlDem& dem) {
     }
   }
   return height;
-}
-
-// readUsualHeight on `text` followed by zeros, as the window's slack has them.
-void checkUsualHeight(const uint8_t* text, size_t size) {
-  char bytes[2 * kUsualHeightBytes] = {};
-  size = std::min(size, kUsualHeightBytes);
-  std::memcpy(bytes, text, size);
-  int16_t fast = 0;
-  const char* next = readUsualHeight(bytes, &fast);
-  if (!next) return;
-  size_t length = 0;
-  while (length < size && !isXmlSpace(bytes[length])) ++length;
-  FUZZ_CHECK(length < size);  // white space ends it within the word
-  int16_t plain = 0;
-  FUZZ_CHECK(parseHeight(std::string_view(bytes, length), &plain) == HeightParse::kValue);
-  FUZZ_CHECK(fast == plain);
-  const bool crlf = bytes[length] == '\r' && bytes[length + 1] == '\n';
-  FUZZ_CHECK(next == bytes + length + (crlf ? 2 : 1));
 }
 
 // The TYPEs whose tuples without value are told apart, in both encodings.
@@ -151,9 +130,6 @@ void checkTupleList(std::string_view body, size_t piece) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  int commas = 0;
-  for (size_t i = 1; i < size && commas < 64; ++i)
-    if (data[i] == ',') checkUsualHeight(data + i + 1, size - i - 1), ++commas;
   const size_t piece = static_cast<size_t>(data[0]) + 1;
   checkTupleList(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1), piece);
   static GmlDemReader reader;

@@ -13,6 +13,14 @@
 // its messages). The console's code page is left alone.
 void setUpConsole();
 
+// Reads the next line from standard input as readLine does (line_reader.h).
+// On Windows a line typed at the console is read in the console's wide
+// characters and spelt in the ANSI code page exactly, a character it cannot
+// spell as "?": the console's own bytes are in its input code page (850 on
+// a Western Windows, not the ANSI 1252) and would best-fit é to e. Input
+// from a pipe or a file is read byte for byte everywhere.
+bool readTypedLine(std::string* line);
+
 // Writes the bytes of `text` unchanged to standard error.
 void writeMessage(const std::string& text);
 

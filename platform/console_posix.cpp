@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "line_reader.h"
+
 void setUpConsole() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
@@ -15,6 +17,10 @@ void setUpConsole() {
     if (opened > 2) close(opened);
   }
   std::setvbuf(stderr, nullptr, _IONBF, 0);
+}
+
+bool readTypedLine(std::string* line) {
+  return readLine(stdin, line);
 }
 
 void writeFileToStandardError(const std::string& path) {

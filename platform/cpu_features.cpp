@@ -1,7 +1,7 @@
 #include "cpu_features.h"
 
 bool hasWideVectors() {
-#if HAS_WIDE_VECTOR_BUILD
+#if KAVROLT_WIDE_VECTORS
   // The compiler's check asks the operating system too (XGETBV): it must
   // save the 512-bit registers across a switch of threads.
   static const bool wide = __builtin_cpu_supports("avx512f") &&

@@ -51,4 +51,8 @@ class FolderListings {
 // the folder part become "/".
 std::string folderPartOf(const std::string& pattern);
 
+// Whether a path names a file of the working folder: its folder part is
+// none, or reaches the working folder.
+bool isInWorkingFolder(const std::string& path);
+
 #endif  // PLATFORM_FILE_SEARCH_H_

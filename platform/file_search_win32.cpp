@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "ansi_text.h"
+#include "file_names.h"
 #include "wide_names_win32.h"
 
 std::string folderPartOf(const std::string& pattern) {
@@ -13,7 +14,9 @@ std::string folderPartOf(const std::string& pattern) {
 
 bool findEntries(const std::string& pattern, std::vector<FoundEntry>* found) {
   found->clear();
-  if (pattern.empty()) return false;
+  // A search for a device's name ("d\\CON.mem") finds the device under its
+  // bare name ("CON"), which is no entry of the folder.
+  if (pattern.empty() || namesDevice(pattern)) return false;
   WIN32_FIND_DATAW data;
   HANDLE search = FindFirstFileW(fileSystemPath(pattern).c_str(), &data);
   if (search == INVALID_HANDLE_VALUE) return false;

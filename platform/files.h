@@ -109,15 +109,20 @@ size_t readFileAt(std::FILE* file, uint64_t offset, void* buffer, size_t size);
 // link to a file elsewhere) keeps what it leads to as it was.
 std::FILE* createOutputFile(const std::string& name, bool text);
 
-// Writes `size` bytes as the whole of a file created as createOutputFile
-// creates it, in binary mode: kNotCreated when the file cannot be created,
-// kNotWritten when a byte cannot be written or the close fails.
+// Writes `size` bytes as the whole of a file `name` in binary mode: first
+// to a new file beside it (temporaryNameFor, created exclusively and held
+// for an interruption to remove), which then takes the name, replacing
+// whatever had it as createOutputFile does. kNotCreated when the new file
+// cannot be created or cannot take the name (a folder of that name),
+// kNotWritten when a byte cannot be written or the close fails; either
+// way the new file is gone and the name keeps what it had.
 enum class OutputWrite { kWritten, kNotCreated, kNotWritten };
 OutputWrite writeOutputFile(const std::string& name, const void* data, size_t size);
 
 // The name under which the file system keeps a file created as `name`: on
 // Windows without the trailing dots and spaces that it drops ("x.raw. " is
-// "x.raw"); elsewhere `name` itself.
+// "x.raw"), but for a "\\?\" path, kept as it stands; elsewhere `name`
+// itself.
 std::string storedFileName(const std::string& name);
 
 // Creates `path` for writing in binary mode only where nothing of that name
@@ -132,6 +137,11 @@ bool replaceFile(const std::string& from, const std::string& to);
 
 // Removes one file; a failure is ignored.
 void removeFile(const std::string& path);
+
+// How many files the process may have open at once: the soft limit of
+// RLIMIT_NOFILE on POSIX (a huge number where there is none), the C
+// library's streams (_getmaxstdio) on Windows.
+uint64_t openFileLimit();
 
 bool identifyFile(std::FILE* open, FileIdentity* identity);
 // False when nothing of that name can be reached.

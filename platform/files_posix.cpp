@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "interruption.h"
 #include "wildcard.h"
 
 namespace {
@@ -107,9 +109,20 @@ std::FILE* createOutputFile(const std::string& name, bool text) {
   return file;
 }
 
+// The bytes go to a new file of this process's own beside the name first,
+// which takes the name only when whole: an interrupted or killed run never
+// leaves a tile cut short under its name, and the rename replaces a link of
+// that name itself.
 OutputWrite writeOutputFile(const std::string& name, const void* data, size_t size) {
-  int fd = createOutputDescriptor(name);
+  std::string temporary;
+  int fd = -1;
+  for (int n = 0; n < 100 && fd < 0; ++n) {
+    temporary = temporaryNameFor(name, n);
+    fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
   if (fd < 0) return OutputWrite::kNotCreated;
+  HeldTemporary held(temporary);
   size_t done = 0;
   while (done < size) {
     const ssize_t put = write(fd, static_cast<const char*>(data) + done, size - done);
@@ -118,7 +131,12 @@ OutputWrite writeOutputFile(const std::string& name, const void* data, size_t si
     done += static_cast<size_t>(put);
   }
   const bool closed = close(fd) == 0;
-  return done == size && closed ? OutputWrite::kWritten : OutputWrite::kNotWritten;
+  OutputWrite outcome = OutputWrite::kNotWritten;
+  if (done == size && closed)
+    outcome = rename(temporary.c_str(), name.c_str()) == 0 ? OutputWrite::kWritten
+                                                           : OutputWrite::kNotCreated;
+  if (outcome != OutputWrite::kWritten) unlink(temporary.c_str());
+  return outcome;
 }
 
 std::string storedFileName(const std::string& name) {
@@ -143,6 +161,12 @@ bool replaceFile(const std::string& from, const std::string& to) {
 
 void removeFile(const std::string& path) {
   unlink(path.c_str());
+}
+
+uint64_t openFileLimit() {
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return UINT64_MAX;
+  return static_cast<uint64_t>(limit.rlim_cur);
 }
 
 bool identifyFile(std::FILE* open, FileIdentity* identity) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "interruption.h"
 #include "wide_names_win32.h"
 
 std::FILE* openRegularFileForReading(const std::string& path, OpenedFile* opened) {
@@ -93,20 +94,39 @@ std::FILE* createOutputFile(const std::string& name, bool text) {
   return file;
 }
 
+// The bytes go to a new file of this process's own beside the name first,
+// which takes the name only when whole: an interrupted or killed run never
+// leaves a tile cut short under its name. A file of that name that cannot be
+// replaced (held open, read-only) is never written through.
 OutputWrite writeOutputFile(const std::string& name, const void* data, size_t size) {
-  std::FILE* file = createOutputFile(name, false);
+  std::string temporary;
+  std::FILE* file = nullptr;
+  for (int n = 0; n < 100 && !file; ++n) {
+    temporary = temporaryNameFor(name, n);
+    bool taken = false;
+    file = createNewFile(temporary, &taken);
+    if (!file && !taken) break;
+  }
   if (!file) return OutputWrite::kNotCreated;
+  HeldTemporary held(temporary);
   // One write from the caller's own block: a stream buffer would only cost
   // an allocation and split the write in two.
   std::setvbuf(file, nullptr, _IONBF, 0);
   const bool written = std::fwrite(data, 1, size, file) == size;
   const bool closed = std::fclose(file) == 0;
-  return written && closed ? OutputWrite::kWritten : OutputWrite::kNotWritten;
+  OutputWrite outcome = OutputWrite::kNotWritten;
+  if (written && closed)
+    outcome = replaceFile(temporary, name) ? OutputWrite::kWritten : OutputWrite::kNotCreated;
+  if (outcome != OutputWrite::kWritten) removeFile(temporary);
+  return outcome;
 }
 
+// Shared for deletion alone: the console's control handler removes the file
+// while it is being written, which takes effect when the process ends and
+// the handle with it.
 std::FILE* createNewFile(const std::string& path, bool* taken) {
   const std::wstring wide = fileSystemPath(path);
-  HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+  HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
@@ -126,6 +146,11 @@ std::FILE* createNewFile(const std::string& path, bool* taken) {
     DeleteFileW(wide.c_str());
   }
   return file;
+}
+
+uint64_t openFileLimit() {
+  const int streams = _getmaxstdio();
+  return streams > 0 ? static_cast<uint64_t>(streams) : 512;
 }
 
 bool replaceFile(const std::string& from, const std::string& to) {
@@ -160,6 +185,8 @@ bool endsIn(const std::wstring& name, const std::string& extension) {
 
 // Neither byte is ever the second byte of a double-byte character.
 std::string storedFileName(const std::string& name) {
+  // A "\\?\" path reaches the file system as it stands.
+  if (name.rfind("\\\\?\\", 0) == 0) return name;
   size_t end = name.find_last_not_of(". ");
   return end == std::string::npos ? std::string() : name.substr(0, end + 1);
 }

@@ -31,6 +31,10 @@ bool moveCanTakeAway(const std::string& path);
 // (and on Windows junctions) inside are removed, never followed.
 void removeFolderTree(const std::string& path);
 
+// Removes the folder `path` when it is empty; a folder with anything in it,
+// or a failure, leaves it as it is.
+void removeEmptyFolder(const std::string& path);
+
 // The full path of the working folder; empty when it cannot be told (or, on
 // Windows, spelled in the ANSI code page).
 std::string workingFolder();

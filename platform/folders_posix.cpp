@@ -38,6 +38,10 @@ void removeFolderTree(const std::string& path) {
   nftw(path.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
 }
 
+void removeEmptyFolder(const std::string& path) {
+  rmdir(path.c_str());
+}
+
 std::string workingFolder() {
   std::string working(256, '\0');
   while (getcwd(&working[0], working.size()) == nullptr) {

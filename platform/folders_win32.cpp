@@ -64,6 +64,10 @@ void removeFolderTree(const std::string& path) {
   removeWideTree(fileSystemPath(path));
 }
 
+void removeEmptyFolder(const std::string& path) {
+  RemoveDirectoryW(fileSystemPath(path).c_str());
+}
+
 std::string workingFolder() {
   std::string working;
   if (!narrowed(fullPathOf(L".").c_str(), &working)) return std::string();

@@ -2,7 +2,7 @@
 // at compressing blocks at level 6, and a CRC-32 several times as fast.
 #include <libdeflate.h>
 
-#include <cstdlib>
+#include <new>
 
 #include "deflate.h"
 
@@ -11,6 +11,9 @@ const char* deflateLibraryName() {
 }
 
 uint32_t crc32Of(const void* data, size_t size, uint32_t crc) {
+  // libdeflate takes no data (a null pointer) as a request for the first
+  // value, whatever the CRC so far.
+  if (size == 0) return crc;
   return libdeflate_crc32(crc, data, size);
 }
 
@@ -62,7 +65,7 @@ namespace {
 // The compressor's tables (some hundreds of KB) are made at its first use.
 libdeflate_compressor* compressorOf(libdeflate_compressor** c, int level) {
   if (!*c) *c = libdeflate_alloc_compressor(level);
-  if (!*c) std::abort();  // out of memory, as a failed new would end the run
+  if (!*c) throw std::bad_alloc();  // out of memory, as a failed new
   return *c;
 }
 

@@ -77,6 +77,9 @@ TEST(Deflate, Crc32OfKnownTextsAndInPieces) {
   EXPECT_EQ(crc32Of("", 0), 0u);
   EXPECT_EQ(crc32Of("123456789", 9), 0xcbf43926u);
   EXPECT_EQ(crc32Of("56789", 5, crc32Of("1234", 4)), 0xcbf43926u);
+  // An empty piece (a member read in pieces may give one) changes nothing.
+  EXPECT_EQ(crc32Of("56789", 5, crc32Of(nullptr, 0, crc32Of("1234", 4))), 0xcbf43926u);
+  EXPECT_EQ(crc32Of("", 0, 0xcbf43926u), 0xcbf43926u);
 }
 
 TEST(Deflate, ZlibStreamsOfBlocksInflateToTheBlock) {
@@ -196,6 +199,34 @@ TEST(Deflate, StreamInflatesInPiecesAndStallsOnACutStream) {
   std::vector<char> room(1000);
   size_t produced = 0;
   EXPECT_EQ(stream.inflate(room.data(), room.size(), &produced), StreamInflater::kBadData);
+}
+
+// The count of bytes given goes on from call to call: a reader that inflates
+// into one buffer in several calls adds each call's bytes to the last.
+TEST(Deflate, StreamInflatedInPiecesCountsEveryPiece) {
+  ZlibCompressor compressor(6);
+  const std::string text = terrainBlock(6) + noise(3000);
+  const std::string raw = rawOf(compressed(compressor, text));
+  for (size_t piece : {size_t{1}, size_t{777}, raw.size()}) {
+    for (size_t room : {size_t{1}, size_t{1000}, text.size()}) {
+      StreamInflater stream;
+      stream.reset();
+      std::string out(text.size() + 1, '\0');
+      size_t at = 0, produced = 0;
+      StreamInflater::Status status = StreamInflater::kMore;
+      while (status == StreamInflater::kMore) {
+        if (stream.inputLeft() == 0 && at < raw.size()) {
+          const size_t n = std::min(piece, raw.size() - at);
+          stream.give(raw.data() + at, n);
+          at += n;
+        }
+        status = stream.inflate(&out[produced], std::min(room, out.size() - produced), &produced);
+      }
+      EXPECT_EQ(status, StreamInflater::kEnd) << piece << " " << room;
+      EXPECT_EQ(produced, text.size()) << piece << " " << room;
+      EXPECT_TRUE(out.compare(0, text.size(), text) == 0) << piece << " " << room;
+    }
+  }
 }
 
 TEST(Deflate, OneObjectPerThreadGivesWhatOneThreadGives) {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
+#include <new>
 
 #include "deflate.h"
 
@@ -121,7 +121,7 @@ namespace {
 z_stream& streamOf(z_stream* z, bool* ready, int level) {
   if (!*ready) {
     *z = z_stream{};
-    if (deflateInit(z, level) != Z_OK) std::abort();  // out of memory, as a failed new
+    if (deflateInit(z, level) != Z_OK) throw std::bad_alloc();  // out of memory, as a failed new
     *ready = true;
   }
   return *z;

@@ -7,7 +7,6 @@
 
 #include "dem_messages.h"
 #include "mesh_code.h"
-#include "platform/cpu_features.h"
 #include "tuple_list.h"
 #include "words/ascii.h"
 
@@ -408,7 +407,7 @@ DemDocument::Step DemDocument::onTupleList(const Markup& m, GmlReadExtent extent
   dem_->kinds.resize(dem_->heights.size());
   TupleCounts counts;
   if (!readTupleList(s_, dem_->columns * dem_->rows, dem_->heights.data(), dem_->kinds.data(),
-                     &counts, reason_, hasWideVectors()))
+                     &counts, reason_))
     return Step::kRefused;
   dem_->count = counts.count;
   dem_->withoutValue = counts.withoutValue;

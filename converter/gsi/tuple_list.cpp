@@ -1,17 +1,13 @@
 #include "tuple_list.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "cell_kind.h"
 #include "dem_messages.h"
 #include "platform/cpu_features.h"
+#include "tuple_lines.h"
 #include "words/ascii.h"
 #include "words/words.h"
-
-#if HAS_WIDE_VECTOR_BUILD
-#include <immintrin.h>
-#endif
 
 namespace {
 
@@ -58,71 +54,20 @@ struct UsualForms {
 };
 constexpr UsualForms kUsualForms;
 
-// The usual VALUE below with its k whole-metre digits known (see there).
-template <unsigned k>
-inline const char* usualValueOf(const char* p, uint64_t digits, int16_t* metres) {
-  // A GSI line: the point, two decimals, CR LF. One look at the word tells
-  // the point, the CR and (for k < 4; beyond the word for k = 4) the LF.
-  constexpr bool kLfInWord = k < 4;
-  constexpr uint64_t kMask = uint64_t{0xFF} << 8 * k | uint64_t{0xFF} << 8 * (k + 3) |
-                             (kLfInWord ? uint64_t{0xFF} << 8 * (k + 4) : 0);
-  constexpr uint64_t kLine = uint64_t{'.' ^ '0'} << 8 * k | uint64_t{'\r' ^ '0'} << 8 * (k + 3) |
-                             (kLfInWord ? uint64_t{'\n' ^ '0'} << 8 * (k + 4) : 0);
-  const char* next;
-  if ((digits & kMask) == kLine && (kLfInWord || p[k + 4] == '\n')) {
-    next = p + k + 5;
-  } else {
-    if (p[k] != '.' || !isXmlSpace(p[k + 3])) return nullptr;
-    // The byte after a CR is at most the NUL after the window.
-    next = p[k + 3] == '\r' && p[k + 4] == '\n' ? p + k + 5 : p + k + 4;
-  }
-  // The whole metres' digits shifted to end at byte 3 of a 32-bit word,
-  // thousands first, zeros before them; folded, lane 1 holds their number.
-  const uint32_t whole = static_cast<uint32_t>(digits) << (32 - 8 * k);
-  const uint32_t metresDown = foldPairsOfPairs(foldDigitPairs(whole)) >> 16;
-  // The first decimal alone decides the rounding; at most 10000 m.
-  *metres = static_cast<int16_t>(metresDown + (p[k + 1] >= '5'));
-  return next;
-}
-
-// The number of whole-metre digits of a VALUE of the usual form (see
-// below), from its first 8 bytes xor '0' in each; 0 for other forms.
-inline unsigned wholeDigitsOf(uint64_t digits) {
+// The number of whole-metre digits of a VALUE of the usual form, from its
+// first 8 bytes; 0 for other forms. The 8 bytes are taken as one word, byte
+// i of the text in bits 8i..8i+7. Xor with '0' makes digits 0..9; a byte is
+// no digit when its high bit is set or when adding 0x76 to its low 7 bits
+// sets it (no carry crosses a byte). Multiplying the high bits by
+// 0x0002040810204081 gathers them, bit i from bit 8i + 7, into the top byte
+// (no two products meet, so none carries), whose pattern tells the form. A
+// NUL is no digit, no point and no white space, so a VALUE cut by the
+// window's end is never of the usual form.
+inline unsigned wholeDigitsOf(const char* value) {
+  const uint64_t digits = load64(value) ^ eachByte('0');
   const uint64_t notDigit =
       (((digits & eachByte(0x7f)) + eachByte(0x76)) | digits) & eachByte(0x80);
   return kUsualForms.wholeDigits[(notDigit * 0x0002040810204081) >> 56];
-}
-
-inline unsigned wholeDigitsOf(const char* value) {
-  return wholeDigitsOf(load64(value) ^ eachByte('0'));
-}
-
-// readUsualHeight, inlined where the tuples are read.
-//
-// The 8 bytes are taken as one word, byte i of the text in bits 8i..8i+7.
-// Xor with '0' makes digits 0..9; a byte is no digit when its high bit is set
-// or when adding 0x76 to its low 7 bits sets it (no carry crosses a byte).
-// Multiplying the high bits by 0x0002040810204081 gathers them, bit i from
-// bit 8i + 7, into the top byte (no two products meet, so none carries),
-// whose pattern tells the form. Each form has a branch of its own:
-// neighbouring heights mostly have as many digits, the branch is foreseen,
-// and where the next tuple begins is then known before this one's bytes are
-// looked at. A NUL is no digit, no point and no white space, so a VALUE cut
-// by the window's end is never taken.
-inline const char* usualHeight(const char* p, int16_t* metres) {
-  const uint64_t digits = load64(p) ^ eachByte('0');
-  switch (wholeDigitsOf(digits)) {
-    case 1:
-      return usualValueOf<1>(p, digits, metres);
-    case 2:
-      return usualValueOf<2>(p, digits, metres);
-    case 3:
-      return usualValueOf<3>(p, digits, metres);
-    case 4:
-      return usualValueOf<4>(p, digits, metres);
-    default:
-      return nullptr;
-  }
 }
 
 // A VALUE from `p` on: the pointer after it. The caller looks at the byte
@@ -172,46 +117,6 @@ inline const char* scanValue(const char* p, HeightParse* parse, int16_t* metres)
 
 enum class TupleResult { kOk, kMore, kBadTuple, kBadValue, kBeyond16Bits };
 
-// The TYPE of the tuple before, with its comma, as two words and the masks
-// of its bytes: every TYPE of a GSI file fits.
-struct LastType {
-  static constexpr size_t kBytes = 16;
-  uint64_t words[2] = {0, 0};
-  uint64_t masks[2] = {0, 0};
-  size_t length = 0;                    // 0 when there is none to compare with
-  uint8_t withoutValue = kCellNoValue;  // the kind of its tuples without value
-
-  void remember(const char* type, size_t lengthWithComma, uint8_t kindWithoutValue) {
-    if (lengthWithComma > kBytes) {
-      *this = LastType();
-      return;
-    }
-    char bytes[kBytes] = {}, mask[kBytes] = {};
-    std::memcpy(bytes, type, lengthWithComma);
-    std::memset(mask, 0xff, lengthWithComma);
-    words[0] = load64(bytes);
-    words[1] = load64(bytes + 8);
-    masks[0] = load64(mask);
-    masks[1] = load64(mask + 8);
-    length = lengthWithComma;
-    withoutValue = kindWithoutValue;
-  }
-  bool matches(const char* p) const { return length != 0 && sameBytes(p); }
-  // Matches without asking whether there is a TYPE: with none, anything
-  // is the same. Reads kBytes from `p`. A TYPE holds no NUL: where its
-  // bytes would cross the window's end, the NUL there tells them apart.
-  bool sameBytes(const char* p) const {
-    return (((load64(p) ^ words[0]) & masks[0]) | ((load64(p + 8) ^ words[1]) & masks[1])) == 0;
-  }
-};
-
-// The fast path reads whole words from places up to the window's end, never
-// beyond it: a TYPE compared from there (LastType::kBytes), a height read
-// from there (kUsualHeightBytes). Both must lie within the scanner's zeroed
-// slack.
-static_assert(XmlScanner::kSlack >= LastType::kBytes && XmlScanner::kSlack >= kUsualHeightBytes,
-              "the tuple list's word reads past the data must stay within the slack");
-
 // One tuple from `p`, which stands on its first byte; `p` ends after it.
 inline TupleResult scanTuple(const char*& p, const char* end, LastType& last, int16_t* metres,
                              uint8_t* kind) {
@@ -229,11 +134,6 @@ inline TupleResult scanTuple(const char*& p, const char* end, LastType& last, in
     withoutValue = kindWithoutValue(std::string_view(type, length));
     ++p;
     last.remember(type, length + 1, withoutValue);
-  }
-  if (const char* next = usualHeight(p, metres)) {
-    p = next;
-    *kind = kCellValue;
-    return TupleResult::kOk;
   }
   HeightParse parse;
   p = scanValue(p, &parse, metres);
@@ -258,153 +158,38 @@ constexpr uint64_t byteAt(unsigned i, uint64_t value) {
   return i < 8 ? value << 8 * i : 0;
 }
 
-// Several lines of the usual form at once, with the wide vector
-// instructions: a run of lines of one TYPE and k whole-metre digits has one
-// length, S = the TYPE's bytes (comma included) + k + 5, so the m = 64 / S
-// lines (at most 8) from a line's start lie at fixed places of 64 bytes.
-// Those bytes xor `pattern` (the TYPE, digits "0", the point, CR and LF at
-// their places) must be at most `limit` (0 where the line has a fixed byte, 9
-// where a digit, 255 after the last line): one compare checks the m lines
-// whole. `gather` then brings each line's digits to 8 bytes of their own
-// (bytes 8j to 8j + 7 for line j: four whole-metre digits, zeros before
-// short ones, and the first decimal), from which two multiply-adds make the
-// whole metres (and the decimal) of each line.
-struct WideLineForm {
-  alignas(64) uint8_t pattern[64];
-  alignas(64) uint8_t limit[64];
-  alignas(64) uint8_t gather[64];
-  uint64_t gathered = 0;  // the bytes of `gather` that take a digit
-  unsigned lines = 0;     // m
-  unsigned length = 0;    // S
-};
-
-// The wide forms of the TYPE of the run, made as runs of each k first come.
-class WideLines {
- public:
-  // The form for lines of `type` with k whole-metre digits.
-  const WideLineForm& form(const LastType& type, unsigned k) {
-    if (type.length != length_ || type.words[0] != words_[0] || type.words[1] != words_[1]) {
-      length_ = type.length;
-      words_[0] = type.words[0];
-      words_[1] = type.words[1];
-      for (bool& made : made_) made = false;
-    }
-    if (!made_[k]) {
-      make(k, &forms_[k]);
-      made_[k] = true;
-    }
-    return forms_[k];
-  }
-
- private:
-  void make(unsigned k, WideLineForm* f) const {
-    f->length = static_cast<unsigned>(length_) + k + 5;
-    f->lines = std::min(64 / f->length, 8u);
-    std::memset(f->pattern, 0, sizeof f->pattern);
-    std::memset(f->limit, 0xff, sizeof f->limit);
-    std::memset(f->gather, 0, sizeof f->gather);
-    f->gathered = 0;
-    for (unsigned j = 0; j < f->lines; ++j) {
-      const unsigned line = j * f->length, value = line + static_cast<unsigned>(length_);
-      for (unsigned i = 0; i < length_; ++i) {
-        f->pattern[line + i] = static_cast<uint8_t>(words_[i / 8] >> 8 * (i % 8));
-        f->limit[line + i] = 0;
-      }
-      const char fixed[] = {'.', '0', '0', '\r', '\n'};
-      for (unsigned i = 0; i < k + 5; ++i) {
-        const bool digit = i < k || i == k + 1 || i == k + 2;
-        f->pattern[value + i] = static_cast<uint8_t>(i < k ? '0' : fixed[i - k]);
-        f->limit[value + i] = digit ? 9 : 0;
-      }
-      for (unsigned i = 4 - k; i < 4; ++i) {
-        f->gather[8 * j + i] = static_cast<uint8_t>(value + i - (4 - k));
-        f->gathered |= uint64_t{1} << (8 * j + i);
-      }
-      f->gather[8 * j + 4] = static_cast<uint8_t>(value + k + 1);
-      f->gathered |= uint64_t{1} << (8 * j + 4);
-    }
-  }
-
-  size_t length_ = 0;
-  uint64_t words_[2] = {0, 0};
-  bool made_[5] = {};
-  WideLineForm forms_[5];
-};
-
-#if HAS_WIDE_VECTOR_BUILD
-// Whole blocks of f.lines lines from `p` on, while they lie before `end` and
-// fit below `cells`: their heights go to heights[*count] on. The pointer to
-// the first line not taken, from where the lines are read one by one.
-WIDE_VECTOR_TARGET
-const char* readWideLines(const WideLineForm& f, const char* p, const char* end, int16_t* heights,
-                          int cells, int* count) {
-  const __m512i pattern = _mm512_load_si512(f.pattern);
-  const __m512i limit = _mm512_load_si512(f.limit);
-  const __m512i gather = _mm512_load_si512(f.gather);
-  // Per line, bytes: thousands, hundreds, tens, units, the first decimal.
-  // 10 a + b and 10 c + d, the decimal, in 16-bit lanes; then 100 (10 a + b)
-  // + (10 c + d) and the decimal in 32-bit ones.
-  const __m512i pairs = _mm512_set1_epi64(0x00000001010A010A);
-  const __m512i hundreds = _mm512_set1_epi64(0x0000000100010064);
-  const __m512i five = _mm512_set1_epi32(5), one = _mm512_set1_epi32(1);
-  const __mmask8 stored = static_cast<__mmask8>((1u << f.lines) - 1);
-  const int lines = static_cast<int>(f.lines);
-  const size_t step = size_t{f.lines} * f.length;
-  int n = *count;
-  while (cells - n >= lines && end - p >= 64) {
-    const __m512i x = _mm512_xor_si512(_mm512_loadu_si512(p), pattern);
-    if (_mm512_cmple_epu8_mask(x, limit) != ~uint64_t{0}) break;
-    const __m512i digits = _mm512_maskz_permutexvar_epi8(f.gathered, gather, x);
-    const __m512i numbers = _mm512_madd_epi16(_mm512_maddubs_epi16(digits, pairs), hundreds);
-    // The first decimal alone decides the rounding: its lane is the odd one
-    // after each line's metres.
-    const __mmask16 up =
-        static_cast<__mmask16>((_mm512_cmpge_epu32_mask(numbers, five) & 0xAAAA) >> 1);
-    const __m512i metres = _mm512_mask_add_epi32(numbers, up, numbers, one);
-    // Each line's metres are the low 16 bits of a 64-bit lane.
-    _mm512_mask_cvtepi64_storeu_epi16(heights + n, stored, metres);
-    p += step;
-    n += lines;
-  }
-  *count = n;
-  return p;
-}
-#endif
-
-// Whole lines of the usual form with k whole-metre digits, from `p` (a
-// TYPE of `type` there) on: "地表面,145.30" CR LF. Their heights go to
-// heights[*count] on, at most up to `cells`; the pointer after the last line
-// taken. Heights of a place mostly have as many digits as their neighbours,
-// so lines of one k come in long runs, each taken by a handful of word
-// operations: the VALUE's bytes xor its line's pattern (digits 0, the point,
-// CR and LF) are 0 to 9 where the digits stand and 0 elsewhere. A NUL, as
-// after the window's end, fits neither, so a line cut by it is never taken.
-// With `wide`, whole blocks of lines before the window's `end` go first.
-template <unsigned k>
-const char* readUsualLines(const char* p, const char* end, const LastType& type, WideLines* wide,
-                           int16_t* heights, int cells, int* count) {
+// Whole lines of the usual form with k whole-metre digits and a line end of
+// kEnd bytes (2: CR LF, 1: LF), from `p` (a TYPE of `type` there) on:
+// "地表面,145.30" CR LF. Their heights go to heights[*count] on, at most up to
+// `cells`; the pointer after the last line taken. Heights of a place mostly
+// have as many digits as their neighbours, so lines of one k come in long
+// runs, each taken by a handful of word operations: the VALUE's bytes xor
+// its line's pattern (digits 0, the point, the line end) are 0 to 9 where
+// the digits stand and 0 elsewhere. A NUL, as after the window's end, fits
+// neither, so a line cut by it is never taken.
+template <unsigned k, unsigned kEnd>
+const char* readUsualLines(const char* p, const LastType& type, int16_t* heights, int cells,
+                           int* count) {
   static_assert(k >= 1 && k <= 4, "one to four whole-metre digits");
-#if HAS_WIDE_VECTOR_BUILD
-  if (wide) p = readWideLines(wide->form(type, k), p, end, heights, cells, count);
-#else
-  (void)end;
-  (void)wide;
-#endif
-  // The line's bytes within the word from its VALUE (k = 4: all but the LF).
-  constexpr uint64_t kInWord = k < 3 ? ~uint64_t{0} >> 8 * (3 - k) : ~uint64_t{0};
-  constexpr uint64_t kFixed = byteAt(k, 0xFF) | byteAt(k + 3, 0xFF) | byteAt(k + 4, 0xFF);
-  constexpr uint64_t kLine =
-      ((eachByte('0') & ~kFixed) | byteAt(k, '.') | byteAt(k + 3, '\r') | byteAt(k + 4, '\n')) &
-      kInWord;
+  static_assert(kEnd == 1 || kEnd == 2, "LF or CR LF");
+  // The VALUE and its line end; all within the word from the VALUE but the
+  // LF of CR LF after four digits.
+  constexpr unsigned kBytes = k + 3 + kEnd;
+  constexpr uint64_t kInWord = kBytes < 8 ? ~uint64_t{0} >> 8 * (8 - kBytes) : ~uint64_t{0};
+  constexpr uint64_t kFixed =
+      byteAt(k, 0xFF) | byteAt(k + 3, 0xFF) | (kEnd == 2 ? byteAt(k + 4, 0xFF) : 0);
+  constexpr uint64_t kLineEnd =
+      kEnd == 2 ? byteAt(k + 3, '\r') | byteAt(k + 4, '\n') : byteAt(k + 3, '\n');
+  constexpr uint64_t kLine = ((eachByte('0') & ~kFixed) | byteAt(k, '.') | kLineEnd) & kInWord;
   const size_t length = type.length;
   int n = *count;
-  for (; n < cells && type.sameBytes(p); p += length + k + 5) {
+  for (; n < cells && type.sameBytes(p); p += length + kBytes) {
     const char* value = p + length;
     const uint64_t x = (load64(value) ^ kLine) & kInWord;
     const uint64_t odd =
         ((((x & eachByte(0x7f)) + eachByte(0x76)) | x) & eachByte(0x80)) | (x & kFixed);
-    // The LF of k = 4 lies after the CR just checked, so within the data.
-    if (odd != 0 || (k == 4 && value[8] != '\n')) break;
+    // That LF lies after the CR just checked, so within the data.
+    if (odd != 0 || (kBytes > 8 && value[8] != '\n')) break;
     const uint32_t whole = static_cast<uint32_t>(x) << (32 - 8 * k);
     const uint32_t metresDown = foldPairsOfPairs(foldDigitPairs(whole)) >> 16;
     // The first decimal alone decides the rounding.
@@ -414,12 +199,31 @@ const char* readUsualLines(const char* p, const char* end, const LastType& type,
   return p;
 }
 
+template <unsigned kEnd>
+const char* readUsualLinesEnding(unsigned k, const char* p, const LastType& type, int16_t* heights,
+                                 int cells, int* count) {
+  switch (k) {
+    case 1:
+      return readUsualLines<1, kEnd>(p, type, heights, cells, count);
+    case 2:
+      return readUsualLines<2, kEnd>(p, type, heights, cells, count);
+    case 3:
+      return readUsualLines<3, kEnd>(p, type, heights, cells, count);
+    case 4:
+      return readUsualLines<4, kEnd>(p, type, heights, cells, count);
+    default:
+      return p;
+  }
+}
+
 // The run of usual tuples from `p` on, nearly all of a GSI file: the TYPE of
-// the tuple before and a usual VALUE. Their heights go to heights[*count]
-// on, at most up to `cells`. The pointer to the first tuple (or white space,
-// or the end) that readTupleList reads the long way.
-const char* readUsualTuples(const char* p, const char* end, const LastType& last, WideLines* wide,
-                            int16_t* heights, int cells, int* count) {
+// the tuple before and a usual VALUE, read by `lines`. Their heights go to
+// heights[*count] on, at most up to `cells`. The pointer to the first tuple
+// (or white space, or the end) that readTupleList reads the plain way:
+// another line end than CR LF or LF, or white space before it, among them.
+const char* readUsualTuples(UsualLinesReader lines, const char* p, const char* end,
+                            const LastType& last, WideLineForms* forms, int16_t* heights, int cells,
+                            int* count) {
   const LastType type = last;
   if (type.length == 0) return p;
   while (*count < cells) {
@@ -430,29 +234,13 @@ const char* readUsualTuples(const char* p, const char* end, const LastType& last
       continue;
     }
     const char* value = p + type.length;
-    const char* next = p;
-    switch (wholeDigitsOf(value)) {
-      case 1:
-        next = readUsualLines<1>(p, end, type, wide, heights, cells, count);
-        break;
-      case 2:
-        next = readUsualLines<2>(p, end, type, wide, heights, cells, count);
-        break;
-      case 3:
-        next = readUsualLines<3>(p, end, type, wide, heights, cells, count);
-        break;
-      case 4:
-        next = readUsualLines<4>(p, end, type, wide, heights, cells, count);
-        break;
-      default:
-        return p;
-    }
-    if (next == p) {
-      // Another line end than CR LF, or white space before it.
-      int16_t metres;
-      if (!(next = usualHeight(value, &metres))) break;
-      heights[(*count)++] = metres;
-    }
+    const unsigned k = wholeDigitsOf(value);
+    if (k == 0) break;
+    // The byte after the decimals is one that is no digit: a CR, if the line
+    // is one of CR LF.
+    const unsigned endBytes = value[k + 3] == '\r' ? 2 : 1;
+    const char* next = lines(k, endBytes, p, end, type, forms, heights, cells, count);
+    if (next == p) break;
     p = next;
   }
   return p;
@@ -460,8 +248,19 @@ const char* readUsualTuples(const char* p, const char* end, const LastType& last
 
 }  // namespace
 
-const char* readUsualHeight(const char* p, int16_t* metres) {
-  return usualHeight(p, metres);
+const char* readUsualLinesPortable(unsigned k, unsigned endBytes, const char* p,
+                                   const char* /*end*/, const LastType& type,
+                                   WideLineForms* /*forms*/, int16_t* heights, int cells,
+                                   int* count) {
+  return endBytes == 2 ? readUsualLinesEnding<2>(k, p, type, heights, cells, count)
+                       : readUsualLinesEnding<1>(k, p, type, heights, cells, count);
+}
+
+UsualLinesReader usualLinesReader() {
+#if KAVROLT_WIDE_VECTORS
+  if (hasWideVectors()) return readUsualLinesWide;
+#endif
+  return readUsualLinesPortable;
 }
 
 HeightParse parseHeight(std::string_view text, int16_t* metres) {
@@ -475,19 +274,23 @@ HeightParse parseHeight(std::string_view text, int16_t* metres) {
   return parse;
 }
 
-bool readTupleList(XmlScanner& s, int cells, int16_t* heights, uint8_t* kinds, TupleCounts* counts,
-                   std::string* reason, bool wide) {
+bool readTupleList(XmlScanner& scan, int cells, int16_t* heights, uint8_t* kinds,
+                   TupleCounts* counts, std::string* reason) {
+  return readTupleListWith(usualLinesReader(), scan, cells, heights, kinds, counts, reason);
+}
+
+bool readTupleListWith(UsualLinesReader lines, XmlScanner& s, int cells, int16_t* heights,
+                       uint8_t* kinds, TupleCounts* counts, std::string* reason) {
   // Most tuples have a value: only the others write their kind.
   std::memset(kinds, kCellValue, static_cast<size_t>(cells));
   int count = 0, withoutValue = 0;
   LastType last;
-  WideLines wideLines;
-  WideLines* wideForms = wide && HAS_WIDE_VECTOR_BUILD ? &wideLines : nullptr;
+  WideLineForms forms;
   const char* p = s.pos;
   // A copy of s.end the stores into kinds cannot change, so it stays in a register.
   const char* end = s.end;
   for (;;) {
-    p = readUsualTuples(p, end, last, wideForms, heights, cells, &count);
+    p = readUsualTuples(lines, p, end, last, &forms, heights, cells, &count);
     while (isXmlSpace(*p)) ++p;
     if (p == end) {
       if (s.more(p) != XmlScanner::kMore) return *reason = gsi_msg::kDemEndsEarly, false;

@@ -4,8 +4,9 @@
 //   内水面,-9999.
 // VALUE is metres, two decimals as the GSI writes it; -9999 or below is no
 // value. Nearly every tuple of a file has the TYPE of the one before and a
-// height of the usual form ("ddd.dd"): those take a fast path that reads
-// whole words.
+// height of the usual form ("ddd.dd") and ends in CR LF (or LF): runs of
+// such lines take a fast path (tuple_lines.h), every other tuple the plain
+// one.
 #ifndef CONVERTER_GSI_TUPLE_LIST_H_
 #define CONVERTER_GSI_TUPLE_LIST_H_
 
@@ -22,16 +23,6 @@ enum class HeightParse { kValue, kNoValue, kNotANumber, kBeyond16Bits };
 // -0.5 -> -1); -9999 or below is no value (metres 0).
 HeightParse parseHeight(std::string_view text, int16_t* metres);
 
-// Bytes that readUsualHeight may read: 8 from `p`.
-inline constexpr size_t kUsualHeightBytes = 8;
-
-// The fast path: a VALUE as the GSI writes heights, one to four digits, "."
-// and two digits ("7.25", "145.30", "3776.12"), and the white space after it
-// (CR LF taken whole): the metres, as parseHeight gives them, and the pointer
-// after that white space. Nullptr for any other form. It reads
-// kUsualHeightBytes from `p`, whatever stands there; a NUL ends the text.
-const char* readUsualHeight(const char* p, int16_t* metres);
-
 // What a tuple list gave: heights[i] and kinds[i] for its tuples in order.
 struct TupleCounts {
   int count = 0;
@@ -41,9 +32,8 @@ struct TupleCounts {
 // The tuples from scan.pos up to the "<" after the last, where scan.pos then
 // stands: at most `cells` of them, their whole metres (0 without value) into
 // `heights` and their CellKinds into `kinds`, both `cells` long. False with
-// the reason. With `wide` (hasWideVectors()), runs of lines of one form are
-// taken several lines at a time; the results are the same either way.
+// the reason.
 bool readTupleList(XmlScanner& scan, int cells, int16_t* heights, uint8_t* kinds,
-                   TupleCounts* counts, std::string* reason, bool wide);
+                   TupleCounts* counts, std::string* reason);
 
 #endif  // CONVERTER_GSI_TUPLE_LIST_H_

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "cell_kind.h"
+#include "dem_messages.h"
 #include "gsi/testing/memory_byte_source.h"
 #include "platform/cpu_features.h"
+#include "tuple_lines.h"
 
 namespace {
 
@@ -53,46 +55,6 @@ TEST(ParseHeight, NoValueBeyondAndNoNumber) {
     EXPECT_EQ(parseHeight(text, nullptr), HeightParse::kNotANumber) << text;
 }
 
-// The fast path takes only what parseHeight reads as a value, and gives its
-// metres: every form of a VALUE, with each byte that may follow it, the NUL
-// at the window's end among them.
-TEST(ReadUsualHeight, TakesOnlyWhatParseHeightReadsAlike) {
-  std::vector<std::string> values;
-  for (const char* sign : {"", "-"})
-    for (int whole = 0; whole <= 5; ++whole)
-      for (int decimals = 0; decimals <= 3; ++decimals)
-        for (const char* digits : {"9876543", "1234567", "0000000", "4999999", "5000000"}) {
-          std::string value = sign + std::string(digits, static_cast<size_t>(whole));
-          if (decimals > 0 || whole == 0) value += ".";
-          value += std::string(digits + 2, static_cast<size_t>(decimals));
-          values.push_back(value);
-        }
-  for (const char* value : {"9999.99", "0.49", "0.50", "1a.00", "1.0a", "12:45", "1/.00"})
-    values.push_back(value);
-  int taken = 0;
-  for (const std::string& value : values) {
-    for (const char* after : {"\r\n", "\n", " ", "\t", "\r", "<", ",", "x", ""}) {
-      // Zeros after the text, as the window's slack has them.
-      std::string text = value + after;
-      const size_t length = text.size();
-      text.append(kUsualHeightBytes, '\0');
-      int16_t fast = 0x7777;
-      const char* next = readUsualHeight(text.data(), &fast);
-      if (!next) continue;
-      ++taken;
-      int16_t plain = 0x7777;
-      EXPECT_EQ(parseHeight(value, &plain), HeightParse::kValue) << value;
-      EXPECT_EQ(fast, plain) << value;
-      // The white space after it taken, CR LF whole.
-      EXPECT_TRUE(isXmlSpace(after[0])) << value << " then " << after;
-      EXPECT_EQ(next,
-                text.data() + (after[0] == '\r' && after[1] == '\n' ? length : value.size() + 1))
-          << value;
-    }
-  }
-  EXPECT_GT(taken, 100);  // the usual forms do take it
-}
-
 // What readTupleList made of a text: everything it tells and writes.
 struct TupleRead {
   bool ok = false;
@@ -109,7 +71,7 @@ struct TupleRead {
   }
 };
 
-TupleRead readTuples(const std::string& text, size_t piece, int cells, bool wide) {
+TupleRead readTuples(const std::string& text, size_t piece, int cells, UsualLinesReader lines) {
   MemoryByteSource source(text, piece);
   XmlScanner scan;
   scan.start(source);
@@ -117,9 +79,119 @@ TupleRead readTuples(const std::string& text, size_t piece, int cells, bool wide
   // Heights never written stay as they were: both ways must leave the same.
   r.heights.assign(static_cast<size_t>(cells), 0x5555);
   r.kinds.assign(static_cast<size_t>(cells), 0x55);
-  r.ok = readTupleList(scan, cells, r.heights.data(), r.kinds.data(), &r.counts, &r.reason, wide);
+  r.ok =
+      readTupleListWith(lines, scan, cells, r.heights.data(), r.kinds.data(), &r.counts, &r.reason);
   r.after.assign(scan.pos, std::min<size_t>(8, static_cast<size_t>(scan.end - scan.pos)));
   return r;
+}
+
+// The forms of the fast path this build and processor run.
+std::vector<UsualLinesReader> fastPathForms() {
+  std::vector<UsualLinesReader> forms = {readUsualLinesPortable};
+#if KAVROLT_WIDE_VECTORS
+  if (hasWideVectors()) forms.push_back(readUsualLinesWide);
+#endif
+  return forms;
+}
+
+// The wide form is the one a build with it takes on a processor that runs
+// it: a build whose wide forms are never chosen reads on, only slower.
+TEST(UsualLinesReader, WideWhereTheBuildAndTheProcessorHaveIt) {
+#if KAVROLT_WIDE_VECTORS
+  EXPECT_EQ(usualLinesReader(), hasWideVectors() ? readUsualLinesWide : readUsualLinesPortable);
+#else
+  EXPECT_EQ(usualLinesReader(), readUsualLinesPortable);
+#endif
+}
+
+// The fast path takes only what parseHeight reads as a value, and gives its
+// metres: a list of one line many times over, for every form of a VALUE with
+// each byte that may follow it, reads as parseHeight reads the VALUE, or is
+// refused at its first tuple for the reason the plain reading gives.
+TEST(ReadTupleList, RunsOfOneLineReadAsParseHeightReadsTheirValue) {
+  std::vector<std::string> values;
+  for (const char* sign : {"", "-"})
+    for (int whole = 0; whole <= 5; ++whole)
+      for (int decimals = 0; decimals <= 3; ++decimals)
+        for (const char* digits : {"9876543", "1234567", "0000000", "4999999", "5000000"}) {
+          std::string value = sign + std::string(digits, static_cast<size_t>(whole));
+          if (decimals > 0 || whole == 0) value += ".";
+          value += std::string(digits + 2, static_cast<size_t>(decimals));
+          values.push_back(value);
+        }
+  for (const char* value : {"9999.99", "0.49", "0.50", "1a.00", "1.0a", "12:45", "1/.00"})
+    values.push_back(value);
+  constexpr int kLines = 20;
+  int taken = 0;
+  for (UsualLinesReader form : fastPathForms()) {
+    for (const std::string type : {"x", "\xe5\x9c\xb0\xe8\xa1\xa8\xe9\x9d\xa2"}) {
+      for (const std::string& value : values) {
+        for (const char* after : {"\r\n", "\n", " ", "\t", "\r", ",", "x", ""}) {
+          std::string text;
+          for (int i = 0; i < kLines; ++i) text += type + "," + value + after;
+          text += "</gml:tupleList>";
+          const TupleRead r = readTuples(text, text.size(), kLines, form);
+          int16_t metres = 0x7777;
+          const HeightParse parse = parseHeight(value, &metres);
+          const bool spaced = isXmlSpace(after[0]);
+          const std::string what = type + "," + value + " then \"" + after + "\"";
+          if (spaced && (parse == HeightParse::kValue || parse == HeightParse::kNoValue)) {
+            ASSERT_TRUE(r.ok) << what << ": " << r.reason;
+            EXPECT_EQ(r.counts.count, kLines) << what;
+            EXPECT_EQ(r.heights, std::vector<int16_t>(kLines, metres)) << what;
+            taken += parse == HeightParse::kValue;
+          } else {
+            EXPECT_FALSE(r.ok) << what;
+            const char* why = spaced && parse == HeightParse::kBeyond16Bits
+                                  ? gsi_msg::kDemBeyond16Bits
+                                  : gsi_msg::kDemBadValue;
+            EXPECT_EQ(r.reason, why + std::string("1")) << what;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(taken, 100);  // the usual forms do take it
+}
+
+// A line of its run's length with another byte where its point should be:
+// the wide form compares blocks of lines at fixed places, and must leave such
+// a line to be read (refused, or read as the number it is) exactly as the
+// portable form reads it. Every k, every place in the blocks, digits and the
+// bytes whose xor with a point is at most 9.
+TEST(ReadTupleList, WideLeavesALineWithoutItsPointAsThePortableFormReadsIt) {
+  if (!hasWideVectors()) GTEST_SKIP() << "no wide vector instructions here";
+#if KAVROLT_WIDE_VECTORS
+  constexpr int kLines = 24;
+  int refused = 0, read = 0;
+  for (const std::string type : {"x", "\xe5\x9c\xb0\xe8\xa1\xa8\xe9\x9d\xa2"}) {
+    for (const char* lineEnd : {"\r\n", "\n"}) {
+      for (unsigned k = 1; k <= 4; ++k) {
+        for (int place = 0; place < 16; ++place) {
+          for (char instead : {'0', '5', '9', ',', '/', '-', '*', '(', '\''}) {
+            std::string text;
+            for (int line = 0; line < kLines; ++line) {
+              std::string value = std::string("3776").substr(0, k) + ".25";
+              if (line == place) value[k] = instead;
+              text += type + "," + value + lineEnd;
+            }
+            text += "</gml:tupleList>";
+            const TupleRead portable =
+                readTuples(text, text.size(), kLines, readUsualLinesPortable);
+            EXPECT_TRUE(portable == readTuples(text, text.size(), kLines, readUsualLinesWide))
+                << type << ", " << k << " digits, line " << place << " with " << instead;
+            if (k == 4 && instead == '5') {  // 3776525
+              EXPECT_EQ(portable.reason, gsi_msg::kDemBeyond16Bits + std::to_string(place + 1));
+            }
+            ++(portable.ok ? read : refused);
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(read, 0);  // 3525, 37025, ...
+  EXPECT_GT(refused, read);
+#endif
 }
 
 // The wide instructions take runs of lines several at a time: whatever the
@@ -128,6 +200,7 @@ TupleRead readTuples(const std::string& text, size_t piece, int cells, bool wide
 // of tuple and line end, the last few lines bad in some texts.
 TEST(ReadTupleList, WideReadsAsNarrow) {
   if (!hasWideVectors()) GTEST_SKIP() << "no wide vector instructions here";
+#if KAVROLT_WIDE_VECTORS
   const std::vector<std::string> types = {
       "\xe5\x9c\xb0\xe8\xa1\xa8\xe9\x9d\xa2",  // 地表面 in UTF-8
       "\x92\x6e\x95\x5c\x96\xca",              // 地表面 in Shift_JIS
@@ -154,13 +227,15 @@ TEST(ReadTupleList, WideReadsAsNarrow) {
       const std::string& type = types[next(static_cast<uint32_t>(types.size()))];
       const unsigned k = 1 + next(4);
       const int run = static_cast<int>(next(4) == 0 ? next(8) : next(200));
+      // Most runs end their lines in CR LF, as the GSI writes them; some in LF.
+      const char* runEnd = next(4) == 0 ? "\n" : "\r\n";
       for (int i = 0; i < run; ++i, ++tuples) {
         std::string value;
         for (unsigned d = 0; d < k + 2; ++d) {
           value += static_cast<char>('0' + next(10));
           if (d == k - 1) value += '.';
         }
-        text += type + "," + value + (next(50) == 0 ? lineEnds[next(5)] : "\r\n");
+        text += type + "," + value + (next(50) == 0 ? lineEnds[next(5)] : runEnd);
       }
       text += type + "," + oddValues[next(10)] + lineEnds[next(5)];
       ++tuples;
@@ -171,14 +246,15 @@ TEST(ReadTupleList, WideReadsAsNarrow) {
     text += "</gml:tupleList>";
     for (size_t piece : {size_t{61}, size_t{4096}, text.size()}) {
       for (int cells : {tuples, tuples + 1, tuples - 1, tuples / 2}) {
-        const TupleRead narrow = readTuples(text, piece, cells, false);
-        EXPECT_TRUE(narrow == readTuples(text, piece, cells, true))
+        const TupleRead narrow = readTuples(text, piece, cells, readUsualLinesPortable);
+        EXPECT_TRUE(narrow == readTuples(text, piece, cells, readUsualLinesWide))
             << "text " << textNumber << ", pieces of " << piece << ", " << cells << " cells";
         wideRuns += narrow.ok;
       }
     }
   }
   EXPECT_GT(wideRuns, 100);
+#endif
 }
 
 }  // namespace

@@ -200,6 +200,12 @@ struct Damage {
   const char* reason;
 };
 
+uint32_t get32(const std::string& zip, size_t at) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(zip[at + i]);
+  return v;
+}
+
 void put32(std::string& zip, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) zip[at + i] = static_cast<char>(v >> (8 * i) & 0xff);
 }
@@ -220,6 +226,17 @@ TEST(ZipReader, RefusesDamagedArchivesWithTheirReason) {
       {"stream cut short",
        [](std::string& z, const ZipMemberPlace& a) { put32(z, a.directoryOffset + 20, 10); }, true,
        "bad deflate data"},
+      // Two bytes that belong to no stream between the stream's end and the
+      // next record, counted in the member's packed size.
+      {"bytes after the deflate stream",
+       [](std::string& z, const ZipMemberPlace& a) {
+         const uint32_t packed = get32(z, a.directoryOffset + 20);
+         z.insert(a.dataOffset + packed, std::string(2, '\0'));
+         put32(z, a.localHeaderOffset + 18, packed + 2);
+         put32(z, a.directoryOffset + 2 + 20, packed + 2);
+         put32(z, z.size() - 6, get32(z, z.size() - 6) + 2);
+       },
+       true, "bad deflate data"},
       {"data beyond the file",
        [](std::string& z, const ZipMemberPlace& a) {
          put32(z, a.directoryOffset + 20, 0x7fffffff);

@@ -23,13 +23,8 @@
 #include <string>
 #include <string_view>
 
+#include "mem_fields.h"
 #include "mem_stream.h"
-#include "platform/cpu_features.h"
-
-inline constexpr int kGridSize = 200;
-inline constexpr size_t kHeaderColumns = 78;
-inline constexpr size_t kDataLineColumns = 9 + 5 * kGridSize;  // 1009
-inline constexpr int kNoData = -9999;
 
 struct MemHeader {
   double southLat = 0;
@@ -45,30 +40,10 @@ struct ElevationGrid {
   int16_t samples[kGridSize][kGridSize];
 };
 
-// The signed decimal number in columns first..last: a "-" anywhere makes it
-// negative, every other byte counts as a digit worth its code minus 48.
-int32_t readFixedField(std::string_view line, int first, int last);
-std::string copyColumns(std::string_view line, int first, int last);
-// DDDMMSS -> degrees: (d + m / 60.0) + s / 3600.0, added in that order.
-double dmsToDegrees(int32_t value);
-// Tenths of a metre -> metres: (u + 5) / 10 truncated; -9999 -> 0.
-int16_t tenthsToMetres(int32_t tenths);
-
-// Whether every byte of columns first..last is a digit or "-".
-bool isNumericField(std::string_view line, int first, int last);
-
 // One line of the header or of the grid, decoded. False when the line is too
 // short or a field holds another byte.
 bool decodeMemHeader(std::string_view line, MemHeader* header);
 bool decodeMemRow(std::string_view line, int16_t* row);
-// The two forms decodeMemRow chooses between: the wide one where the
-// processor has the wide vectors, else the portable one. Both give the same
-// result for every line and, when it is true, the same samples; a row that is
-// false holds no meaning (the samples of some fields may be written).
-bool decodeMemRowPortable(std::string_view line, int16_t* row);
-#if HAS_WIDE_VECTOR_BUILD
-WIDE_VECTOR_TARGET bool decodeMemRowWide(std::string_view line, int16_t* row);
-#endif
 
 // Both return 0 on success, else the 1-based line number that is missing or
 // malformed.

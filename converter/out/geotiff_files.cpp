@@ -1,15 +1,17 @@
 #include "geotiff_files.h"
 
-#include <set>
 #include <utility>
 
 #include "geotiff/cog_writer.h"
 #include "geotiff/mosaic_vrt.h"
 #include "platform/ansi_text.h"
+#include "platform/file_names.h"
+#include "platform/file_search.h"
+#include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/wildcard.h"
-#include "preview.h"
 #include "run/converter_messages.h"
+#include "tile_order.h"
 #include "whole_file.h"
 
 namespace {
@@ -18,10 +20,26 @@ namespace {
 // costs more time than it saves.
 constexpr int kDeflateLevel = 6;
 
-std::string inFolder(const std::string& folder, const std::string& name) {
-  const size_t last = findLastCharacter(folder, "/\\");
-  const bool separated = folder.empty() || (last != std::string::npos && last + 1 == folder.size());
-  return folder + (separated ? "" : "/") + name;
+// The path without the separators that end it ("g\" is "g"), and its last
+// component.
+std::string withoutTrailingSeparators(std::string path) {
+  while (path.size() > 1 && findLastCharacter(path, "/\\") + 1 == path.size()) path.pop_back();
+  return path;
+}
+
+std::string lastComponentOf(const std::string& path) {
+  const size_t last = findLastCharacter(path, "/\\");
+  return last == std::string::npos ? path : path.substr(last + 1);
+}
+
+// Two paths that name one file of the folder the run writes in: by their
+// whole text, or as two names of the working folder, as the file system
+// compares names.
+bool namesSameFile(const std::string& a, const std::string& b) {
+  const auto key = [](const std::string& name) { return comparedName(storedFileName(name)); };
+  if (key(a) == key(b)) return true;
+  return key(lastComponentOf(a)) == key(lastComponentOf(b)) && isInWorkingFolder(a) &&
+         isInWorkingFolder(b);
 }
 
 // The name without its last 4 characters when they are `extension`, letter
@@ -36,9 +54,9 @@ std::string tifNameFor(const std::string& tileName) {
 }
 
 std::string mosaicNameFor(const std::string& outputName) {
-  const size_t last = findLastCharacter(outputName, "/\\");
-  const std::string base = last == std::string::npos ? outputName : outputName.substr(last + 1);
-  return withoutExtension(base, ".bgl") + ".vrt";
+  // "sub\" names the folder "sub" on Windows.
+  const std::string base = lastComponentOf(withoutTrailingSeparators(storedFileName(outputName)));
+  return withoutExtension(storedFileName(base), ".bgl") + ".vrt";
 }
 
 // The file of a GeoTIFF, written from after its header on.
@@ -64,21 +82,36 @@ GeoReference whereIs(const SourceSection& section) {
 }  // namespace
 
 std::string geoTiffPathFor(const std::string& folder, const std::string& tileName) {
-  return inFolder(folder, tifNameFor(tileName));
+  return pathInFolder(folder, tifNameFor(tileName));
 }
 
 std::string mosaicPathFor(const std::string& folder, const std::string& outputName) {
-  return inFolder(folder, mosaicNameFor(outputName));
+  return pathInFolder(folder, mosaicNameFor(outputName));
 }
 
 std::string sourceFolderOf(const std::string& folder) {
-  return inFolder(folder, "source");
+  return pathInFolder(folder, "source");
 }
 
-RunError prepareGeoTiffFolder(const std::string& folder, const std::string& outputName) {
+RunError refuseGeoTiffFolderName(const std::string& folder,
+                                 const std::vector<std::string>& runFiles) {
+  if (folder.empty()) return RunError::naming(msg::kCantOpenFile, "''");
+  const std::string path = withoutTrailingSeparators(folder);
+  const std::string last = lastComponentOf(path);
+  const bool kept = last == "." || last == ".." || storedFileName(path) == path;
+  if (!kept) return RunError::naming(msg::kCantOpenFile, folder);
+  for (const std::string& file : runFiles)
+    if (namesSameFile(path, file)) return RunError::naming(msg::kCantOpenFile, folder);
+  return RunError();
+}
+
+RunError prepareGeoTiffFolder(const std::string& folder, const std::string& outputName,
+                              std::vector<std::string>* made) {
   for (const std::string& f : {folder, sourceFolderOf(folder)}) {
-    const bool usable = createNewFolder(f) != NewFolder::failed &&
-                        WholeFile(mosaicPathFor(f, outputName)).file() != nullptr;
+    const NewFolder created = createNewFolder(f);
+    if (created == NewFolder::created) made->push_back(f);
+    const bool usable =
+        created != NewFolder::failed && WholeFile(mosaicPathFor(f, outputName)).file() != nullptr;
     if (!usable) return RunError::naming(msg::kCantOpenFile, f);
   }
   return RunError();
@@ -87,12 +120,12 @@ RunError prepareGeoTiffFolder(const std::string& folder, const std::string& outp
 RunError refuseGeoTiffsOver(const std::string& folder, const std::vector<std::string>& tileNames,
                             const std::string& outputName,
                             const std::vector<FileIdentity>& inputs) {
-  std::vector<std::string> paths;
   for (const std::string& tileName : tileNames) {
     std::string spelled;
     if (!mosaicFileName(tifNameFor(tileName), &spelled))
       return RunError::naming(msg::kInvalidGeoTiffName, geoTiffPathFor(folder, tileName));
   }
+  std::vector<std::string> paths;
   for (const std::string& f : {folder, sourceFolderOf(folder)}) {
     for (const std::string& tileName : tileNames) paths.push_back(geoTiffPathFor(f, tileName));
     paths.push_back(mosaicPathFor(f, outputName));
@@ -131,10 +164,8 @@ RunError GeoTiffFiles::writeTile(const SourceSection& section, ExactTile* exact)
 RunError GeoTiffFiles::writeMosaics(const std::vector<SourceSection>& sections,
                                     const std::string& outputName) const {
   std::vector<MosaicTile> tiles;
-  std::set<std::string> listed;
-  for (size_t i : layingOrder(sections)) {
+  for (size_t i : oneSectionPerTileFile(sections, layingOrder(sections))) {
     const SourceSection& s = sections[i];
-    if (!listed.insert(s.sourceFile).second) continue;
     MosaicTile tile{std::string(), s.numOfCellsPerLine, s.numOfLines, whereIs(s)};
     if (!mosaicFileName(tifNameFor(s.sourceFile), &tile.fileName))
       return RunError::naming(msg::kInvalidGeoTiffName, geoTiffPathFor(folder_, s.sourceFile));

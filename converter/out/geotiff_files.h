@@ -17,23 +17,39 @@
 #include "platform/files.h"
 #include "run/run_error.h"
 
+// What the folder's name alone refuses, before anything is made: "can't open
+// file : ''" for no name at all, and "can't open file : FOLDER" for a name
+// that the file system would not keep as it stands (a trailing blank or dot,
+// which Windows drops, outside a "\\?\" path) or that names one of
+// `runFiles`, the files the run writes (the control file, the tool chain's
+// files, the output, the preview, the tiles): the folder would take the
+// file's place, and fail this run or the next.
+RunError refuseGeoTiffFolderName(const std::string& folder,
+                                 const std::vector<std::string>& runFiles);
+
 // The folder and its "source" folder made ready before anything of the run
 // is written: each created when nothing has its name (the folder's parent
 // must exist), and tried with a new file that is removed again. Refuses it
 // with "can't open file : FOLDER" (or "FOLDER/source") when it is a file, or
-// cannot be created or written in.
-RunError prepareGeoTiffFolder(const std::string& folder, const std::string& outputName);
+// cannot be created or written in. `made` gets the folders that the run
+// created, in order, so that a run that fails can take them away again.
+RunError prepareGeoTiffFolder(const std::string& folder, const std::string& outputName,
+                              std::vector<std::string>* made);
 
-// Where a tile's GeoTIFF and the mosaic go; the source codes' go to the same
-// names in sourceFolderOf(folder).
+// Where a tile's GeoTIFF and the mosaic go: joined with the system's
+// separator; the mosaic is named after the output as the file system keeps
+// it ("out.bgl." is "out.bgl" on Windows: "out.vrt").
 std::string geoTiffPathFor(const std::string& folder, const std::string& tileName);
 std::string mosaicPathFor(const std::string& folder, const std::string& outputName);
+// The folder of the source codes' files and mosaic, whose names are those of
+// the heights'.
 std::string sourceFolderOf(const std::string& folder);
 
 // Refuses it with "invalid geotiff file name : PATH" when one of the files
 // that the run would write in the folder or its "source" folder is one of
-// `inputs` (the sources and the "-f" list) by any name, or a tile's file has
-// a name that the mosaic cannot spell, before any tile is written.
+// `inputs` (the sources and the "-f" list) by any name, or a tile's GeoTIFF
+// has a name that the mosaic
+// cannot hold (mosaic_vrt.h), before any tile is written.
 RunError refuseGeoTiffsOver(const std::string& folder, const std::vector<std::string>& tileNames,
                             const std::string& outputName, const std::vector<FileIdentity>& inputs);
 

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <numeric>
 
 #include "words/numbers.h"
 
@@ -118,34 +117,6 @@ PreviewGeometry previewGeometryFor(const std::vector<SourceSection>& sections,
     g.width = shorter(across / down);
   }
   return g;
-}
-
-std::vector<size_t> layingOrder(const std::vector<SourceSection>& sections) {
-  std::vector<size_t> bySpacing(sections.size());
-  std::iota(bySpacing.begin(), bySpacing.end(), 0);
-  std::stable_sort(bySpacing.begin(), bySpacing.end(), [&](size_t a, size_t b) {
-    return sections[a].cellYdimensionDeg < sections[b].cellYdimensionDeg;
-  });
-  // Groups from the finest spacing up, each reaching 1 % beyond its finest;
-  // rank 0 is the finest group.
-  std::vector<size_t> rank(sections.size(), 0);
-  size_t group = 0;
-  double groupStart = 0;
-  for (size_t i = 0; i < bySpacing.size(); ++i) {
-    const double spacing = sections[bySpacing[i]].cellYdimensionDeg;
-    if (i == 0) {
-      groupStart = spacing;
-    } else if (!(spacing <= groupStart * 1.01)) {
-      ++group;
-      groupStart = spacing;
-    }
-    rank[bySpacing[i]] = group;
-  }
-  std::vector<size_t> order(sections.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](size_t a, size_t b) { return rank[a] > rank[b]; });
-  return order;
 }
 
 PreviewCanvas::PreviewCanvas(const PreviewGeometry& geometry, size_t roomBefore)

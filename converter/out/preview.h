@@ -36,12 +36,6 @@ struct PreviewGeometry {
 PreviewGeometry previewGeometryFor(const std::vector<SourceSection>& sections,
                                    const DestinationBounds& destination);
 
-// The order in which the tiles are laid, each over those before it, so that
-// the finest one that covers a pixel shows: coarser cells (CellYdimensionDeg)
-// first; spacings within 1 % of the finest of their group count as equal, and
-// among them the later section goes on top.
-std::vector<size_t> layingOrder(const std::vector<SourceSection>& sections);
-
 // The flat colours; land is every other colour. A tile's edge darkens its
 // pixels, the flat ones too.
 inline constexpr unsigned char kSeaLevelColour[3] = {200, 225, 255};

@@ -2,6 +2,7 @@
 
 #include "png_writer.h"
 #include "preview.h"
+#include "tile_order.h"
 #include "tile_readback.h"
 #include "whole_file.h"
 

@@ -10,25 +10,7 @@
 #include "control_file.h"
 #include "destination_bounds.h"
 #include "run/run_error.h"
-
-// The sections of the tiles written so far, in the order of the control file.
-// Recorded only when a preview or GeoTIFFs are wanted; each tile's bytes
-// too when they are held, for a run without tile files.
-struct WrittenTiles {
-  bool recorded = false;
-  bool held = false;
-  std::vector<SourceSection> sections;
-  std::vector<std::vector<unsigned char>> tiles;  // with `held`, one per section
-
-  void record(const SourceSection& section, const void* bytes, size_t size) {
-    if (!recorded) return;
-    sections.push_back(section);
-    if (held) {
-      const unsigned char* from = static_cast<const unsigned char*>(bytes);
-      tiles.emplace_back(from, from + size);
-    }
-  }
-};
+#include "tile_order.h"
 
 // Draws the tiles within the destination and writes the picture to `name`.
 // The image goes to a new file beside it first and takes the name only when

@@ -1,4 +1,5 @@
 #include "preview.h"
+#include "tile_order.h"
 
 #include <gtest/gtest.h>
 
@@ -121,18 +122,6 @@ TEST(PreviewGeometry, SizeAndAspectFromTheBounds) {
     EXPECT_EQ(g.width, c.width) << c.what;
     EXPECT_EQ(g.height, c.height) << c.what;
   }
-}
-
-TEST(LayingOrder, CoarserFirstAndTheLaterOfEqualSpacingsOnTop) {
-  // 50 m, 10 m, 10 m within 1 %, 50 m, 5 m.
-  const std::vector<SourceSection> sections = {
-      tile(1, 0, 1, 1, 0.0004, 1), tile(1, 0, 1, 1, 0.0001, 1), tile(1, 0, 1, 1, 0.0001009, 1),
-      tile(1, 0, 1, 1, 0.0004, 1), tile(1, 0, 1, 1, 0.00005, 1)};
-  EXPECT_EQ(layingOrder(sections), (std::vector<size_t>{0, 3, 1, 2, 4}));
-  // Just beyond 1 %: the finer one goes on top even though it came first.
-  const std::vector<SourceSection> apart = {tile(1, 0, 1, 1, 0.0001, 1),
-                                            tile(1, 0, 1, 1, 0.0001011, 1)};
-  EXPECT_EQ(layingOrder(apart), (std::vector<size_t>{1, 0}));
 }
 
 TEST(PreviewCanvas, ColourClassesAtTheirSamples) {

@@ -8,16 +8,18 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/interruption.h"
 #include "run/converter_messages.h"
 #include "run/run_error.h"
 
 class WholeFile {
  public:
   // Creates the new file beside `name`, which ends in a dot and three
-  // letters (".png", ".tif", ".vrt"): the name with ".tmp" for them (no
-  // longer than the name itself), or, where a file of that name is there,
-  // with a number before it. Nothing that exists is touched. file() is null
-  // when no such file can be created.
+  // letters (".png", ".tif", ".vrt"), under this process's own name
+  // (temporaryNameFor: "X~PID.tmp"), or, where a file of that name is left
+  // by an earlier process of the same number, with a number after it.
+  // Nothing that exists is touched. file() is null when no such file can be
+  // created. An interruption removes the new file.
   explicit WholeFile(const std::string& name);
   ~WholeFile();  // removes the new file unless it took the name
   WholeFile(const WholeFile&) = delete;
@@ -34,6 +36,7 @@ class WholeFile {
   std::string name_;
   std::string temporary_;
   std::FILE* file_ = nullptr;
+  HeldTemporary held_;
 };
 
 // Writes `name` as a WholeFile through `write`, which takes the open file

@@ -18,8 +18,14 @@ inline const char* const kUsage[] = {
 inline const char kUnknownOption[] = "unknown option : ";  // + argument + "\n"
 inline const char kArgumentError[] = "argument error\n";
 inline const char kCantOpenFileList[] = "can't open filelist.\n";
-inline const char kCantOpenFile[] = "can't open file : ";          // + name + "\n"
-inline const char kCantWriteFile[] = "can't write file : ";        // + name + "\n"
+inline const char kCantOpenFile[] = "can't open file : ";    // + name + "\n"
+inline const char kCantWriteFile[] = "can't write file : ";  // + name + "\n"
+// + the path of the source being read when the memory ran out + "\n"
+inline const char kNotEnoughMemory[] = "not enough memory : ";
+// When the memory ran out elsewhere, or anything else went wrong that no
+// message names.
+inline const char kOutOfMemory[] = "not enough memory\n";
+inline const char kUnexpectedFailure[] = "unexpected failure\n";
 inline const char kInvalidThinout[] = "invalid thinout : ";        // + value as typed + "\n"
 inline const char kInvalidBglName[] = "invalid bgl file name : ";  // + name + "\n"
 inline const char kInvalidPreviewName[] = "invalid preview file name : ";  // + name + "\n"

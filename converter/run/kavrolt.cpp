@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,12 +13,17 @@
 #include "out/control_file.h"
 #include "out/geotiff_files.h"
 #include "out/preview_file.h"
+#include "out/tile_order.h"
 #include "output_name.h"
 #include "platform/console.h"
+#include "platform/file_names.h"
 #include "platform/files.h"
+#include "platform/folders.h"
+#include "platform/interruption.h"
 #include "platform/line_reader.h"
 #include "platform/process.h"
 #include "platform/processor_count.h"
+#include "platform/program_arguments.h"
 #include "run_error.h"
 #include "source_conversion.h"
 #include "source_pattern.h"
@@ -88,8 +94,8 @@ struct WrittenNames {
   }
 };
 
-RunError readFileList(const CommandLine& commandLine, const WrittenNames& written, int jobs,
-                      SourceFolders& folders, Sources* sources) {
+RunError readFileList(const CommandLine& commandLine, const WrittenNames& written,
+                      const SourceFileBudget& budget, SourceFolders& folders, Sources* sources) {
   const ConverterOptions& options = commandLine.options;
   ScopedFile list(openTextFileForReading(options.fileList));
   if (!list) return RunError::fixed(msg::kCantOpenFileList);
@@ -110,7 +116,7 @@ RunError readFileList(const CommandLine& commandLine, const WrittenNames& writte
       line.erase(0, kUtf8ByteOrderMark.size());
     findSourceCandidates(line, false, folders, &candidates);
   }
-  if (RunError error = lookAtSources(candidates, controlFileOf(*sources), jobs, &sources->matches,
+  if (RunError error = lookAtSources(candidates, controlFileOf(*sources), budget, &sources->matches,
                                      &sources->files))
     return error;
   // A list that opens but cannot be read (a folder, on POSIX) is no list:
@@ -119,13 +125,14 @@ RunError readFileList(const CommandLine& commandLine, const WrittenNames& writte
   return RunError();
 }
 
-RunError findSources(const CommandLine& commandLine, int jobs, Sources* sources) {
+RunError findSources(const CommandLine& commandLine, const SourceFileBudget& budget,
+                     Sources* sources) {
   const ConverterOptions& options = commandLine.options;
   WrittenNames written{outputWrittenName(commandLine.outputName), std::nullopt};
   if (options.hasPreview) written.preview = previewWrittenName(options.previewFile);
   SourceFolders folders;
   if (options.hasFileList)
-    if (RunError error = readFileList(commandLine, written, jobs, folders, sources)) return error;
+    if (RunError error = readFileList(commandLine, written, budget, folders, sources)) return error;
   bool fixedBounds = options.fixedBounds;
   std::vector<SourceCandidate> candidates;
   for (const std::string& argument : commandLine.sourceArguments) {
@@ -134,7 +141,7 @@ RunError findSources(const CommandLine& commandLine, int jobs, Sources* sources)
     else
       findSourceCandidates(argument, fixedBounds, folders, &candidates);
   }
-  if (RunError error = lookAtSources(candidates, controlFileOf(*sources), jobs, &sources->matches,
+  if (RunError error = lookAtSources(candidates, controlFileOf(*sources), budget, &sources->matches,
                                      &sources->files))
     return error;
   for (const SourceMatch& match : sources->matches)
@@ -154,26 +161,69 @@ RunError refuseGeoTiffsOverSources(const CommandLine& commandLine,
                             inputs);
 }
 
+// The files the run writes in the working folder or names on its command
+// line, which no GeoTIFF folder may take the place of.
+std::vector<std::string> runFileNames(const CommandLine& commandLine,
+                                      const std::vector<PlannedTile>& tiles) {
+  std::vector<std::string> names = {kControlFileName, "dm50.tmf", "dm50c.tmf",
+                                    commandLine.outputName};
+  if (commandLine.options.hasPreview) names.push_back(commandLine.options.previewFile);
+  for (const PlannedTile& tile : tiles) names.push_back(tile.tileName);
+  return names;
+}
+
+// The GeoTIFF folders that the run made (the folder, its "source" folder),
+// taken away again, the inner one first, when the run fails before anything
+// is written in them.
+class MadeFolder {
+ public:
+  MadeFolder() = default;
+  ~MadeFolder() {
+    for (size_t i = paths_.size(); i-- > 0;) removeEmptyFolder(paths_[i]);
+  }
+  MadeFolder(const MadeFolder&) = delete;
+  MadeFolder& operator=(const MadeFolder&) = delete;
+  std::vector<std::string>* made() { return &paths_; }
+  void keep() { paths_.clear(); }
+
+ private:
+  std::vector<std::string> paths_;
+};
+
 RunError convert(const CommandLine& commandLine) {
   const ConverterOptions& options = commandLine.options;
   const std::string& outputName = commandLine.outputName;
   const std::vector<std::string> packaging = {"tmf2bgl.exe", "dm50c.tmf", outputName};
-  if (!canRunProgram(packaging) || hasSourceOrTileExtension(storedFileName(outputName)))
+  // A device (NUL, "com1.bgl", "nul.png") would swallow the .bgl or the
+  // preview.
+  if (!canRunProgram(packaging) || hasSourceOrTileExtension(storedFileName(outputName)) ||
+      namesDevice(outputName))
     return RunError::naming(msg::kInvalidBglName, outputName);
+  if (options.hasPreview && namesDevice(options.previewFile))
+    return RunError::naming(msg::kInvalidPreviewName, options.previewFile);
 
   // Every source is known before anything is written, the control file
   // included.
-  const int jobs = options.jobs > 0 ? options.jobs : std::min(processorCount(), kMostJobs);
+  // Fewer threads than asked where the open files would not serve them.
+  const SourceFileBudget budget = sourceFileBudget(
+      openFileLimit(), options.jobs > 0 ? options.jobs : defaultJobs(processorCount()));
+  const int jobs = budget.threads;
   Sources sources;
   sources.hasControlFile = identifyPath(kControlFileName, &sources.controlFile);
-  if (RunError error = findSources(commandLine, jobs, &sources)) return error;
+  if (RunError error = findSources(commandLine, budget, &sources)) return error;
   std::vector<PlannedTile> tiles;
   if (RunError error = planTiles(sources.matches, sources.hasFileList ? &sources.fileList : nullptr,
                                  controlFileOf(sources), identifyPath, &tiles))
     return error;
+  MadeFolder geoTiffFolder;
   if (options.hasGeoTiff) {
+    if (RunError error =
+            refuseGeoTiffFolderName(options.geoTiffFolder, runFileNames(commandLine, tiles)))
+      return error;
     if (RunError error = refuseGeoTiffsOverSources(commandLine, tiles, sources)) return error;
-    if (RunError error = prepareGeoTiffFolder(options.geoTiffFolder, outputName)) return error;
+    if (RunError error =
+            prepareGeoTiffFolder(options.geoTiffFolder, outputName, geoTiffFolder.made()))
+      return error;
   }
 
   // Without the tools only -keep wants the tiles and their control file.
@@ -215,6 +265,7 @@ RunError convert(const CommandLine& commandLine) {
                      !controlFile.close()))
     return controlFileNotWritten();
   if (options.noTools) {
+    geoTiffFolder.keep();
     writeMessage(msg::kDone);
     return RunError();
   }
@@ -229,22 +280,44 @@ RunError convert(const CommandLine& commandLine) {
                                packaging, msg::kPackageFailed))
     return error;
   if (!options.keepRaw) removeFilesEndingIn(".raw");
+  geoTiffFolder.keep();
   writeMessage(msg::kDone);
   return RunError();
 }
 
 }  // namespace
 
-int runConverter(int argc, char** argv) {
-  setUpConsole();
-  std::vector<std::string> args(argv + 1, argv + argc);
-  const CommandLine commandLine = parseCommandLine(args);
+namespace {
+
+int runArguments(int argc, char** argv) {
+  const ProgramArguments program = programArguments(argc, argv);
+  const CommandLine commandLine = parseCommandLine(program.arguments);
   if (commandLine.status == CommandLineStatus::kUsage) {
-    printUsage(argc > 0 ? argv[0] : "kavrolt");
+    printUsage(argc > 0 ? program.programName.c_str() : "kavrolt");
     return 1;
   }
-  RunError error = commandLineError(commandLine);
+  // An argument spelt otherwise would name another file than the one typed.
+  RunError error = program.unspelt.empty() ? commandLineError(commandLine)
+                                           : RunError::naming(msg::kCantOpenFile, program.unspelt);
   if (!error) error = convert(commandLine);
   if (error) failWith(error.message());
   return 0;
+}
+
+}  // namespace
+
+int runConverter(int argc, char** argv) {
+  setUpConsole();
+  setUpInterruption();
+  // What a source's read does not catch itself (memory that runs out while
+  // the control file, the preview or a GeoTIFF is made) still ends the run
+  // with a message and status 1, after the files being written are taken
+  // away by their owners on the way up.
+  try {
+    return runArguments(argc, argv);
+  } catch (const std::bad_alloc&) {
+    failWith(msg::kOutOfMemory);
+  } catch (...) {
+    failWith(msg::kUnexpectedFailure);
+  }
 }

@@ -126,3 +126,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
   }
   return result;
 }
+
+int defaultJobs(int processors) {
+  return std::clamp(processors, 1, kMostJobs);
+}

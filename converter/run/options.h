@@ -29,6 +29,10 @@ inline constexpr int kMostJobs = 64;
 // run can have (options_test holds the two equal).
 inline constexpr int kMostThinout = 200;
 
+// The "-j" of a run that names none: every processor, but no more than
+// kMostJobs.
+int defaultJobs(int processors);
+
 enum class CommandLineStatus {
   kOk,
   kUsage,               // fewer than two arguments after the program name

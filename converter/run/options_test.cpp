@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "mem/mem_reader.h"
 
 // Every .mem tile has a sample at every step the options take.
@@ -161,3 +163,10 @@ TEST(ReadNumbers, LikeAtof) {
 }
 
 }  // namespace
+
+// A run without -j takes every processor, up to the most threads a run takes.
+TEST(DefaultJobs, EveryProcessorUpToTheMost) {
+  const std::pair<int, int> cases[] = {{1, 1}, {2, 2}, {63, 63}, {64, 64}, {65, 64}, {4096, 64}};
+  for (const auto& [processors, jobs] : cases)
+    EXPECT_EQ(defaultJobs(processors), jobs) << processors;
+}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -119,6 +120,8 @@ OrderedWorkEnd runOrderedWork(size_t count, int threads, size_t window, const De
     try {
       running.emplace_back(&SharedWork::work, &work, static_cast<int>(w));
     } catch (const std::system_error&) {
+      break;
+    } catch (const std::bad_alloc&) {
       break;
     }
   }

@@ -309,3 +309,35 @@ TEST(OrderedWork, StressWithRandomPausesAndFailures) {
 }
 
 }  // namespace
+
+// A worker whose decode fails takes no other item: the run is over. Worker 0
+// fails its first item while the calling thread (worker 1) holds the other
+// in its decode; items are left and the window has room for every one.
+TEST(OrderedWork, AWorkerWhoseDecodeFailedTakesNoMoreItems) {
+  for (int round = 0; round < 20; ++round) {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool workerFailing = false;
+    std::vector<size_t> afterTheFailure;
+    const size_t count = 1000;
+    const OrderedWorkEnd end = runOrderedWork(
+        count, 2, count,
+        [&](size_t item, int worker) {
+          std::unique_lock<std::mutex> hold(lock);
+          if (worker == 0) {
+            if (workerFailing) afterTheFailure.push_back(item);
+            workerFailing = true;
+            changed.notify_all();
+            return false;
+          }
+          // The caller's decodes wait for the worker's failure, so that the
+          // worker finds every later item free.
+          changed.wait(hold, [&] { return workerFailing; });
+          return true;
+        },
+        [](size_t) { return true; });
+    EXPECT_TRUE(end.decodeFailed);
+    EXPECT_LE(end.consumed, 1u);
+    EXPECT_EQ(afterTheFailure, std::vector<size_t>{});
+  }
+}

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <new>
 
 SourceExtent extentOf(const MemHeader& header) {
   double nwLat = header.northLat, nwLon = header.westLon;
@@ -72,12 +73,16 @@ LookedAtSources::LookedAtSources(const std::vector<SourceMatch>& matches,
                                  std::vector<ScopedFile>& held)
     : matches_(matches), held_(held), reopened_(matches.size()) {}
 
-std::FILE* LookedAtSources::open(size_t match) {
+std::FILE* LookedAtSources::open(size_t match, bool* changed) {
+  *changed = false;
   if (match < held_.size() && held_[match]) return held_[match].get();
   ScopedFile& file = reopened_[match];
   OpenedFile opened;
   file = openSourceFile(matches_[match].path, &opened);
-  if (file && opened.identity != matches_[match].identity) file.close();
+  if (file && opened.identity != matches_[match].identity) {
+    file.close();
+    *changed = true;
+  }
   return file.get();
 }
 
@@ -94,6 +99,7 @@ struct SharedSource {
   std::mutex lock;
   bool asked = false;
   std::FILE* file = nullptr;
+  bool changed = false;  // another file has the name since the look
   ZipArchive archive;
   bool archiveRead = false;
   std::string archiveFault;        // the reason, when the directory cannot be read
@@ -161,7 +167,7 @@ class Conversion {
     std::lock_guard<std::mutex> hold(source.lock);
     if (source.asked) return source;
     source.asked = true;
-    source.file = files_.open(match);
+    source.file = files_.open(match, &source.changed);
     if (source.file && matches_[match].kind == SourceKind::kZip) {
       source.archiveRead = source.archive.open(source.file, &source.archiveFault);
       if (source.archiveRead)
@@ -203,8 +209,19 @@ class Conversion {
   }
 
   // Always true: a failure waits in the unit's slot for the unit's turn, so
-  // that what comes before it in the list is written first.
+  // that what comes before it in the list is written first. Memory that runs
+  // out is the unit's failure too, named by its source, whichever thread
+  // found it.
   bool decode(size_t u, int worker) {
+    try {
+      decodeUnit(u, worker);
+    } catch (const std::bad_alloc&) {
+      slotOf(u).error = RunError::naming(msg::kNotEnoughMemory, matches_[units_[u].match].path);
+    }
+    return true;
+  }
+
+  void decodeUnit(size_t u, int worker) {
     const DecodeUnit& unit = units_[u];
     DecodedUnit& slot = slotOf(u);
     WorkerReaders& readers = *workers_[static_cast<size_t>(worker)];
@@ -213,20 +230,21 @@ class Conversion {
     const SourceMatch& match = matches_[unit.match];
     SharedSource& source = open(unit.match);
     if (!source.file) {
-      slot.error = RunError::naming(msg::kCantOpenFile, match.path);
-      return true;
+      slot.error = source.changed ? changedSinceLook(match)
+                                  : RunError::naming(msg::kCantOpenFile, match.path);
+      return;
     }
     DemFault fault;
     switch (unit.kind) {
       case UnitKind::kMem:
         decodeMem(source.file, match.path, readers.stream, slot);
-        return true;
+        return;
       case UnitKind::kGmlFile:
         std::rewind(source.file);
         if (!readDemSource(readers.dem, source.file, false, match.path, &match.head, &slot.source,
                            &fault))
           slot.error = RunError::of(fault);
-        return true;
+        return;
       case UnitKind::kZipMember:
       case UnitKind::kGroupPiece:
         break;
@@ -251,12 +269,28 @@ class Conversion {
     }
     if (!read) {
       slot.error = RunError::of(fault);
-      return true;
+      return;
     }
     // The piece goes to the slot; the reader keeps the slot's former memory.
     std::swap(slot.dem, readers.dem.dem());
     slot.mapName = readers.dem.mapName();
-    return true;
+    return;
+  }
+
+  static RunError changedSinceLook(const SourceMatch& match) {
+    DemFault fault;
+    switch (match.kind) {
+      case SourceKind::kMem:
+        return RunError::naming(msg::kInvalidMemFile, match.path,
+                                std::string(" (") + gsi_msg::kDemChanged + ")\n");
+      case SourceKind::kZip:
+        invalidZip(match.path, gsi_msg::kDemChanged, &fault);
+        break;
+      case SourceKind::kGml:
+        invalidDem(match.path, gsi_msg::kDemChanged, &fault);
+        break;
+    }
+    return RunError::of(fault);
   }
 
   void decodeMem(std::FILE* file, const std::string& path, MemStream& stream, DecodedUnit& slot) {
@@ -275,7 +309,11 @@ class Conversion {
   bool consume(size_t u) {
     const DecodeUnit& unit = units_[u];
     DecodedUnit& slot = slotOf(u);
-    error_ = consumeUnit(unit, slot);
+    try {
+      error_ = consumeUnit(unit, slot);
+    } catch (const std::bad_alloc&) {
+      error_ = RunError::naming(msg::kNotEnoughMemory, matches_[unit.match].path);
+    }
     if (lastUnit_[unit.match] == u) files_.close(unit.match);
     return !error_;
   }

@@ -48,19 +48,20 @@ class SourceFiles {
  public:
   virtual ~SourceFiles() = default;
   // Match `match`'s file, open and unbuffered (openSourceFile), or nullptr
-  // when it cannot be opened. It stays the SourceFiles' own.
-  virtual std::FILE* open(size_t match) = 0;
+  // when it cannot be opened, or, with `changed` set, when the file there is
+  // another than the look found. It stays the SourceFiles' own.
+  virtual std::FILE* open(size_t match, bool* changed) = 0;
   virtual void close(size_t match) = 0;
 };
 
 // Each source read from the file its look opened (`held`, one for each of
-// the run's first kMostSourcesHeld matches); a source without one is opened
-// again and must still be the file looked at, else it counts as one that
-// cannot be opened.
+// the run's first matches, as many as its SourceFileBudget holds); a source
+// without one is opened again and must still be the file looked at, else it
+// is refused as changed since its look.
 class LookedAtSources : public SourceFiles {
  public:
   LookedAtSources(const std::vector<SourceMatch>& matches, std::vector<ScopedFile>& held);
-  std::FILE* open(size_t match) override;
+  std::FILE* open(size_t match, bool* changed) override;
   void close(size_t match) override;
 
  private:

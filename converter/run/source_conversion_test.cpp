@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "gsi/dem_file_testing.h"
+#include "tools/mem_record.h"
 
 namespace {
 
@@ -102,8 +104,10 @@ class ConvertPlannedTile : public ::testing::Test {
     std::ofstream(name, std::ios::binary) << bytes;
   }
   // The message of converting one source, of this kind, into `tileName`.
-  std::string convert(const std::string& path, SourceKind kind, const std::string& tileName,
-                      int thinout = 1) {
+  // `between` runs after the look, before the conversion.
+  std::string convert(
+      const std::string& path, SourceKind kind, const std::string& tileName, int thinout = 1,
+      const std::function<void()>& between = [] {}) {
     SourceMatch match;
     match.path = path;
     match.foundName = path;
@@ -117,6 +121,7 @@ class ConvertPlannedTile : public ::testing::Test {
       if (file)
         readDemHead(reader, file.get(), kind == SourceKind::kZip, path, &match.head, &fault);
     }
+    between();
     // Not held open since its look: opened again, as a run's later sources are.
     std::vector<ScopedFile> files(1);
     ConversionRun run;
@@ -187,6 +192,59 @@ TEST_F(ConvertPlannedTile, RefusesASourceChangedSinceItsLook) {
           .message(),
       "invalid dem file : a.xml (changed since it was first read)\n");
   EXPECT_FALSE(std::filesystem::exists("a.raw"));
+}
+
+// A source past those held open since the look is opened again by its name,
+// and a file put in its place in between (a rename over it, bytes for
+// bytes the same) is refused, in the form of its kind.
+TEST_F(ConvertPlannedTile, RefusesASourceReopenedThatIsAnotherFileSinceItsLook) {
+  Mesh mesh;
+  ASSERT_TRUE(parseMesh("533945", &mesh));
+  const ZipMember dem = demFile("52387400", "DEM5A");
+  struct Case {
+    std::string path;
+    SourceKind kind;
+    std::string bytes;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a.mem", SourceKind::kMem, memFileText(mesh, syntheticElevationTenths),
+       "invalid mem file : a.mem (changed since it was first read)\n"},
+      {"a.xml", SourceKind::kGml, dem.data,
+       "invalid dem file : a.xml (changed since it was first read)\n"},
+      {"a.zip", SourceKind::kZip, zipArchiveOf({dem}),
+       "invalid zip file : a.zip (changed since it was first read)\n"},
+  };
+  for (const Case& c : cases) {
+    write(c.path, c.bytes);
+    EXPECT_EQ(convert(c.path, c.kind, "a.raw"), "") << c.path;  // the same file converts
+    std::filesystem::remove("a.raw");
+    EXPECT_EQ(convert(c.path, c.kind, "a.raw", 1,
+                      [&] {
+                        write("new", c.bytes);
+                        std::filesystem::rename("new", c.path);
+                      }),
+              c.message);
+    EXPECT_FALSE(std::filesystem::exists("a.raw")) << c.path;
+  }
+}
+
+// A zip held open since its look but written again in between, in the
+// same file: members beyond those looked at are no members of the tile
+// looked at, even where the first ones are the same.
+TEST_F(ConvertPlannedTile, RefusesAZipWhoseMembersAreNotThoseLookedAt) {
+  const ZipMember first = demFile("52387400", "DEM5A"), second = demFile("52387401", "DEM5A"),
+                  third = demFile("52387402", "DEM5A");
+  const std::vector<ZipMember> looked = {first, second};
+  const std::vector<ZipMember> read[] = {{first, second, third}, {first}, {second, first}};
+  for (const std::vector<ZipMember>& members : read) {
+    write("a.zip", zipArchiveOf(looked));
+    EXPECT_EQ(convert("a.zip", SourceKind::kZip, "a.raw", 1,
+                      [&] { write("a.zip", zipArchiveOf(members)); }),
+              "invalid zip file : a.zip (changed since it was first read)\n")
+        << members.size() << " members";
+    EXPECT_FALSE(std::filesystem::exists("a.raw"));
+  }
 }
 
 TEST_F(ConvertPlannedTile, RefusesAControlFileThatLostItsSection) {

@@ -1,6 +1,7 @@
 #include "source_pattern.h"
 
 #include <algorithm>
+#include <new>
 
 #include "converter_messages.h"
 #include "gsi/dem_source.h"
@@ -48,13 +49,6 @@ std::string lastComponentOf(const std::string& pattern) {
 }
 
 }  // namespace
-
-bool isInWorkingFolder(const std::string& path) {
-  const std::string folder = folderPartOf(path);
-  if (folder.empty()) return true;
-  FileIdentity named, working;
-  return identifyPath(folder, &named) && identifyPath(".", &working) && named == working;
-}
 
 void findSourceCandidates(const std::string& pattern, bool fixedBounds, SourceFolders& folders,
                           std::vector<SourceCandidate>* candidates) {
@@ -141,16 +135,43 @@ void lookAt(const SourceCandidate& candidate, const FileIdentity* controlFile,
 
 }  // namespace
 
+SourceFileBudget sourceFileBudget(uint64_t openFiles, int jobs) {
+  // The standard streams, "dm50.inf", the "-f" list, a tile or GeoTIFF being
+  // written, a folder being listed, and what the C library and a sanitizer
+  // open of their own.
+  constexpr uint64_t kRunsOwnFiles = 16;
+  const uint64_t available = openFiles > kRunsOwnFiles ? openFiles - kRunsOwnFiles : 0;
+  SourceFileBudget budget;
+  // A conversion thread's unit, the units waiting in the window (the
+  // threads and two more) and the source being consumed.
+  const uint64_t spareForThreads = available > 3 ? available - 3 : 1;
+  budget.threads = static_cast<int>(std::clamp<uint64_t>(
+      static_cast<uint64_t>(std::max(jobs, 1)), 1, std::min<uint64_t>(spareForThreads, 4096)));
+  const uint64_t converting = static_cast<uint64_t>(budget.threads) + 3;
+  budget.looking = static_cast<size_t>(
+      std::clamp<uint64_t>(available / 2, 1, 8 * static_cast<uint64_t>(budget.threads)));
+  const uint64_t inFlight = std::max<uint64_t>(budget.looking, converting);
+  budget.held = static_cast<size_t>(
+      available > inFlight ? std::min<uint64_t>(available - inFlight, kMostSourcesHeld) : 0);
+  return budget;
+}
+
 RunError lookAtSources(const std::vector<SourceCandidate>& candidates,
-                       const FileIdentity* controlFile, int threads,
+                       const FileIdentity* controlFile, const SourceFileBudget& budget,
                        std::vector<SourceMatch>* matches, std::vector<ScopedFile>* files) {
+  const int threads = budget.threads;
   std::vector<LookedAt> looked(candidates.size());
   // A reader for each thread that can have a candidate to look at.
   std::vector<DemPieceReader> readers(
       std::max<size_t>(1, std::min(static_cast<size_t>(std::max(threads, 1)), candidates.size())));
   RunError refusal;
   auto decode = [&](size_t item, int worker) {
-    lookAt(candidates[item], controlFile, readers[static_cast<size_t>(worker)], &looked[item]);
+    try {
+      lookAt(candidates[item], controlFile, readers[static_cast<size_t>(worker)], &looked[item]);
+    } catch (const std::bad_alloc&) {
+      looked[item].result = LookedAt::kRefused;
+      looked[item].refusal = RunError::naming(msg::kNotEnoughMemory, candidates[item].path);
+    }
     return true;
   };
   // In the candidates' order, as one thread would have looked at them.
@@ -170,12 +191,13 @@ RunError lookAtSources(const std::vector<SourceCandidate>& candidates,
       return false;
     }
     matches->push_back(std::move(l.match));
-    files->push_back(files->size() < kMostSourcesHeld ? std::move(l.file) : ScopedFile());
+    files->push_back(files->size() < budget.held ? std::move(l.file) : ScopedFile());
     l.file = ScopedFile();
     return true;
   };
-  // A look holds little beside each file open: a window of many.
-  const size_t window = 8 * readers.size();
+  // A look holds little beside each file open: a window of many, as many
+  // as the files the process may open leave room for.
+  const size_t window = std::min(8 * readers.size(), budget.looking);
   runOrderedWork(candidates.size(), static_cast<int>(readers.size()), window, decode, consume);
   return refusal;
 }

@@ -12,6 +12,7 @@
 
 #include "gsi/dem_head.h"
 #include "gsi/dem_piece.h"
+#include "platform/file_names.h"
 #include "platform/file_search.h"
 #include "platform/files.h"
 #include "run_error.h"
@@ -37,10 +38,21 @@ SourceKind sourceKindOf(std::string_view head, std::string_view tail, std::strin
 // that use it. `path` is the source's, for an empty file.
 SourceKind sourceKindOfFile(std::FILE* source, uint64_t length, const std::string& path);
 
-// How many sources a run keeps open from their look to their read: well
-// within the open files that every system allows a process (Windows' C
-// library: 512 streams).
+// How many sources a run keeps open from their look to their read, at most.
 inline constexpr size_t kMostSourcesHeld = 256;
+
+// The run's share of the files the process may have open (`openFiles`, its
+// limit: RLIMIT_NOFILE, the 512 streams of Windows' C library), sized so
+// that no open of a source fails for want of a descriptor at any -j: the
+// sources held from their look to their read, the candidates the look has
+// open at once, and the threads that read (each conversion thread has a
+// unit's source open, and the run its own files beside them).
+struct SourceFileBudget {
+  size_t held = kMostSourcesHeld;
+  size_t looking = 1;
+  int threads = 1;
+};
+SourceFileBudget sourceFileBudget(uint64_t openFiles, int jobs);
 
 // One match of a source pattern, as its first bytes (and, for a GSI
 // source, its head) tell.
@@ -53,10 +65,6 @@ struct SourceMatch {
   bool inWorkingFolder = false;
   DemSourceHead head;  // a GSI source's; none for a file named before
 };
-
-// Whether a path names a file of the working folder: its folder part is
-// none, or reaches the working folder.
-bool isInWorkingFolder(const std::string& path);
 
 // What a run's look at its sources learns of their folders, kept for the
 // look: it writes nothing, so a folder's listing and whether it is the
@@ -104,12 +112,13 @@ void findSourceCandidates(const std::string& pattern, bool fixedBounds, SourceFo
 // appended.
 // `files` gets each match's file, open from its look to its read, so that
 // the file read is the file looked at (and opened once); beyond the first
-// kMostSourcesHeld matches of the run it gets none, and the conversion opens
-// such a source again. The files are opened and their first bytes read on
-// `threads` threads, the calling thread among them; what is appended, and
-// the refusal, are those of one thread looking at one file after another.
+// budget.held matches of the run it gets none, and the conversion opens such
+// a source again. The files are opened and their first bytes read on
+// budget.threads threads, the calling thread among them, at most
+// budget.looking at once; what is appended, and the refusal, are those of one
+// thread looking at one file after another.
 RunError lookAtSources(const std::vector<SourceCandidate>& candidates,
-                       const FileIdentity* controlFile, int threads,
+                       const FileIdentity* controlFile, const SourceFileBudget& budget,
                        std::vector<SourceMatch>* matches, std::vector<ScopedFile>* files);
 
 #endif  // CONVERTER_SOURCE_PATTERN_H_

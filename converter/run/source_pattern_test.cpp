@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -66,3 +68,34 @@ TEST(SourceKindOf, AnEmptyFileByItsNamesEnding) {
 }
 
 }  // namespace
+
+// Whatever the process's limit and -j, the sources held, the look's open
+// candidates or the conversion's, and the run's own files fit within the
+// limit; a generous limit holds the most and keeps every thread.
+TEST(SourceFileBudget, FitsWithinTheOpenFilesOfTheProcess) {
+  const uint64_t limits[] = {20, 24, 40, 64, 100, 262, 300, 512, 1024, 1 << 20, UINT64_MAX};
+  for (uint64_t limit : limits) {
+    for (int jobs : {1, 2, 8, 64}) {
+      SCOPED_TRACE("limit " + std::to_string(limit) + ", -j " + std::to_string(jobs));
+      const SourceFileBudget budget = sourceFileBudget(limit, jobs);
+      EXPECT_GE(budget.threads, 1);
+      EXPECT_LE(budget.threads, jobs);
+      EXPECT_GE(budget.looking, 1u);
+      EXPECT_LE(budget.looking, 8u * static_cast<unsigned>(budget.threads));
+      EXPECT_LE(budget.held, kMostSourcesHeld);
+      const uint64_t inFlight =
+          std::max<uint64_t>(budget.looking, static_cast<uint64_t>(budget.threads) + 3);
+      EXPECT_LE(budget.held + inFlight + 16, std::max<uint64_t>(limit, 20));
+      if (limit >= 1024) {
+        EXPECT_EQ(budget.threads, jobs);
+        EXPECT_EQ(budget.held, kMostSourcesHeld);
+      }
+      if (limit >= (1 << 20)) {
+        EXPECT_EQ(budget.looking, 8u * static_cast<unsigned>(jobs));
+      }
+      if (limit >= 100) {
+        EXPECT_EQ(budget.threads, jobs);
+      }
+    }
+  }
+}

@@ -5,24 +5,8 @@
 
 #include "converter_messages.h"
 #include "platform/ansi_text.h"
+#include "platform/file_names.h"
 #include "platform/wildcard.h"
-
-namespace {
-
-// A tile name as the file systems of Windows compare names: ASCII letters
-// without case. The second byte of a double-byte character is no letter.
-std::string asWindowsCompares(const std::string& name) {
-  std::string out = name;
-  for (size_t i = 0; i < out.size();) {
-    const size_t length = characterLengthAt(out, i);
-    if (length == 1 && out[i] >= 'A' && out[i] <= 'Z')
-      out[i] = static_cast<char>(out[i] - 'A' + 'a');
-    i += length;
-  }
-  return out;
-}
-
-}  // namespace
 
 bool isTakenByCleanUp(const std::string& name) {
   return matchesWildcard("*" + std::string(kTileExtension), name);
@@ -63,14 +47,14 @@ void nameTiles(const std::vector<SourceMatch>& matches, std::vector<PlannedTile>
   std::map<std::string, std::vector<size_t>> tilesOfOwnName;
   for (const PlannedTile& tile : *tiles) {
     ownNames.push_back(tileNameFor(matches[tile.sources.front()].foundName));
-    ownNamesCompared.insert(asWindowsCompares(ownNames.back()));
+    ownNamesCompared.insert(comparedName(ownNames.back()));
   }
   for (size_t k = 0; k < tiles->size(); ++k) {
     PlannedTile& tile = (*tiles)[k];
     const std::string& own = ownNames[k];
     const FileIdentity& identity = matches[tile.sources.front()].identity;
     // The same file named twice keeps the name it had the first time.
-    std::vector<size_t>& sameOwnName = tilesOfOwnName[asWindowsCompares(own)];
+    std::vector<size_t>& sameOwnName = tilesOfOwnName[comparedName(own)];
     for (size_t j : sameOwnName)
       if (matches[(*tiles)[j].sources.front()].identity == identity) {
         tile.tileName = (*tiles)[j].tileName;
@@ -82,13 +66,13 @@ void nameTiles(const std::vector<SourceMatch>& matches, std::vector<PlannedTile>
       // that no later tile can want it.
       const std::string stem = own.substr(0, own.size() - kTileExtension.size());
       std::string name = own;
-      for (int n = 2; assignedNames.count(asWindowsCompares(name)) != 0 ||
-                      (name != own && ownNamesCompared.count(asWindowsCompares(name)) != 0);
+      for (int n = 2; assignedNames.count(comparedName(name)) != 0 ||
+                      (name != own && ownNamesCompared.count(comparedName(name)) != 0);
            ++n)
         name = stem + "~" + std::to_string(n) + std::string(kTileExtension);
       tile.tileName = name;
     }
-    assignedNames.insert(asWindowsCompares(tile.tileName));
+    assignedNames.insert(comparedName(tile.tileName));
   }
 }
 

@@ -11,8 +11,9 @@
 // the place where its section stands.
 //
 // A tile is named after its first source: the found name up to its last "."
-// and ".raw". A later tile whose name an earlier one already bears (letter
-// case aside) takes "~2", "~3" ... before ".raw", the first such name that no
+// and ".raw". A later tile whose name an earlier one already bears, as the
+// file systems of Windows compare names (letter case aside, of É and é as of
+// A and a: file_names.h), takes "~2", "~3" ... before ".raw", the first such name that no
 // tile of the run bears, unless both are the same file named twice: a .mem
 // file named twice keeps one name for its two sections.
 #ifndef CONVERTER_SOURCE_PLAN_H_

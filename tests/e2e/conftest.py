@@ -133,12 +133,15 @@ class Workspace:
         return sorted(p.name for p in self.dir.iterdir())
 
 
-def file_size_limit(limit):
-    """A preexec_fn (POSIX): writes past `limit` bytes fail with EFBIG instead
-    of killing the process with SIGXFSZ."""
+def file_size_limit(limit, ignore_sigxfsz=False):
+    """A preexec_fn (POSIX): a write past `limit` bytes raises SIGXFSZ, which
+    ends a process as `ulimit -f` in a shell does unless the program ignores
+    it (kavrolt does, and its write then fails with EFBIG as on a full disk);
+    `ignore_sigxfsz` ignores it for a program that does not."""
     def apply():
         import resource
-        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        if ignore_sigxfsz:
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
         resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
     return apply
 

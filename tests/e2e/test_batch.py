@@ -149,7 +149,7 @@ def test_list_that_cannot_be_created(ws):
 @pytest.mark.skipif(ON_WINDOWS_BUILD, reason="needs a POSIX file-size limit")
 def test_list_that_cannot_be_written_is_never_converted(ws):
     write_meshes(ws, "data", ["533900"])
-    r = sildowe(ws, preexec_fn=file_size_limit(100))
+    r = sildowe(ws, preexec_fn=file_size_limit(100, ignore_sigxfsz=True))
     assert (r.status, r.stderr) == (1, lod_message(8) + ASK + CANT_WRITE_LIST)
     assert r.tools == [] and ws.listing() == ["data", "flist.txt"]
 

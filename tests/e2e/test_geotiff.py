@@ -377,6 +377,8 @@ def test_a_geotiff_name_that_is_a_source_or_the_list_is_refused(ws, args, refuse
     before = snapshot(ws.dir)
     options = args if args[0] == "-f" else []
     r = ws.kavrolt("-geotiff", "g", *options, "out.bgl", *args[len(options):])
+    # The folder and the name joined with the system's separator.
+    refused = refused.replace("/", "\\" if ON_WINDOWS_BUILD else "/")
     assert (r.status, stderr_of(r)) == (
         1, b"invalid geotiff file name : " + refused.encode() + b"\n")
     assert r.tools == [] and snapshot(ws.dir) == before
@@ -410,8 +412,8 @@ def test_a_full_disk_leaves_no_part_of_a_file_and_runs_no_tool(ws):
     r = ws.kavrolt("-geotiff", "g", "out.bgl", "a.xml", preexec_fn=file_size_limit(800000))
     assert r.status == 1 and stderr_of(r).endswith(b"]\ncan't write file : g/a.tif\n"), r.stderr
     assert r.tools == []
-    assert sorted(os.listdir(ws.path("g"))) == ["a.tif", "source"]
-    assert os.listdir(ws.path("g", "source")) == []
+    # The source folder that the run made, with nothing in it, goes again.
+    assert sorted(os.listdir(ws.path("g"))) == ["a.tif"]
     assert ws.path("g", "a.tif").read_bytes() == b"an older GeoTIFF"
 
 

@@ -14,7 +14,7 @@ import pytest
 
 from conftest import LAUNCHER, ON_WINDOWS_BUILD, Workspace, program
 from gmlfile import Dem, zip_bytes
-from helpers import MESH_FAILED, file_holder, sources_by_output
+from helpers import MESH_FAILED, file_holder, lod_message, snapshot, sources_by_output
 from memfile import mem_bytes
 
 pytestmark = pytest.mark.skipif(not ON_WINDOWS_BUILD, reason="names and paths of Windows")
@@ -317,3 +317,119 @@ def test_side_by_side_in_a_working_folder_the_code_page_cannot_spell(tmp_path, p
     tiles = LAYOUTS["cd"][1]
     assert sources_by_output(r) == {"5339.bgl": tiles, "5338.bgl": tiles}
     assert ws.listing() == ["5338.bgl", "5339.bgl", "data", "kavrolt.exe"]
+
+
+def spelt(text):
+    """`text` as the code page spells it exactly: "?" for what it cannot."""
+    return text.encode(ENCODING, errors="replace")
+
+
+# Each argument names a file that the code page cannot spell, beside the file
+# that a best fit would make of it (é -> e, ¥ -> "\", Ω -> O, ā -> a, ł -> l).
+@pytest.mark.parametrize("page, args, refused", [
+    ("932", ["é.bgl", "é.mem"], "é.bgl"),
+    ("932", ["-f", "é.txt", "out.bgl"], "é.txt"),
+    ("932", ["-geotiff", "é", "out.bgl", "533901.mem"], "é"),
+    ("932", ["-preview", "é.png", "out.bgl", "533901.mem"], "é.png"),
+    ("932", ["..¥x.bgl", "533901.mem"], "..¥x.bgl"),
+    ("1252", ["Ω.bgl", "533901.mem"], "Ω.bgl"),
+    ("1252", ["out.bgl", "ā.mem"], "ā.mem"),
+    ("1252", ["-geotiff", "ł", "out.bgl", "533901.mem"], "ł"),
+])
+def test_argument_the_code_page_cannot_spell_is_refused_before_anything_is_written(
+        tmp_path, page, args, refused):
+    if CODE_PAGE != page:
+        pytest.skip(f"needs the ANSI code page {page}")
+    ws = workspace_in(tmp_path, "w")
+    for name in ["533901.mem", "é.mem", "e.mem", "ā.mem", "a.mem"]:
+        ws.write(name, mem_bytes("533901"))
+    for name in ["e.bgl", "O.bgl", "e.png", "../x.bgl"]:
+        ws.write(name, b"the user's")
+    ws.write("e.txt", b"e.mem\r\n")
+    before = snapshot(tmp_path)
+    r = ws.kavrolt(*args)
+    assert (r.status, r.stderr) == (1, b"can't open file : " + spelt(refused) + b"\r\n")
+    assert r.tools == [] and snapshot(tmp_path) == before
+
+
+@pytest.mark.skipif(CODE_PAGE != "1252", reason="needs the ANSI code page 1252")
+def test_batch_lod_the_code_page_cannot_spell_is_no_number(ws):
+    # A best fit would read the full-width ７ as LOD 7.
+    ws.path("data").mkdir()
+    r = ws.sildowe("７", stdin=b"data\r\n\r\n")
+    assert r.stderr.replace(b"\r\n", b"\n").startswith(lod_message(0)), r.stderr
+
+
+# Letters that the code page spells in both cases: one file on Windows.
+@pytest.mark.parametrize("page, upper, lower", [
+    ("1252", "É", "é"), ("932", "Ａ", "ａ"), ("932", "Ω", "ω"), ("932", "Д", "д")])
+def test_tiles_whose_names_differ_in_case_alone_get_two_files(ws, page, upper, lower):
+    if CODE_PAGE != page:
+        pytest.skip(f"needs the ANSI code page {page}")
+    ws.write(f"a/{upper}.mem", mem_bytes("533901"))
+    ws.write(f"b/{lower}.mem", mem_bytes("533902"))
+    r = ws.kavrolt("-keep", "-geotiff", "g", "out.bgl", f"a\\{upper}.mem", f"b\\{lower}.mem")
+    assert r.status == 0, r.stderr
+    first, second = ansi(f"{upper}.raw"), ansi(f"{lower}~2.raw")
+    assert b'"' + first + b'"' in control_file(ws) and b'"' + second + b'"' in control_file(ws)
+    assert tiles_seen_by_resample(r) == {tile_key(f"{upper}.raw"): 80000,
+                                         tile_key(f"{lower}~2.raw"): 80000}
+    assert sorted(os.listdir(ws.path("g"))) == sorted([f"{upper}.tif", f"{lower}~2.tif",
+                                                       "out.vrt"])
+
+
+@pytest.mark.parametrize("output", ["NUL", "nul.bgl", "COM1", "aux", "Lpt1.x.bgl", "d\\CON.bgl"])
+def test_output_named_like_a_device_is_refused(ws, output):
+    ws.write("533901.mem", mem_bytes("533901"))
+    ws.path("d").mkdir()
+    r = ws.kavrolt("-keep", output, "533901.mem")
+    assert (r.status, r.stderr) == (1, b"invalid bgl file name : " + output.encode() + b"\r\n")
+    assert r.tools == [] and ws.listing() == ["533901.mem", "d"]
+
+
+@pytest.mark.parametrize("preview", ["nul.png", "d\\Com2.PNG"])
+def test_preview_named_like_a_device_is_refused(ws, preview):
+    ws.write("533901.mem", mem_bytes("533901"))
+    ws.path("d").mkdir()
+    r = ws.kavrolt("-preview", preview, "out.bgl", "533901.mem")
+    assert (r.status, r.stderr) == (
+        1, b"invalid preview file name : " + preview.encode() + b"\r\n")
+    assert r.tools == [] and ws.listing() == ["533901.mem", "d"]
+
+
+@pytest.mark.parametrize("pattern", ["d\\CON.mem", "d\\nul", "d\\*.mem"])
+def test_source_named_like_a_device_is_named_whole(ws, pattern):
+    ws.write("d/CON.mem", mem_bytes("533901"))
+    ws.write("d/nul", mem_bytes("533902"))
+    r = ws.kavrolt("out.bgl", pattern)
+    named = pattern.replace("*", "CON")
+    assert (r.status, r.stderr) == (1, b"can't open file : " + named.encode() + b"\r\n")
+    assert r.tools == [] and ws.listing() == ["d"]
+
+
+def test_geotiff_folder_given_as_a_long_path_form(ws):
+    ws.write("533901.mem", mem_bytes("533901"))
+    folder = "\\\\?\\Z:" + str(ws.dir).replace("/", "\\") + "\\g2"
+    r = ws.kavrolt("-keep", "-geotiff", folder, "out.bgl", "533901.mem")
+    assert r.status == 0, r.stderr
+    assert sorted(os.listdir(ws.path("g2"))) == ["533901.tif", "out.vrt"]
+
+
+@pytest.mark.parametrize("folder", ["g ", "g.", "a\\g. \\"])
+def test_geotiff_folder_whose_name_windows_would_cut_is_refused(ws, folder):
+    ws.write("533901.mem", mem_bytes("533901"))
+    ws.path("a").mkdir()
+    before = snapshot(ws.dir)
+    r = ws.kavrolt("-geotiff", folder, "out.bgl", "533901.mem")
+    assert (r.status, r.stderr) == (1, b"can't open file : " + folder.encode() + b"\r\n")
+    assert r.tools == [] and snapshot(ws.dir) == before
+
+
+@pytest.mark.parametrize("output, mosaic", [
+    ("out.bgl.", "out.vrt"), ("out.bgl .", "out.vrt"), ("sub\\", "sub.vrt"),
+    ("sub\\a.BGL. ", "a.vrt")])
+def test_mosaic_takes_the_name_windows_gives_the_output(ws, output, mosaic):
+    ws.write("533901.mem", mem_bytes("533901"))
+    ws.path("sub").mkdir()
+    ws.kavrolt("-keep", "-geotiff", "g", output, "533901.mem")
+    assert sorted(os.listdir(ws.path("g"))) == ["533901.tif", mosaic]

@@ -22,3 +22,5 @@ def test_write_failure_stops_the_run(ws, limit, args, stderr):
     r = ws.kavrolt(*args, preexec_fn=file_size_limit(limit))
     assert (r.status, r.stderr) == (1, stderr)
     assert r.tools == []
+    # No tile cut short under its name, and no new file left beside it.
+    assert [n for n in ws.listing() if n.endswith((".raw", ".tmp"))] == []
