@@ -107,12 +107,18 @@ RunError refuseGeoTiffFolderName(const std::string& folder,
 
 RunError prepareGeoTiffFolder(const std::string& folder, const std::string& outputName,
                               std::vector<std::string>* made) {
+  bool tried = false;
   for (const std::string& f : {folder, sourceFolderOf(folder)}) {
     const NewFolder created = createNewFolder(f);
     if (created == NewFolder::created) made->push_back(f);
+    // A "source" folder made just now inside a folder that took a new file
+    // takes one too: one file tried, not two in a row, which a Ctrl-C
+    // between them on Windows (its handler runs beside the run) could leave.
     const bool usable =
-        created != NewFolder::failed && WholeFile(mosaicPathFor(f, outputName)).file() != nullptr;
+        created != NewFolder::failed && ((tried && created == NewFolder::created) ||
+                                         WholeFile(mosaicPathFor(f, outputName)).file() != nullptr);
     if (!usable) return RunError::naming(msg::kCantOpenFile, f);
+    tried = true;
   }
   return RunError();
 }

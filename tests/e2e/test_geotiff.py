@@ -388,7 +388,8 @@ def test_a_source_in_the_source_folder_is_refused_as_one_in_the_folder(ws):
     ws.write("g/source/dl.tif", dem10b_zip("533947"))
     before = snapshot(ws.dir)
     r = ws.kavrolt("-geotiff", "g", "out.bgl", "g/source/dl.tif")
-    assert (r.status, stderr_of(r)) == (1, b"invalid geotiff file name : g/source/dl.tif\n")
+    named = "g\\source\\dl.tif" if ON_WINDOWS_BUILD else "g/source/dl.tif"
+    assert (r.status, stderr_of(r)) == (1, f"invalid geotiff file name : {named}\n".encode())
     assert r.tools == [] and snapshot(ws.dir) == before
 
 

@@ -95,3 +95,12 @@ def test_every_geotiff_name_is_looked_at_for_a_source(ws):
     assert (r.status, stderr_of(r)) == (
         1, b"invalid geotiff file name : g" + SEP.encode() + b"533902.tif\n")
     assert r.tools == [] and snapshot(ws.dir) == before
+
+
+def test_a_source_folder_that_is_a_file_is_refused_before_anything_is_written(ws):
+    ws.write("533901.mem", mem_bytes("533901"))
+    ws.write("g/source", b"a file of the user's")
+    before = snapshot(ws.dir)
+    r = ws.kavrolt("-geotiff", "g", "out.bgl", "533901.mem")
+    assert (r.status, stderr_of(r)) == (1, f"can't open file : g{SEP}source\n".encode())
+    assert r.tools == [] and snapshot(ws.dir) == before

@@ -6,7 +6,7 @@ import shutil
 import pytest
 
 from gmlfile import Dem
-from helpers import dem10b_zip, snapshot
+from helpers import dem10b_zip, snapshot, stderr_of
 from memfile import mem_bytes
 
 
@@ -41,7 +41,7 @@ def test_no_tool_runs_and_the_run_ends_done(ws, keep):
                    *sources)
     assert r.status == 0 and r.tools == []
     # The progress lines of the tiles, then no tool's.
-    assert r.stderr.endswith(b"[FG-GML-5339-47 10m  ]\n[FG-GML-5339-46 10m  ]\n\ndone.\n"), \
+    assert stderr_of(r).endswith(b"[FG-GML-5339-47 10m  ]\n[FG-GML-5339-46 10m  ]\n\ndone.\n"), \
         r.stderr
     written = OUTPUTS + (["533945.raw", "dl.raw", "a.raw", "dm50.inf"] if keep else [])
     # The preview and the GeoTIFFs are those of the ordinary run, byte for
@@ -58,8 +58,9 @@ def test_the_console_is_the_ordinary_runs_up_to_the_tools(ws):
     ordinary = ws.kavrolt("out.bgl", *sources)
     r = ws.kavrolt("-notools", "out.bgl", *sources)
     assert r.status == 0 and r.tools == []
-    tiles = ordinary.stderr[:ordinary.stderr.index(b"\nResampling")]
-    assert r.stderr == tiles + b"\ndone.\n"
+    plain = stderr_of(ordinary)
+    tiles = plain[:plain.index(b"\nResampling")]
+    assert stderr_of(r) == tiles + b"\ndone.\n"
     # The ordinary run's files; no tile.
     assert sorted(ws.listing()) == sorted(sources + ["dm50.inf", "dm50c.tmf", "dm50.tmf", "out.bgl"])
 
