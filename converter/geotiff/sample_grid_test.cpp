@@ -32,8 +32,10 @@ TEST(HalvedByMean, TheMeanOfTheCellsWithAHeight) {
       // as it would on any other.
       {{-9998, N, N, -10000}, -9999},
       {{0.1f, 0.2f, 0.3f, 0.4f}, 0.25f},
-      // In double: the Float32 sum of these four loses the 0.01.
-      {{16777216.0f, 0.01f, 0.01f, 0.01f}, static_cast<float>((16777216.0 + 3 * 0.01f) / 4)},
+      // In double: summed in Float32 these four give 1749.7626.
+      {{2552.77f, 143.62f, 2038.72f, 2263.94f},
+       static_cast<float>(
+           (double{2552.77f} + double{143.62f} + double{2038.72f} + double{2263.94f}) / 4)},
       {{3776.24f, 3776.25f, 3776.26f, N},
        static_cast<float>((double{3776.24f} + double{3776.25f} + double{3776.26f}) / 3)},
   };
