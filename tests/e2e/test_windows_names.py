@@ -432,5 +432,5 @@ def test_mosaic_takes_the_name_windows_gives_the_output(ws, output, mosaic):
     ws.write("533901.mem", mem_bytes("533901"))
     ws.path("sub").mkdir()
     ws.kavrolt("-keep", "-geotiff", "g", output, "533901.mem")
-    assert sorted(os.listdir(ws.path("g"))) == ["533901.tif", mosaic, "source"]
-    assert sorted(os.listdir(ws.path("g", "source"))) == ["533901.tif", mosaic]
+    assert sorted(os.listdir(ws.path("g"))) == sorted(["533901.tif", mosaic, "source"])
+    assert sorted(os.listdir(ws.path("g", "source"))) == sorted(["533901.tif", mosaic])
