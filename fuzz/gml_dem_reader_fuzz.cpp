@@ -164,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::equal(dem.heights.begin(), dem.heights.begin() + dem.count, whole.heights.begin()));
   FUZZ_CHECK(std::equal(dem.kinds.begin(), dem.kinds.begin() + dem.count, whole.kinds.begin()));
 
-  SourceExtent extent;
+  Edges extent;
   FUZZ_CHECK(meshExtentOf(dem.meshCode, &extent));
   FUZZ_CHECK(extent.north == dem.extent.north && extent.west == dem.extent.west);
   FUZZ_CHECK(dem.spacing.size() >= 2 && dem.spacing.back() == 'm');

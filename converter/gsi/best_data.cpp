@@ -8,6 +8,14 @@ bool comesBefore(const PieceRank& a, const PieceRank& b) {
   return a.listed < b.listed;
 }
 
+std::vector<size_t> orderBestFirst(const std::vector<PieceRank>& ranks) {
+  std::vector<size_t> order(ranks.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&](size_t a, size_t b) { return comesBefore(ranks[a], ranks[b]); });
+  return order;
+}
+
 void MergedGrid::reset(int columns, int rows) {
   columns_ = columns;
   rows_ = rows;

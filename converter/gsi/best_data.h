@@ -19,10 +19,12 @@
 #ifndef CONVERTER_GSI_BEST_DATA_H_
 #define CONVERTER_GSI_BEST_DATA_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "dem_head.h"
 #include "dem_tile.h"
 
 // What decides which of two pieces a merged cell asks first.
@@ -36,6 +38,10 @@ struct PieceRank {
 // newer survey first, a piece without a date counting as the oldest; at equal
 // dates the one listed first.
 bool comesBefore(const PieceRank& a, const PieceRank& b);
+
+// The pieces of these ranks (listed in this order), best first: their
+// indices in the order a merged cell asks them.
+std::vector<size_t> orderBestFirst(const std::vector<PieceRank>& ranks);
 
 // The state of a merged cell while the pieces are laid in. The settled and
 // waiting states are the CellKind the cell has in the tile at the end.
@@ -63,17 +69,6 @@ inline uint8_t layTuple(uint8_t state, uint8_t kind, int16_t value, int16_t* hei
   if (state != kMergeOpen) return state;
   return kind == kCellInlandNoValue ? kMergeOpenAfterInland : kMergeOpenAfterNoValue;
 }
-
-// Where a piece's grid lies in its secondary mesh, counted in the piece's
-// own cells: the mesh is columnsPerMesh x rowsPerMesh of them, and the
-// piece's north-west cell is at (row0 from the north, column0 from the west).
-// A secondary-mesh file lies at (0, 0) of its own grid; a tertiary one of
-// mesh pppp-qr-st at ((9 - s) x rows, t x columns) of a grid ten times its
-// own each way.
-struct PiecePlace {
-  int columnsPerMesh = 0, rowsPerMesh = 0;
-  int row0 = 0, column0 = 0;
-};
 
 // The merged grid of one group: 2 bytes of height and 1 of state a cell.
 class MergedGrid {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -24,8 +23,8 @@ struct Settled {
   uint8_t kind;  // the cell's CellKind in the tile, before the fill
 };
 
-// Lays the pieces, listed in this order, into a one-cell merged grid in the
-// order of the rule, as a group does.
+// Lays the pieces, listed in this order, into a one-cell merged grid best
+// first, in the order a group's tile is laid.
 Settled settle(const std::vector<Say>& says) {
   std::vector<PieceRank> ranks;
   for (size_t i = 0; i < says.size(); ++i) {
@@ -35,13 +34,9 @@ Settled settle(const std::vector<Say>& says) {
     rank.listed = static_cast<int>(i);
     ranks.push_back(rank);
   }
-  std::vector<size_t> order(says.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(),
-            [&](size_t a, size_t b) { return comesBefore(ranks[a], ranks[b]); });
   MergedGrid grid;
   grid.reset(1, 1);
-  for (size_t i : order) {
+  for (size_t i : orderBestFirst(ranks)) {
     const std::string& t = says[i].tuple;
     const int16_t height = t[0] == 'v' ? static_cast<int16_t>(std::stoi(t.substr(1))) : 0;
     const uint8_t kind = t[0] == 'v'     ? kCellValue

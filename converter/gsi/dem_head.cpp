@@ -1,8 +1,7 @@
 #include "dem_head.h"
 
 #include "dem_messages.h"
-#include "dem_source.h"
-#include "mesh_code.h"
+#include "dem_names.h"
 
 DemPiece pieceOf(const GmlDem& dem, int member) {
   DemPiece piece;
@@ -40,8 +39,41 @@ bool isPieceLookedAt(const DemPiece& look, const GmlDem& dem) {
          look.columns == dem.columns && look.rows == dem.rows;
 }
 
-bool isMemberLookedAt(const DemPiece& look, size_t entry, const GmlDem& dem) {
-  return look.member == static_cast<int>(entry) && isPieceLookedAt(look, dem);
+const ZipEntry* memberLookedAt(const ZipArchive& archive, const DemPiece& piece) {
+  // A zip that lost members since its head was read has no such entry.
+  const size_t member = static_cast<size_t>(piece.member);
+  if (piece.member < 0 || member >= archive.entries().size()) return nullptr;
+  const ZipEntry& entry = archive.entries()[member];
+  return isDemMemberName(entry.name) ? &entry : nullptr;
+}
+
+bool ZipMemberRules::admit(const GmlDem& dem, std::string* reason) {
+  const std::string_view code = dem.meshCode;
+  if (code.size() == kSecondaryMeshDigits) {
+    if (members_ == 1) return true;
+    *reason = gsi_msg::kZipSecondaryAmongOthers;
+    return false;
+  }
+  if (secondary_.empty()) {
+    secondary_ = code.substr(0, kSecondaryMeshDigits);
+    spacing_ = dem.spacing;
+    columns_ = dem.columns;
+    rows_ = dem.rows;
+  } else if (code.substr(0, kSecondaryMeshDigits) != secondary_) {
+    *reason = gsi_msg::kZipSeveralSecondaryMeshes;
+    return false;
+  } else if (dem.columns != columns_ || dem.rows != rows_ || dem.spacing != spacing_) {
+    *reason = gsi_msg::kZipSeveralGridSizes;
+    return false;
+  }
+  const TertiaryPlace place = tertiaryPlaceOf(code);
+  bool& taken = placed_[place.row * kTertiaryPerSide + place.column];
+  if (taken) {
+    *reason = gsi_msg::kZipMeshTwice + dashedMeshCode(code);
+    return false;
+  }
+  taken = true;
+  return true;
 }
 
 namespace {

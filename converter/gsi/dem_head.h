@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "best_data.h"
-#include "dem_fault.h"
 #include "dem_piece.h"
+#include "mesh_code.h"
+#include "words/dem_fault.h"
+#include "zip_reader.h"
 
 // One piece as its beginning tells: a GML file or one zip member.
 struct DemPiece {
@@ -31,6 +32,17 @@ struct DemSourceHead {
 
 DemPiece pieceOf(const GmlDem& dem, int member);
 
+// Where a piece's grid lies in its secondary mesh, counted in the piece's
+// own cells: the mesh is columnsPerMesh x rowsPerMesh of them, and the
+// piece's north-west cell is at (row0 from the north, column0 from the west).
+// A secondary-mesh file lies at (0, 0) of its own grid; a tertiary one of
+// mesh pppp-qr-st at ((9 - s) x rows, t x columns) of a grid ten times its
+// own each way.
+struct PiecePlace {
+  int columnsPerMesh = 0, rowsPerMesh = 0;
+  int row0 = 0, column0 = 0;
+};
+
 // Where a piece lies in its secondary mesh, and what ranks it: a tertiary
 // mesh's grid at its place (row s from the south, column t from the west of
 // mesh pppp-qr-st), a secondary mesh's grid over the whole.
@@ -41,8 +53,29 @@ int64_t cellsPerMeshOf(const DemPiece& piece);
 // spacing and grid. (A devDate after the tuple list is seen by the whole
 // read alone.)
 bool isPieceLookedAt(const DemPiece& look, const GmlDem& dem);
-// The same for a zip's member, read from entry `entry`.
-bool isMemberLookedAt(const DemPiece& look, size_t entry, const GmlDem& dem);
+
+// The zip's entry of a piece, as its head found it; null when the zip has no
+// such entry any more, or the entry is no .xml member now.
+const ZipEntry* memberLookedAt(const ZipArchive& archive, const DemPiece& piece);
+
+// What a zip's .xml members keep together, each refusal the reason of an
+// "invalid zip file" message: one secondary-mesh member alone, or tertiary
+// meshes of one secondary mesh, of one grid size and spacing, each once.
+// The head holds a zip to them; what is read whole later is held to the
+// head (isPieceLookedAt).
+class ZipMemberRules {
+ public:
+  explicit ZipMemberRules(size_t xmlMembers) : members_(xmlMembers) {}
+  // Whether the next member, read as far as its grid size, keeps them with
+  // those before it; false with the reason otherwise.
+  bool admit(const GmlDem& dem, std::string* reason);
+
+ private:
+  size_t members_;
+  std::string secondary_, spacing_;
+  int columns_ = 0, rows_ = 0;
+  bool placed_[kTertiaryPerSide * kTertiaryPerSide] = {};  // tertiary meshes seen
+};
 
 // The head of a GML file or of a zip (`zip`), read from the file's start.
 // On bad input, false with the fault, as the whole read gives it for the

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "byte_source.h"
-#include "dem_source.h"
+#include "dem_names.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ bool DemPieceReader::readFile(std::FILE* file, DemReadMode mode, const std::stri
   std::string reason;
   if (!read(bytes, mode, &reason)) return invalidDem(path, reason, fault);
   if (!demMapName(dem_.meshCode, dem_.spacing, &mapName_))
-    return invalidDem(path, gridOffMesh(dem_), fault);
+    return invalidDem(path, gridOffMesh(dem_.spacing), fault);
   return true;
 }
 
@@ -51,6 +51,6 @@ bool DemPieceReader::readMember(const ZipArchive& archive, const ZipEntry& entry
   const std::string memberPath = zipPath + ":" + entry.name;
   if (!read) return invalidDem(memberPath, reason, fault);
   if (!demMapName(dem_.meshCode, dem_.spacing, &mapName_))
-    return invalidDem(memberPath, gridOffMesh(dem_), fault);
+    return invalidDem(memberPath, gridOffMesh(dem_.spacing), fault);
   return true;
 }

@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <string>
 
-#include "dem_fault.h"
 #include "gml_dem_reader.h"
+#include "words/dem_fault.h"
 #include "zip_reader.h"
 
 enum class DemReadMode { kHead, kWhole };

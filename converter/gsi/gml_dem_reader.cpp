@@ -129,7 +129,7 @@ std::string spacingOfType(std::string_view type) {
   return std::string(type.substr(0, digits + 1));
 }
 
-bool envelopeMatches(const SourceExtent& extent, double lowerLat, double lowerLon, double upperLat,
+bool envelopeMatches(const Edges& extent, double lowerLat, double lowerLon, double upperLat,
                      double upperLon) {
   const double tolerance = 1e-6;
   return std::fabs(lowerLat - extent.south) <= tolerance &&
@@ -302,8 +302,15 @@ bool DemDocument::read(GmlReadExtent extent) {
     s_.pos = lt;
     Markup m;
     const char* after = nullptr;
-    if (const char* why = s_.readMarkup(&m, &after))
-      return why == gsi_msg::kDemEndsEarly ? endsEarly() : fail(why);
+    const char* why = nullptr;
+    switch (s_.readMarkup(&m, &after, &why)) {
+      case XmlScanner::MarkupRead::kRead:
+        break;
+      case XmlScanner::MarkupRead::kDocumentEnded:
+        return endsEarly();
+      case XmlScanner::MarkupRead::kRefused:
+        return fail(why);
+    }
     s_.pos = after;
     switch (inTupleList_ ? onTupleListEnd(m) : onMarkup(m, extent)) {
       case Step::kGoOn:

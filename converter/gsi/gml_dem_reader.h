@@ -35,7 +35,7 @@
 #include "byte_source.h"
 #include "cell_kind.h"
 #include "platform/large_memory.h"
-#include "source_extent.h"
+#include "words/edges.h"
 #include "xml_scan.h"
 
 inline constexpr int kMaxGmlColumns = 1125;
@@ -44,7 +44,7 @@ inline constexpr int kMaxGmlRows = 750;
 struct GmlDem {
   std::string meshCode;  // 6 or 8 digits
   std::string spacing;   // "10m", "5m", "1m"
-  SourceExtent extent;   // from the mesh code
+  Edges extent;          // from the mesh code
   // The survey's date, "YYYY-MM-DD", empty when the file gives none. Two
   // dates compare as dates when compared as strings, and the empty one comes
   // before every date: a file without one counts as the oldest.
@@ -95,7 +95,7 @@ std::string spacingOfType(std::string_view type);
 
 // Whether an envelope's corners (lat lon each) lie within 1e-6 degree of the
 // edges.
-bool envelopeMatches(const SourceExtent& extent, double lowerLat, double lowerLon, double upperLat,
+bool envelopeMatches(const Edges& extent, double lowerLat, double lowerLon, double upperLat,
                      double upperLon);
 
 #endif  // CONVERTER_GSI_GML_DEM_READER_H_

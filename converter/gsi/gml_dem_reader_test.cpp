@@ -9,6 +9,9 @@
 
 #include "dem_messages.h"
 #include "gsi/testing/memory_byte_source.h"
+#include "gsi/testing/temp_file.h"
+#include "tools/gsi_dem_file.h"
+#include "tools/terrain.h"
 #include "tuple_list.h"
 
 namespace {
@@ -23,7 +26,7 @@ TEST(SpacingOfType, LeadingDigitsAndM) {
 }
 
 TEST(EnvelopeMatches, WithinAMillionthOfADegree) {
-  const SourceExtent e{35.25 + 1 / 120.0, 35.25, 138.5, 138.5125};
+  const Edges e{35.25 + 1 / 120.0, 35.25, 138.5, 138.5125};
   EXPECT_TRUE(envelopeMatches(e, 35.25, 138.5, 35.258333333, 138.5125));
   EXPECT_TRUE(envelopeMatches(e, 35.2500009, 138.4999991, 35.258334, 138.5125));
   EXPECT_FALSE(envelopeMatches(e, 35.2500011, 138.5, 35.258333333, 138.5125));
@@ -574,27 +577,41 @@ TEST(GmlDemReader, OneReaderReadsFileAfterFile) {
 
 // A real DEM5A file, which stands beside the project's checkout where a
 // developer has one (it is not the project's to publish).
-TEST(GmlDemReader, ReadsARealFile) {
-  std::string path = __FILE__;
-  path = path.substr(0, path.find_last_of("/\\") + 1) +
-         "../../../shared/gsi/FG-GML-5238-74-00-DEM5A-20161001.xml";
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) GTEST_SKIP() << path << " is absent";
-  FileByteSource bytes(file);
+// A whole file as gsigen writes a download, read from disk: its fields,
+// and as many tuples of each kind as the writer wrote.
+TEST(GmlDemReader, ReadsAFileAsGsigenWritesIt) {
+  Mesh mesh;
+  ASSERT_TRUE(parseMesh("52387400", &mesh));
+  const GsiProduct& product = *findGsiProduct("DEM5A");
+  GsiDemCounts counts;
+  TempFile file(gsiDemText(mesh, product, GsiDemLayout(), syntheticElevationMetres,
+                           inSyntheticCraterLake, &counts));
+  FileByteSource bytes(file.file);
   GmlDemReader reader;
   GmlDem dem;
   std::string reason;
-  const bool ok = reader.read(bytes, &dem, &reason);
-  std::fclose(file);
-  ASSERT_TRUE(ok) << reason;
+  ASSERT_TRUE(reader.read(bytes, &dem, &reason)) << reason;
   EXPECT_EQ(dem.meshCode, "52387400");
   EXPECT_EQ(dem.spacing, "5m");
   EXPECT_EQ(dem.surveyDate, "2016-10-01");
   EXPECT_EQ(dem.columns, 225);
   EXPECT_EQ(dem.rows, 150);
   EXPECT_EQ(dem.start, 0);
-  EXPECT_EQ(dem.heights[0], 145);  // 地表面,145.30
-  EXPECT_EQ(dem.count, 225 * 150);
+  ASSERT_EQ(dem.count, 225 * 150);
+  int64_t ground = 0, sea = 0, inland = 0, seaAtZero = 0;
+  for (int i = 0; i < dem.count; ++i) {
+    const uint8_t kind =
+        dem.withoutValue > 0 ? dem.kinds[static_cast<size_t>(i)] : uint8_t{kCellValue};
+    ground += kind == kCellValue;
+    sea += kind == kCellSeaNoValue;
+    inland += kind == kCellInlandNoValue;
+    seaAtZero += kind == kCellSeaNoValue && dem.heights[static_cast<size_t>(i)] == 0;
+  }
+  EXPECT_EQ(ground, counts.ground);
+  EXPECT_EQ(sea, counts.sea);
+  EXPECT_EQ(inland, counts.inlandWater);
+  EXPECT_EQ(seaAtZero, sea);
+  EXPECT_GT(ground, 0);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ int digitsValue(std::string_view text) {
 
 }  // namespace
 
-bool meshExtentOf(std::string_view code, SourceExtent* extent) {
+bool meshExtentOf(std::string_view code, Edges* extent) {
   if (code.size() != kSecondaryMeshDigits && code.size() != kTertiaryMeshDigits) return false;
   for (char c : code)
     if (c < '0' || c > '9') return false;

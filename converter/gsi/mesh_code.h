@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "source_extent.h"
+#include "words/edges.h"
 
 inline constexpr size_t kSecondaryMeshDigits = 6;
 inline constexpr size_t kTertiaryMeshDigits = 8;
@@ -24,7 +24,7 @@ inline constexpr int kTertiaryPerSide = 10;  // tertiary meshes a secondary one 
 // edge is one division of two whole numbers: the double nearest the exact
 // edge, the same for the two meshes that share it. False when the code is
 // no such mesh (not 6 or 8 digits, a secondary digit above 7).
-bool meshExtentOf(std::string_view code, SourceExtent* extent);
+bool meshExtentOf(std::string_view code, Edges* extent);
 
 // Where a tertiary mesh lies in its secondary mesh: "52387409" is row 0
 // (from the south) and column 9 (from the west). The code must be 8 digits.

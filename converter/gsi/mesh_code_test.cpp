@@ -19,7 +19,7 @@ TEST(MeshExtentOf, PublishedCorners) {
       {"36243099", 24.325, 124.1125, 24 + 20 / 60.0, 124.125},
   };
   for (const Case& c : cases) {
-    SourceExtent e;
+    Edges e;
     ASSERT_TRUE(meshExtentOf(c.code, &e)) << c.code;
     EXPECT_DOUBLE_EQ(e.south, c.south) << c.code;
     EXPECT_DOUBLE_EQ(e.west, c.west) << c.code;
@@ -33,18 +33,18 @@ TEST(MeshExtentOf, NeighboursShareEdgesExactly) {
   const char* pairs[][2] = {
       {"52387400", "52387401"}, {"52387409", "52387500"}, {"52387709", "52397000"}};
   for (auto& pair : pairs) {
-    SourceExtent west, east;
+    Edges west, east;
     ASSERT_TRUE(meshExtentOf(pair[0], &west) && meshExtentOf(pair[1], &east));
     EXPECT_EQ(west.east, east.west) << pair[0];
   }
   const char* columns[][2] = {
       {"52387400", "52387410"}, {"52386490", "52387400"}, {"52387090", "53380000"}};
   for (auto& pair : columns) {
-    SourceExtent south, north;
+    Edges south, north;
     ASSERT_TRUE(meshExtentOf(pair[0], &south) && meshExtentOf(pair[1], &north));
     EXPECT_EQ(south.north, north.south) << pair[0];
   }
-  SourceExtent secondary, first, last;
+  Edges secondary, first, last;
   ASSERT_TRUE(meshExtentOf("523874", &secondary) && meshExtentOf("52387400", &first) &&
               meshExtentOf("52387499", &last));
   EXPECT_EQ(secondary.south, first.south);
@@ -59,13 +59,13 @@ TEST(MeshExtentOf, NeighboursShareEdgesExactly) {
 TEST(MeshExtentOf, SharedEdgesWhereAddingTheExtentWouldMissThem) {
   const char* northOf[][2] = {{"534003", "534013"}, {"53401320", "53401330"}};
   for (auto& pair : northOf) {
-    SourceExtent south, north;
+    Edges south, north;
     ASSERT_TRUE(meshExtentOf(pair[0], &south) && meshExtentOf(pair[1], &north));
     EXPECT_EQ(south.north, north.south) << pair[0];
   }
   const char* eastOf[][2] = {{"53390001", "53390002"}, {"53390101", "53390102"}};
   for (auto& pair : eastOf) {
-    SourceExtent west, east;
+    Edges west, east;
     ASSERT_TRUE(meshExtentOf(pair[0], &west) && meshExtentOf(pair[1], &east));
     EXPECT_EQ(west.east, east.west) << pair[0];
   }
@@ -84,7 +84,7 @@ TEST(TertiaryPlaceOf, RowFromTheSouthColumnFromTheWest) {
 }
 
 TEST(MeshExtentOf, RefusesWhatIsNoMesh) {
-  SourceExtent e;
+  Edges e;
   for (const char* code : {"", "5238", "5238740", "523874000", "52388400", "52387800", "5238a400",
                            "52387 00", "-2387400"})
     EXPECT_FALSE(meshExtentOf(code, &e)) << code;

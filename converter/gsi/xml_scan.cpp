@@ -134,7 +134,7 @@ XmlScanner::More XmlScanner::more(const char* from) {
   return result;
 }
 
-const char* XmlScanner::readMarkup(Markup* m, const char** after) {
+XmlScanner::MarkupRead XmlScanner::readMarkup(Markup* m, const char** after, const char** why) {
   for (;;) {
     if (static_cast<size_t>(end - pos) <= kLongestOpen && !atEnd) {
       more(pos);
@@ -147,37 +147,41 @@ const char* XmlScanner::readMarkup(Markup* m, const char** after) {
     const char* close = tagEnd(pos + 1, end);
     if (close == end) {
       const More result = more(pos);
-      if (result == kFull) return gsi_msg::kDemTagTooLong;
-      if (result == kEnd) return gsi_msg::kDemEndsEarly;
+      if (result == kEnd) return MarkupRead::kDocumentEnded;
+      if (result == kFull) {
+        *why = gsi_msg::kDemTagTooLong;
+        return MarkupRead::kRefused;
+      }
       continue;
     }
     *after = close + 1;
     const std::string_view inner(pos + 1, static_cast<size_t>(close - pos - 1));
     if (!inner.empty() && inner[0] == '?') {
       readProcessingInstruction(inner, m);
-      return nullptr;
+      return MarkupRead::kRead;
     }
     if (!inner.empty() && inner[0] == '!') {
       m->doctype = true;
-      return nullptr;
+      return MarkupRead::kRead;
     }
-    return readElementTag(inner, m);
+    *why = readElementTag(inner, m);
+    return *why ? MarkupRead::kRefused : MarkupRead::kRead;
   }
 }
 
 // Comments and character data may be long: they are skipped, keeping only
 // what could be the start of the terminator.
-const char* XmlScanner::skipPast(const char* from, std::string_view terminator,
-                                 const char** after) {
+XmlScanner::MarkupRead XmlScanner::skipPast(const char* from, std::string_view terminator,
+                                            const char** after) {
   for (;;) {
     const std::string_view rest(from, static_cast<size_t>(end - from));
     const size_t found = rest.find(terminator);
     if (found != std::string_view::npos) {
       *after = from + found + terminator.size();
-      return nullptr;
+      return MarkupRead::kRead;
     }
     const size_t keep = std::min(rest.size(), terminator.size() - 1);
-    if (more(end - keep) != kMore) return gsi_msg::kDemEndsEarly;
+    if (more(end - keep) != kMore) return MarkupRead::kDocumentEnded;
     from = pos;
   }
 }

@@ -72,15 +72,19 @@ class XmlScanner {
   // stale after it. kFull when the buffer held nothing but [from, end).
   More more(const char* from);
 
+  // What reading a markup came to: the markup read; the document ended
+  // before the markup did; or the markup refused, with why.
+  enum class MarkupRead { kRead, kDocumentEnded, kRefused };
+
   // Reads the markup at pos ("<"), whole in the buffer, and the pointer just
-  // after it. Comments and character data are skipped as kOther. Nullptr, or
-  // why the document cannot be read (gsi_msg::kDemEndsEarly among them).
-  const char* readMarkup(Markup* m, const char** after);
+  // after it. Comments and character data are skipped as kOther. When
+  // refused, *why says why the document cannot be read.
+  MarkupRead readMarkup(Markup* m, const char** after, const char** why);
 
  private:
   // Reads past the terminator of a comment or character data whose text
-  // begins at `from`.
-  const char* skipPast(const char* from, std::string_view terminator, const char** after);
+  // begins at `from`: kRead or kDocumentEnded.
+  MarkupRead skipPast(const char* from, std::string_view terminator, const char** after);
 
   ByteSource* source_ = nullptr;
   std::unique_ptr<char[]> buffer_;

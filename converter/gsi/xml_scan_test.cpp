@@ -18,8 +18,11 @@ struct Found {
   bool doctype;
 };
 
+const char kEnded[] = "(the document ended)";
+
 // Every piece of markup of `text`, read in pieces of `piece` bytes, and the
-// reason where the scan stopped ("" at the end).
+// reason where the scan stopped ("" at the end, kEnded where the document
+// ends inside a markup).
 std::vector<Found> markupOf(const std::string& text, size_t piece, std::string* reason) {
   XmlScanner scan;
   MemoryByteSource source(text, piece);
@@ -36,9 +39,16 @@ std::vector<Found> markupOf(const std::string& text, size_t piece, std::string* 
     }
     Markup m;
     const char* after = nullptr;
-    if (const char* why = scan.readMarkup(&m, &after)) {
-      *reason = why;
-      return found;
+    const char* why = nullptr;
+    switch (scan.readMarkup(&m, &after, &why)) {
+      case XmlScanner::MarkupRead::kRead:
+        break;
+      case XmlScanner::MarkupRead::kDocumentEnded:
+        *reason = kEnded;
+        return found;
+      case XmlScanner::MarkupRead::kRefused:
+        *reason = why;
+        return found;
     }
     found.push_back(
         {m.kind, std::string(m.name), std::string(m.attributes), m.declaration, m.doctype});
@@ -74,9 +84,9 @@ TEST(XmlScanner, StopsWithAReason) {
     std::string reason;
   };
   const Case cases[] = {
-      {"<a b=\"c>", gsi_msg::kDemEndsEarly},
-      {"<!-- -- >", gsi_msg::kDemEndsEarly},
-      {"<![CDATA[ ]]", gsi_msg::kDemEndsEarly},
+      {"<a b=\"c>", kEnded},
+      {"<!-- -- >", kEnded},
+      {"<![CDATA[ ]]", kEnded},
       {"< b>", gsi_msg::kDemBadMarkup},
       {"</>", gsi_msg::kDemBadMarkup},
       {"<a" + std::string(XmlScanner::kBufferSize, ' ') + ">", gsi_msg::kDemTagTooLong},

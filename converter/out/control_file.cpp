@@ -37,6 +37,21 @@ RunError controlFileNotWritten() {
   return RunError::naming(msg::kCantWriteFile, kControlFileName);
 }
 
+SourceSection sectionFor(int number, const std::string& mapName, const Edges& extent,
+                         const std::string& tileName, int columns, int rows, int thinout) {
+  SourceSection section;
+  section.number = number;
+  section.mapName = mapName;
+  section.sourceFile = tileName;
+  section.lat = extent.north;
+  section.lon = extent.west;
+  section.numOfCellsPerLine = columns / thinout;
+  section.numOfLines = rows / thinout;
+  section.cellXdimensionDeg = (extent.east - extent.west) * thinout / static_cast<double>(columns);
+  section.cellYdimensionDeg = (extent.north - extent.south) * thinout / static_cast<double>(rows);
+  return section;
+}
+
 std::string sourceSectionText(const SourceSection& s) {
   std::string text = "; ";
   text += s.mapName;  // verbatim, trailing blanks and any byte included

@@ -13,6 +13,7 @@
 
 #include "destination_bounds.h"
 #include "run/run_error.h"
+#include "words/edges.h"
 
 struct SourceSection {
   int number = 0;          // 1-based
@@ -25,6 +26,12 @@ struct SourceSection {
   double cellXdimensionDeg = 0;
   double cellYdimensionDeg = 0;
 };
+
+// The section of a tile of columns x rows cells whose edges are `extent`,
+// converted with the thinning step `thinout`: the spacing is the
+// edge-to-edge extent over the cells, times the step.
+SourceSection sectionFor(int number, const std::string& mapName, const Edges& extent,
+                         const std::string& tileName, int columns, int rows, int thinout);
 
 std::string sourceSectionText(const SourceSection& section);
 std::string closingSectionsText(int sourceCount, const std::string& lodText,

@@ -2,7 +2,39 @@
 
 #include <gtest/gtest.h>
 
+#include "mem/mem_extent.h"
+#include "mem/mem_header_testing.h"
+
 namespace {
+
+// A .mem tile of 200 x 200 cells, at the step 1 and 4.
+TEST(SectionFor, WorkedExample) {
+  const Edges e = extentOf(workedExampleHeader());
+  SourceSection s1 = sectionFor(1, "", e, "533945.raw", kGridSize, kGridSize, 1);
+  EXPECT_EQ(s1.lat, e.north);
+  EXPECT_EQ(s1.lon, e.west);
+  EXPECT_EQ(s1.numOfCellsPerLine, 200);
+  EXPECT_EQ(s1.numOfLines, 200);
+  EXPECT_NEAR(s1.cellXdimensionDeg, 0.000624946876, 5e-13);
+  EXPECT_NEAR(s1.cellYdimensionDeg, 0.000416619757, 5e-13);
+  SourceSection s4 = sectionFor(1, "", e, "533945.raw", kGridSize, kGridSize, 4);
+  EXPECT_EQ(s4.numOfCellsPerLine, 50);
+  EXPECT_NEAR(s4.cellXdimensionDeg, 0.002499787505, 5e-13);
+  EXPECT_NEAR(s4.cellYdimensionDeg, 0.001666479029, 5e-13);
+}
+
+TEST(SectionFor, GridSpacingOverItsCells) {
+  const Edges e{35.25 + 1 / 120.0, 35.25, 138.5, 138.5125};
+  SourceSection s = sectionFor(3, "FG-GML-5238-74-00 5m", e, "a.raw", 225, 150, 4);
+  EXPECT_EQ(s.numOfCellsPerLine, 56);
+  EXPECT_EQ(s.numOfLines, 37);
+  // A tertiary mesh is 45" wide and 30" high: 1/80 degree over 225 columns
+  // and 1/120 over 150 rows, 1/18000 degree a cell each way; four of them.
+  EXPECT_NEAR(s.cellXdimensionDeg, 1 / 4500.0, 1e-15);
+  EXPECT_NEAR(s.cellYdimensionDeg, 1 / 4500.0, 1e-15);
+  EXPECT_EQ(s.lat, e.north);
+  EXPECT_EQ(s.lon, e.west);
+}
 
 TEST(ControlFileText, NoSourcesAndNoRange) {
   EXPECT_EQ(closingSectionsText(0, "Auto", DestinationBounds{}),

@@ -9,10 +9,6 @@
 
 namespace {
 
-struct Edges {
-  double north, south, west, east;
-};
-
 bool isArea(const Edges& e) {
   return std::isfinite(e.north - e.south) && std::isfinite(e.east - e.west) && e.north > e.south &&
          e.east > e.west;
@@ -80,7 +76,7 @@ constexpr float kOutlineShare = 0.62f;
 PreviewGeometry previewGeometryFor(const std::vector<SourceSection>& sections,
                                    const DestinationBounds& destination) {
   bool anyTile = false;
-  Edges box{};
+  Edges box;
   for (const SourceSection& s : sections) {
     Edges e;
     if (!tileEdges(s, &e)) continue;
@@ -91,7 +87,7 @@ PreviewGeometry previewGeometryFor(const std::vector<SourceSection>& sections,
     box = {std::max(box.north, e.north), std::min(box.south, e.south), std::min(box.west, e.west),
            std::max(box.east, e.east)};
   }
-  const Edges dest{destination.north, destination.south, destination.west, destination.east};
+  const Edges& dest = destination;
   Edges area;
   if (isArea(dest)) {
     const Edges cut{std::min(box.north, dest.north), std::max(box.south, dest.south),
@@ -100,9 +96,9 @@ PreviewGeometry previewGeometryFor(const std::vector<SourceSection>& sections,
   } else if (anyTile && isArea(box)) {
     area = box;
   } else {
-    return PreviewGeometry{1, 0, 0, 1, 1, 1};
+    return PreviewGeometry{{1, 0, 0, 1}, 1, 1};
   }
-  PreviewGeometry g{area.north, area.south, area.west, area.east, 1, 1};
+  PreviewGeometry g{area, 1, 1};
   const double across = (area.east - area.west) * eastWestScale(area.north, area.south);
   const double down = area.north - area.south;
   auto shorter = [](double ratio) {
@@ -128,11 +124,13 @@ PreviewCanvas::PreviewCanvas(const PreviewGeometry& geometry, size_t roomBefore)
       sampleColumn_(static_cast<size_t>(geometry.width)) {}
 
 double PreviewCanvas::longitudeAt(int x) const {
-  return geometry_.west + (x + 0.5) * ((geometry_.east - geometry_.west) / geometry_.width);
+  return geometry_.area.west +
+         (x + 0.5) * ((geometry_.area.east - geometry_.area.west) / geometry_.width);
 }
 
 double PreviewCanvas::latitudeAt(int y) const {
-  return geometry_.north - (y + 0.5) * ((geometry_.north - geometry_.south) / geometry_.height);
+  return geometry_.area.north -
+         (y + 0.5) * ((geometry_.area.north - geometry_.area.south) / geometry_.height);
 }
 
 // The first pixel whose centre lies at or east of `west`, to the first at or
@@ -140,9 +138,9 @@ double PreviewCanvas::latitudeAt(int y) const {
 // the steps after it make the span agree with longitudeAt() exactly.
 PreviewCanvas::Span PreviewCanvas::columnsOf(double west, double east) const {
   const int count = geometry_.width;
-  const double step = (geometry_.east - geometry_.west) / count;
+  const double step = (geometry_.area.east - geometry_.area.west) / count;
   auto firstFrom = [&](double lon) {
-    double guess = std::ceil((lon - geometry_.west) / step - 0.5);
+    double guess = std::ceil((lon - geometry_.area.west) / step - 0.5);
     int x = static_cast<int>(std::clamp(guess, 0.0, static_cast<double>(count)));
     while (x > 0 && longitudeAt(x - 1) >= lon) --x;
     while (x < count && longitudeAt(x) < lon) ++x;
@@ -155,9 +153,9 @@ PreviewCanvas::Span PreviewCanvas::columnsOf(double west, double east) const {
 // or below its north edge.
 PreviewCanvas::Span PreviewCanvas::rowsOf(double north, double south) const {
   const int count = geometry_.height;
-  const double step = (geometry_.north - geometry_.south) / count;
+  const double step = (geometry_.area.north - geometry_.area.south) / count;
   auto firstAtOrBelow = [&](double lat) {
-    double guess = std::ceil((geometry_.north - lat) / step - 0.5);
+    double guess = std::ceil((geometry_.area.north - lat) / step - 0.5);
     int y = static_cast<int>(std::clamp(guess, 0.0, static_cast<double>(count)));
     while (y > 0 && latitudeAt(y - 1) <= lat) --y;
     while (y < count && latitudeAt(y) > lat) ++y;
@@ -235,8 +233,9 @@ struct SlopeScale {
 };
 
 SlopeScale slopeScaleOf(const PreviewGeometry& g) {
-  const double across = (g.east - g.west) / g.width * 111320.0 * eastWestScale(g.north, g.south);
-  const double down = (g.north - g.south) / g.height * 110574.0;
+  const double across =
+      (g.area.east - g.area.west) / g.width * 111320.0 * eastWestScale(g.area.north, g.area.south);
+  const double down = (g.area.north - g.area.south) / g.height * 110574.0;
   return {static_cast<float>(kExaggeration / (8 * std::max(across, 1e-9))),
           static_cast<float>(kExaggeration / (8 * std::max(down, 1e-9)))};
 }

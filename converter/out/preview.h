@@ -18,13 +18,14 @@
 
 #include "control_file.h"
 #include "destination_bounds.h"
+#include "words/edges.h"
 
 inline constexpr int kPreviewLongerSide = 2048;
 
 struct PreviewGeometry {
-  // WGS 84 degrees; pixel (x, y) has its centre at west + (x + 0.5) * width
-  // of a pixel, north - (y + 0.5) * height of a pixel.
-  double north = 0, south = 0, west = 0, east = 0;
+  // Pixel (x, y) has its centre at west + (x + 0.5) * width of a pixel,
+  // north - (y + 0.5) * height of a pixel.
+  Edges area;
   int width = 1;
   int height = 1;
 };

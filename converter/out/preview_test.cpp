@@ -115,10 +115,10 @@ TEST(PreviewGeometry, SizeAndAspectFromTheBounds) {
   };
   for (const Case& c : cases) {
     const PreviewGeometry g = previewGeometryFor(c.sections, c.destination);
-    EXPECT_DOUBLE_EQ(g.north, c.north) << c.what;
-    EXPECT_DOUBLE_EQ(g.south, c.south) << c.what;
-    EXPECT_DOUBLE_EQ(g.west, c.west) << c.what;
-    EXPECT_DOUBLE_EQ(g.east, c.east) << c.what;
+    EXPECT_DOUBLE_EQ(g.area.north, c.north) << c.what;
+    EXPECT_DOUBLE_EQ(g.area.south, c.south) << c.what;
+    EXPECT_DOUBLE_EQ(g.area.west, c.west) << c.what;
+    EXPECT_DOUBLE_EQ(g.area.east, c.east) << c.what;
     EXPECT_EQ(g.width, c.width) << c.what;
     EXPECT_EQ(g.height, c.height) << c.what;
   }
@@ -126,7 +126,7 @@ TEST(PreviewGeometry, SizeAndAspectFromTheBounds) {
 
 TEST(PreviewCanvas, ColourClassesAtTheirSamples) {
   // One tile of 2 x 2 samples over the western half of a 16 x 8 picture.
-  const PreviewGeometry g{1, 0, 0, 2, 16, 8};
+  const PreviewGeometry g{{1, 0, 0, 2}, 16, 8};
   const auto pixels = draw(g, {tile(1, 0, 2, 2, 0.5, 0.5)}, {tileBytes({{300, 0}, {-5, 2000}})});
   const Pixel land = at(pixels, g, 2, 2), sea = at(pixels, g, 5, 2), below = at(pixels, g, 2, 5),
               summit = at(pixels, g, 5, 5);
@@ -145,7 +145,7 @@ TEST(PreviewCanvas, ColourClassesAtTheirSamples) {
 TEST(PreviewCanvas, EveryEdgeOfATileIsOutlinedAndNothingInside) {
   // A 0 m tile over pixels 2 to 7 of a 10 x 10 picture, either way: its
   // first and last row and column are darkened pale blue, the rest is not.
-  const PreviewGeometry g{1, 0, 0, 1, 10, 10};
+  const PreviewGeometry g{{1, 0, 0, 1}, 10, 10};
   const auto pixels =
       draw(g, {tile(0.8, 0.2, 3, 3, 0.2, 0.2)}, {tileBytes({{0, 0, 0}, {0, 0, 0}, {0, 0, 0}})});
   for (int y = 0; y < 10; ++y)
@@ -164,7 +164,7 @@ TEST(PreviewCanvas, EveryEdgeOfATileIsOutlinedAndNothingInside) {
 }
 
 TEST(PreviewCanvas, TheFinestTileShowsWhateverItsPlace) {
-  const PreviewGeometry g{1, 0, 0, 1, 20, 20};
+  const PreviewGeometry g{{1, 0, 0, 1}, 20, 20};
   const SourceSection coarse = tile(1, 0, 2, 2, 0.5, 0.5);    // all 0 m
   const SourceSection fine = tile(0.5, 0.5, 5, 5, 0.1, 0.1);  // the south-east quarter, -3 m
   const auto zero = tileBytes({{0, 0}, {0, 0}});
@@ -181,7 +181,7 @@ TEST(PreviewCanvas, TheFinestTileShowsWhateverItsPlace) {
 TEST(PreviewCanvas, ATileCoversFromItsNorthWestCornerToItsSouthAndEastEdgesExclusive) {
   // Pixel centres at 0.5, 1.5, 2.5 ... degrees; the tiles meet on the centres
   // of column 1 and row 1.
-  const PreviewGeometry g{4, 0, 0, 4, 4, 4};
+  const PreviewGeometry g{{4, 0, 0, 4}, 4, 4};
   const SourceSection west = tile(4, 0, 8, 3, 0.5, 0.5);    // lon 0 to 1.5
   const SourceSection east = tile(4, 1.5, 8, 5, 0.5, 0.5);  // lon 1.5 to 4
   const SourceSection north = tile(4, 0, 5, 8, 0.5, 0.5);   // lat 4 to 1.5, on top (later)
@@ -202,7 +202,7 @@ TEST(PreviewCanvas, ATileCoversFromItsNorthWestCornerToItsSouthAndEastEdgesExclu
 
 TEST(PreviewCanvas, SlopesFacingTheNorthWestAreLighter) {
   // Pixels of about 110 m, rising 20 m from one to the next.
-  const PreviewGeometry g{0.04, 0, 0, 0.04, 40, 40};
+  const PreviewGeometry g{{0.04, 0, 0, 0.04}, 40, 40};
   std::vector<std::vector<int>> risingSouthEast(40, std::vector<int>(40)),
       risingNorthWest = risingSouthEast;
   for (int r = 0; r < 40; ++r)
@@ -217,7 +217,7 @@ TEST(PreviewCanvas, SlopesFacingTheNorthWestAreLighter) {
 }
 
 TEST(PreviewCanvas, ShowsOnlyTilesThatCoverAPixelCentre) {
-  const PreviewGeometry g{1, 0, 0, 1, 10, 10};
+  const PreviewGeometry g{{1, 0, 0, 1}, 10, 10};
   PreviewCanvas canvas(g);
   EXPECT_TRUE(canvas.shows(tile(1, 0, 1, 1, 0.06, 0.06)));    // the centre (0.05, 0.95)
   EXPECT_FALSE(canvas.shows(tile(1, 0, 1, 1, 0.05, 0.05)));   // its edges exclusive

@@ -1,42 +1,32 @@
 #include "decode_units.h"
 
-#include <algorithm>
-
-#include "gsi/dem_group.h"
-
 std::vector<DecodeUnit> decodeUnitsOf(const std::vector<SourceMatch>& matches,
-                                      const std::vector<PlannedTile>& tiles) {
+                                      const std::vector<PlannedTile>& tiles,
+                                      std::vector<TilePieces>* gsiTiles) {
   std::vector<DecodeUnit> units;
+  gsiTiles->assign(tiles.size(), TilePieces());
   for (size_t t = 0; t < tiles.size(); ++t) {
     const std::vector<size_t>& sources = tiles[t].sources;
-    const SourceMatch& first = matches[sources.front()];
     const size_t begin = units.size();
     DecodeUnit unit;
     unit.tile = t;
     unit.match = sources.front();
-    if (first.kind == SourceKind::kMem) {
+    if (matches[sources.front()].kind == SourceKind::kMem) {
       units.push_back(unit);
-    } else if (sources.size() == 1 && first.kind == SourceKind::kGml) {
-      unit.kind = UnitKind::kGmlFile;
-      units.push_back(unit);
-    } else if (sources.size() == 1) {
-      unit.kind = UnitKind::kZipMember;
-      // A zip known by no head still gets a unit, which finds why it is
-      // no source.
-      const size_t members = std::max<size_t>(first.head.pieces.size(), 1);
-      for (size_t p = 0; p < members; ++p) {
-        unit.piece = p;
-        units.push_back(unit);
-      }
     } else {
       std::vector<const DemSourceHead*> heads;
       for (size_t i : sources) heads.push_back(&matches[i].head);
-      unit.kind = UnitKind::kGroupPiece;
-      for (const GroupPiece& piece : orderGroupPieces(heads).pieces) {
+      TilePieces& pieces = (*gsiTiles)[t];
+      pieces = listTilePieces(heads);
+      unit.kind = UnitKind::kGsiPiece;
+      for (const TilePiece& piece : pieces.pieces) {
         unit.match = sources[piece.source];
         unit.piece = piece.piece;
         units.push_back(unit);
       }
+      // A source known by no head still gets a unit, which finds why it is
+      // no source.
+      if (pieces.pieces.empty()) units.push_back(unit);
     }
     units[begin].firstOfTile = true;
     units.back().lastOfTile = true;

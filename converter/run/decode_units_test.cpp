@@ -4,28 +4,18 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
-namespace {
+#include "gsi/dem_head_testing.h"
 
-DemPiece piece(const std::string& mesh, const std::string& spacing, int member, int columns,
-               int rows, const std::string& date = "2016-10-01") {
-  DemPiece p;
-  p.member = member;
-  p.meshCode = mesh;
-  p.spacing = spacing;
-  p.surveyDate = date;
-  p.columns = columns;
-  p.rows = rows;
-  return p;
-}
+namespace {
 
 SourceMatch source(const std::string& path, SourceKind kind, std::vector<DemPiece> pieces = {}) {
   SourceMatch m;
   m.path = path;
   m.kind = kind;
-  if (!pieces.empty()) m.head.secondaryMesh = pieces.front().meshCode.substr(0, 6);
-  m.head.pieces = std::move(pieces);
+  if (!pieces.empty()) m.head = headOf(std::move(pieces));
   return m;
 }
 
@@ -47,7 +37,8 @@ void PrintTo(const Unit& u, std::ostream* out) {
 std::vector<Unit> unitsOf(const std::vector<SourceMatch>& matches,
                           const std::vector<PlannedTile>& tiles) {
   std::vector<Unit> units;
-  for (const DecodeUnit& u : decodeUnitsOf(matches, tiles))
+  std::vector<TilePieces> gsiTiles;
+  for (const DecodeUnit& u : decodeUnitsOf(matches, tiles, &gsiTiles))
     units.push_back({u.kind, u.tile, u.match, u.piece, u.firstOfTile, u.lastOfTile});
   return units;
 }
@@ -59,26 +50,40 @@ std::vector<Unit> unitsOf(const std::vector<SourceMatch>& matches,
 TEST(DecodeUnits, InTheOrderOneThreadReadsThem) {
   const std::vector<SourceMatch> matches = {
       source("a.mem", SourceKind::kMem),
-      source("b.xml", SourceKind::kGml, {piece("533900", "10m", -1, 1125, 750)}),
+      source("b.xml", SourceKind::kGml, {lookedAtPiece("533900", "10m", -1, 1125, 750)}),
       source("c.zip", SourceKind::kZip,
-             {piece("52387400", "5m", 1, 225, 150), piece("52387401", "5m", 3, 225, 150),
-              piece("52387402", "5m", 4, 225, 150)}),
-      source("d.xml", SourceKind::kGml, {piece("543900", "10m", -1, 1125, 750)}),
+             {lookedAtPiece("52387400", "5m", 1, 225, 150),
+              lookedAtPiece("52387401", "5m", 3, 225, 150),
+              lookedAtPiece("52387402", "5m", 4, 225, 150)}),
+      source("d.xml", SourceKind::kGml, {lookedAtPiece("543900", "10m", -1, 1125, 750)}),
       source("e.zip", SourceKind::kZip,
-             {piece("54390000", "5m", 0, 225, 150, "2010-01-01"),
-              piece("54390001", "5m", 2, 225, 150, "2020-01-01")}),
+             {lookedAtPiece("54390000", "5m", 0, 225, 150, "2010-01-01"),
+              lookedAtPiece("54390001", "5m", 2, 225, 150, "2020-01-01")}),
   };
   const std::vector<PlannedTile> tiles = {
       {{0}, "a.raw"}, {{1}, "b.raw"}, {{2}, "c.raw"}, {{3, 4}, "d.raw"}};
   const std::vector<Unit> expected = {
-      {UnitKind::kMem, 0, 0, 0, true, true},          {UnitKind::kGmlFile, 1, 1, 0, true, true},
-      {UnitKind::kZipMember, 2, 2, 0, true, false},   {UnitKind::kZipMember, 2, 2, 1, false, false},
-      {UnitKind::kZipMember, 2, 2, 2, false, true},   {UnitKind::kGroupPiece, 3, 4, 1, true, false},
-      {UnitKind::kGroupPiece, 3, 4, 0, false, false}, {UnitKind::kGroupPiece, 3, 3, 0, false, true},
+      {UnitKind::kMem, 0, 0, 0, true, true},        {UnitKind::kGsiPiece, 1, 1, 0, true, true},
+      {UnitKind::kGsiPiece, 2, 2, 0, true, false},  {UnitKind::kGsiPiece, 2, 2, 1, false, false},
+      {UnitKind::kGsiPiece, 2, 2, 2, false, true},  {UnitKind::kGsiPiece, 3, 4, 1, true, false},
+      {UnitKind::kGsiPiece, 3, 4, 0, false, false}, {UnitKind::kGsiPiece, 3, 3, 0, false, true},
   };
   EXPECT_EQ(unitsOf(matches, tiles), expected);
+  std::vector<TilePieces> gsiTiles;
+  const std::vector<DecodeUnit> units = decodeUnitsOf(matches, tiles, &gsiTiles);
   const std::vector<size_t> last = {0, 1, 4, 7, 6};
-  EXPECT_EQ(lastUnitOfEachMatch(decodeUnitsOf(matches, tiles), matches.size()), last);
+  EXPECT_EQ(lastUnitOfEachMatch(units, matches.size()), last);
+  // Each GSI tile's units read its pieces in the order they are laid in.
+  ASSERT_EQ(gsiTiles.size(), tiles.size());
+  EXPECT_TRUE(gsiTiles[0].pieces.empty());
+  for (size_t t = 1; t < tiles.size(); ++t) {
+    std::vector<std::pair<size_t, size_t>> read, laid;
+    for (const DecodeUnit& u : units)
+      if (u.tile == t) read.emplace_back(u.match, u.piece);
+    for (const TilePiece& p : gsiTiles[t].pieces)
+      laid.emplace_back(tiles[t].sources[p.source], p.piece);
+    EXPECT_EQ(read, laid) << t;
+  }
 }
 
 // A zip whose members no look could tell (a file that is no zip) still gets
@@ -86,10 +91,13 @@ TEST(DecodeUnits, InTheOrderOneThreadReadsThem) {
 TEST(DecodeUnits, AZipWithoutHeadGetsOneUnit) {
   const std::vector<SourceMatch> matches = {source("x.zip", SourceKind::kZip),
                                             source("x.zip", SourceKind::kZip)};
-  const std::vector<Unit> expected = {{UnitKind::kZipMember, 0, 0, 0, true, true}};
+  const std::vector<Unit> expected = {{UnitKind::kGsiPiece, 0, 0, 0, true, true}};
   EXPECT_EQ(unitsOf(matches, {{{0}, "x.raw"}}), expected);
+  std::vector<TilePieces> gsiTiles;
   const std::vector<size_t> last = {0, 1};
-  EXPECT_EQ(lastUnitOfEachMatch(decodeUnitsOf(matches, {{{0}, "x.raw"}}), matches.size()), last);
+  EXPECT_EQ(
+      lastUnitOfEachMatch(decodeUnitsOf(matches, {{{0}, "x.raw"}}, &gsiTiles), matches.size()),
+      last);
 }
 
 }  // namespace

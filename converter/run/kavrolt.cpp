@@ -236,11 +236,10 @@ RunError convert(const CommandLine& commandLine) {
 
   ConversionRun run;
   run.thinout = options.thinout;
-  run.bounds = commandLine.bounds;
   run.jobs = jobs;
   run.writeTiles = writeTiles;
   run.exact = options.hasGeoTiff;
-  run.merged->keepSources(run.exact);
+  DestinationBounds bounds = commandLine.bounds;
   WrittenTiles written;
   written.recorded = options.hasPreview || options.hasGeoTiff;
   written.held = options.hasPreview && !writeTiles;
@@ -248,7 +247,7 @@ RunError convert(const CommandLine& commandLine) {
   if (options.hasGeoTiff) geoTiffs.emplace(options.geoTiffFolder, run.jobs);
   LookedAtSources files(sources.matches, sources.files);
   if (RunError error = convertPlannedTiles(
-          run, controlFile, sources.matches, tiles, files,
+          run, bounds, controlFile, sources.matches, tiles, files,
           [&](const SourceSection& section, const TileInMemory& tile) {
             written.record(section, tile.raw.data, tile.raw.size);
             return geoTiffs ? geoTiffs->writeTile(section, tile.exact) : RunError();
@@ -258,10 +257,10 @@ RunError convert(const CommandLine& commandLine) {
   sources.files.clear();  // every source read: none held open while the tools run
 
   if (options.hasPreview)
-    if (RunError error = writePreview(options.previewFile, written, run.bounds)) return error;
+    if (RunError error = writePreview(options.previewFile, written, bounds)) return error;
   if (geoTiffs)
     if (RunError error = geoTiffs->writeMosaics(written.sections, outputName)) return error;
-  if (writeTiles && (!controlFile.writeClosingSections(sourceCount, options.lodText, run.bounds) ||
+  if (writeTiles && (!controlFile.writeClosingSections(sourceCount, options.lodText, bounds) ||
                      !controlFile.close()))
     return controlFileNotWritten();
   if (options.noTools) {

@@ -16,6 +16,9 @@ RunError RunError::of(const DemFault& fault) {
       return naming(msg::kInvalidDemFile, fault.path, " (" + fault.reason + ")\n");
     case DemFaultKind::kInvalidZip:
       return naming(msg::kInvalidZipFile, fault.path, " (" + fault.reason + ")\n");
+    case DemFaultKind::kInvalidMem:
+      return naming(msg::kInvalidMemFile, fault.path,
+                    " (line " + std::to_string(fault.line) + ")\n");
     case DemFaultKind::kUnopened:
       break;
   }

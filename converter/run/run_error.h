@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "gsi/dem_fault.h"
+#include "words/dem_fault.h"
 
 // head + name + tail: the one way a message names a file (a source, a zip
 // member, a tile, the output, the preview) or what a file names itself (a
@@ -32,8 +32,9 @@ class RunError {
   static RunError quoting(std::string_view head, std::string_view argument) {
     return RunError(std::string(head) + std::string(argument) + "\n");
   }
-  // "invalid dem file : PATH (REASON)\n", "invalid zip file : PATH
-  // (REASON)\n", or "can't open file : PATH\n" for a GSI source's fault.
+  // A source's fault: "invalid dem file : PATH (REASON)\n", "invalid zip
+  // file : PATH (REASON)\n", "invalid mem file : PATH (line N)\n", or
+  // "can't open file : PATH\n".
   static RunError of(const DemFault& fault);
 
   explicit operator bool() const { return !message_.empty(); }

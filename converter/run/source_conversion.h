@@ -1,45 +1,28 @@
 // A planned tile (source_plan.h) becomes one RAW tile and one numbered
 // section of the control file, and widens the destination area to cover it:
-// a .mem source, a GSI source, or a group of GSI sources read into one grid.
-// The tile's layout is tile_layout.h's.
+// a .mem source, or a GSI tile of one or more sources (tile_assembly.h).
+// The conversion schedules the sources' reading and decoding, and writes the
+// sections and tiles; the tile's layout is tile_layout.h's.
 #ifndef CONVERTER_SOURCE_CONVERSION_H_
 #define CONVERTER_SOURCE_CONVERSION_H_
 
 #include <cstdio>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "exact_from_source.h"
-#include "gsi/best_data.h"
-#include "gsi/dem_piece.h"
-#include "gsi/dem_source.h"
-#include "gsi/source_extent.h"
-#include "mem/mem_reader.h"
+#include "geotiff/exact_tile.h"
 #include "out/control_file.h"
 #include "out/destination_bounds.h"
 #include "out/tile_layout.h"
+#include "platform/files.h"
 #include "run_error.h"
 #include "source_pattern.h"
 #include "source_plan.h"
-
-// Moves the header's four corners to WGS 84 (north-west, north-east,
-// south-west, south-east) and takes each edge as the mean of its two corners,
-// so that two neighbours that share an edge get exactly the same value for it.
-SourceExtent extentOf(const MemHeader& header);
+#include "words/edges.h"
 
 // Widens each bound on its own with a strict comparison.
-void widenBounds(DestinationBounds& bounds, const SourceExtent& extent);
-
-// The section of a grid of columns x rows cells converted with the thinning
-// step `thinout`: the spacing is the edge-to-edge extent over the cells, times
-// the step.
-SourceSection sectionFor(int number, const std::string& mapName, const SourceExtent& extent,
-                         const std::string& tileName, int columns, int rows, int thinout);
-// The same for a .mem source's 200 x 200 grid.
-SourceSection sectionFor(int number, const MemHeader& header, const SourceExtent& extent,
-                         const std::string& tileName, int thinout);
+void widenBounds(DestinationBounds& bounds, const Edges& extent);
 
 // Where the conversion finds its sources' files. Each match is asked for
 // once, by the first of its units that reads it (on any thread), and
@@ -70,22 +53,16 @@ class LookedAtSources : public SourceFiles {
   std::vector<ScopedFile> reopened_;
 };
 
-// What the conversion carries from one tile to the next: the destination it
-// widens, and the memory of the tiles it builds, kept for the next.
+// How a conversion runs.
 struct ConversionRun {
   int thinout = 1;
-  DestinationBounds bounds;
   // Threads that read and decode sources at once; with 1, everything runs
   // on the calling thread, source after source.
   int jobs = 1;
-  std::vector<unsigned char> tile;
-  std::unique_ptr<MergedGrid> merged = std::make_unique<MergedGrid>();
-  std::unique_ptr<DemSource> demSource = std::make_unique<DemSource>();
   // Whether each tile's RAW file is written (without the tools and -keep
   // nothing reads it), and whether its exact form is made for the GeoTIFFs.
   bool writeTiles = true;
   bool exact = false;
-  ExactTile exactTile;
 };
 
 // A tile as the run has it in memory once it is whole: its RAW bytes and,
@@ -108,7 +85,8 @@ using WrittenSection = std::function<RunError(const SourceSection&, const TileIn
 // source that cannot be opened, is malformed, is no longer what its look
 // found, or has a grid smaller than the thinning step, and a section or
 // tile that cannot be written.
-RunError convertPlannedTiles(ConversionRun& run, ResampleControlFile& controlFile,
+RunError convertPlannedTiles(const ConversionRun& run, DestinationBounds& bounds,
+                             ResampleControlFile& controlFile,
                              const std::vector<SourceMatch>& matches,
                              const std::vector<PlannedTile>& tiles, SourceFiles& files,
                              const WrittenSection& written);

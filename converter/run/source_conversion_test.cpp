@@ -12,75 +12,24 @@
 #include <vector>
 
 #include "gsi/dem_file_testing.h"
+#include "gsi/dem_head.h"
+#include "gsi/dem_piece.h"
 #include "tools/mem_record.h"
 
 namespace {
 
-MemHeader workedExampleHeader() {
-  MemHeader h;
-  h.southLat = dmsToDegrees(354000);
-  h.westLon = dmsToDegrees(1393730);
-  h.northLat = dmsToDegrees(354500);
-  h.eastLon = dmsToDegrees(1394500);
-  h.mapName = std::string(20, ' ');
-  return h;
-}
-
-TEST(ExtentAndSection, WorkedExample) {
-  SourceExtent e = extentOf(workedExampleHeader());
-  EXPECT_NEAR(e.north, 35.753224480, 5e-10);
-  EXPECT_NEAR(e.south, 35.669900528, 5e-10);
-  EXPECT_NEAR(e.west, 139.621785696, 5e-10);
-  EXPECT_NEAR(e.east, 139.746775071, 5e-10);
-  SourceSection s1 = sectionFor(1, workedExampleHeader(), e, "533945.raw", 1);
-  EXPECT_EQ(s1.lat, e.north);
-  EXPECT_EQ(s1.lon, e.west);
-  EXPECT_EQ(s1.numOfCellsPerLine, 200);
-  EXPECT_EQ(s1.numOfLines, 200);
-  EXPECT_NEAR(s1.cellXdimensionDeg, 0.000624946876, 5e-13);
-  EXPECT_NEAR(s1.cellYdimensionDeg, 0.000416619757, 5e-13);
-  SourceSection s4 = sectionFor(1, workedExampleHeader(), e, "533945.raw", 4);
-  EXPECT_EQ(s4.numOfCellsPerLine, 50);
-  EXPECT_NEAR(s4.cellXdimensionDeg, 0.002499787505, 5e-13);
-  EXPECT_NEAR(s4.cellYdimensionDeg, 0.001666479029, 5e-13);
-}
-
-TEST(ExtentOf, NeighboursShareTheirEdgesExactly) {
-  MemHeader h = workedExampleHeader();
-  MemHeader east = h, north = h;
-  east.westLon = h.eastLon;
-  east.eastLon = dmsToDegrees(1395230);
-  north.southLat = h.northLat;
-  north.northLat = dmsToDegrees(355000);
-  EXPECT_EQ(extentOf(east).west, extentOf(h).east);
-  EXPECT_EQ(extentOf(north).south, extentOf(h).north);
-}
-
 TEST(WidenBounds, EachBoundOnItsOwn) {
   DestinationBounds b;
-  widenBounds(b, SourceExtent{36, 35, 139, 140});
+  widenBounds(b, Edges{36, 35, 139, 140});
   EXPECT_EQ(b.north, 36);
   EXPECT_EQ(b.south, 35);
   EXPECT_EQ(b.west, 139);
   EXPECT_EQ(b.east, 140);
-  widenBounds(b, SourceExtent{35.5, 35.2, 139.1, 140.5});  // further east only
+  widenBounds(b, Edges{35.5, 35.2, 139.1, 140.5});  // further east only
   EXPECT_EQ(b.north, 36);
   EXPECT_EQ(b.south, 35);
   EXPECT_EQ(b.west, 139);
   EXPECT_EQ(b.east, 140.5);
-}
-
-TEST(SectionFor, GridSpacingOverItsCells) {
-  const SourceExtent e{35.25 + 1 / 120.0, 35.25, 138.5, 138.5125};
-  SourceSection s = sectionFor(3, "FG-GML-5238-74-00 5m", e, "a.raw", 225, 150, 4);
-  EXPECT_EQ(s.numOfCellsPerLine, 56);
-  EXPECT_EQ(s.numOfLines, 37);
-  // A tertiary mesh is 45" wide and 30" high: 1/80 degree over 225 columns
-  // and 1/120 over 150 rows, 1/18000 degree a cell each way; four of them.
-  EXPECT_NEAR(s.cellXdimensionDeg, 1 / 4500.0, 1e-15);
-  EXPECT_NEAR(s.cellYdimensionDeg, 1 / 4500.0, 1e-15);
-  EXPECT_EQ(s.lat, e.north);
-  EXPECT_EQ(s.lon, e.west);
 }
 
 // A working folder of its own for each test, the converter's current folder
@@ -125,10 +74,12 @@ class ConvertPlannedTile : public ::testing::Test {
     // Not held open since its look: opened again, as a run's later sources are.
     std::vector<ScopedFile> files(1);
     ConversionRun run;
+    DestinationBounds bounds;
     run.thinout = thinout;
     const std::vector<SourceMatch> matches = {match};
     LookedAtSources sources(matches, files);
-    return convertPlannedTiles(run, controlFile_, matches, {PlannedTile{{0}, tileName}}, sources,
+    return convertPlannedTiles(run, bounds, controlFile_, matches, {PlannedTile{{0}, tileName}},
+                               sources,
                                [](const SourceSection&, const TileInMemory&) { return RunError(); })
         .message();
   }
@@ -184,10 +135,11 @@ TEST_F(ConvertPlannedTile, RefusesASourceChangedSinceItsLook) {
   ASSERT_TRUE(readDemHead(reader, files[0].get(), false, "a.xml", &match.head, &fault));
   files[0] = openSourceFile("b.xml");
   ConversionRun run;
+  DestinationBounds bounds;
   const std::vector<SourceMatch> matches = {match};
   LookedAtSources sources(matches, files);
   EXPECT_EQ(
-      convertPlannedTiles(run, controlFile_, matches, {PlannedTile{{0}, "a.raw"}}, sources,
+      convertPlannedTiles(run, bounds, controlFile_, matches, {PlannedTile{{0}, "a.raw"}}, sources,
                           [](const SourceSection&, const TileInMemory&) { return RunError(); })
           .message(),
       "invalid dem file : a.xml (changed since it was first read)\n");

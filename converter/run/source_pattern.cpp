@@ -4,7 +4,7 @@
 #include <new>
 
 #include "converter_messages.h"
-#include "gsi/dem_source.h"
+#include "gsi/dem_names.h"
 #include "ordered_work.h"
 #include "platform/file_search.h"
 

@@ -6,7 +6,7 @@
 // secondary mesh make one group, wherever they stand among the sources; the
 // same file named twice counts once. A group of one source is converted as
 // that source alone; a larger one becomes one tile of the whole secondary
-// mesh (dem_group.h). Tiles and their sections come in the order of each
+// mesh (tile_assembly.h). Tiles and their sections come in the order of each
 // one's first source, and a group takes the "--" state of its first source:
 // the place where its section stands.
 //

@@ -138,9 +138,9 @@ def test_mixed_run_of_mem_and_gml_sources(ws):
     ws.write("533945.mem", mem_bytes("533945"))
     r = ws.kavrolt("-keep", "out.bgl", "533945.mem")
     mem_alone = inf(ws)
-    gml, tertiary = Dem("533946", "DEM10B"), Dem("53394700")
+    gml, tertiary = Dem("533946", "DEM10B"), [Dem("53394700"), Dem("53394711")]
     ws.write("533946.xml", gml.xml())
-    ws.write("5339-47.zip", zip_bytes([(tertiary.file_name(), tertiary.xml())]))
+    ws.write("5339-47.zip", zip_bytes([(t.file_name(), t.xml()) for t in tertiary]))
     ws.write("533944.mem", mem_bytes("533944"))
     r = ws.kavrolt("-keep", "out.bgl", "533945.mem", "533946.xml", "5339-47.zip", "533944.mem")
     assert r.status == 0, r.stderr
@@ -149,9 +149,9 @@ def test_mixed_run_of_mem_and_gml_sources(ws):
     # The .mem source's section is what it is in a run of its own.
     assert inf(ws).startswith(mem_alone[:mem_alone.index(b"[Source]")])
     assert_section(found[1], gml, "533946.raw")
-    assert_section(found[2], SecondaryMesh([tertiary]), "5339-47.raw")
+    assert_section(found[2], SecondaryMesh(tertiary), "5339-47.raw")
     assert ws.path("533946.raw").read_bytes() == gml.tile()
-    assert ws.path("5339-47.raw").read_bytes() == SecondaryMesh([tertiary]).tile()
+    assert ws.path("5339-47.raw").read_bytes() == SecondaryMesh(tertiary).tile()
     assert ws.path("533945.raw").stat().st_size == 80000
     bounds = destination(inf(ws))
     assert bounds["EastLong"] == 140.0  # the east edge of 5339-47, the zip's secondary mesh

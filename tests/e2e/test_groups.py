@@ -4,6 +4,7 @@ import itertools
 import os
 import re
 import subprocess
+import zipfile
 from pathlib import Path
 
 import pytest
@@ -116,6 +117,32 @@ def test_a_group_of_one_stays_as_it_was(ws):
     (section,) = sections(inf(ws))
     assert (int(section["NumOfCellsPerLine"]), int(section["NumOfLines"])) == (225, 150)
     assert ws.path("a.raw").read_bytes() == dem.tile()
+
+
+def test_a_zip_of_one_tertiary_member_is_that_meshs_tile(ws):
+    # The zip alone, beside its own extracted file and beside a copy of
+    # itself: pieces that all lie in one tertiary mesh make that mesh's tile,
+    # whatever sources they come from.
+    subprocess.run([*LAUNCHER, tool("GSIGEN_BIN"), "-zip", "-product", "DEM5A", ".", "54390745"],
+                   cwd=ws.dir, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    (zip_name,) = [n for n in os.listdir(ws.dir) if n.endswith(".zip")]
+    with zipfile.ZipFile(ws.path(zip_name)) as z:
+        (member,) = z.namelist()
+        ws.write("x/" + member, z.read(member))
+    ws.write("copy/" + zip_name, ws.path(zip_name).read_bytes())
+    tile_name = zip_name[:-4] + ".raw"
+    made = []
+    for sources in ([zip_name], [zip_name, "x/" + member], [zip_name, "copy/" + zip_name]):
+        run(ws, *sources)
+        (section,) = sections(inf(ws))
+        made.append((section, ws.path(tile_name).read_bytes()))
+    section, tile = made[0]
+    assert section["name"] == b"FG-GML-5439-07-45 5m"
+    assert (int(section["NumOfCellsPerLine"]), int(section["NumOfLines"])) == (225, 150)
+    south, west, north, east = mesh_edges("54390745")
+    assert section["Lat"] == b"%.16f" % north and section["Lon"] == b"%.16f" % west
+    assert len(tile) == 225 * 150 * 2 and any(tile)
+    assert made[1] == made[0] and made[2] == made[0]
 
 
 def test_groups_and_mem_sources_keep_the_order_of_their_first_source(ws):

@@ -68,7 +68,7 @@ def test_resource_forks_of_a_mac_are_skipped(ws):
         r = ws.kavrolt("-keep", "out.bgl", zip_name)
         assert r.status == 0, r.stderr
     alone = ws.path("alone.raw").read_bytes()
-    assert len(alone) == 2250 * 1500 * 2 and any(alone)
+    assert len(alone) == 225 * 150 * 2 and any(alone)
     assert ws.path("mac.raw").read_bytes() == alone
 
 

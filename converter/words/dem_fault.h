@@ -1,21 +1,24 @@
-// What went wrong in a GSI source, for the converter to word: the file (a
-// zip member as "ZIPPATH:MEMBER") and the reason in a few words, one of
-// dem_messages.h's. The library writes nothing itself.
-#ifndef CONVERTER_GSI_DEM_FAULT_H_
-#define CONVERTER_GSI_DEM_FAULT_H_
+// What went wrong in a source, for the converter to word (RunError::of, the
+// one place): what is wrong, the file (a zip member as "ZIPPATH:MEMBER"),
+// the reason in a few words (one of dem_messages.h's, for a GSI source) and,
+// for a .mem source, the line. The readers write nothing themselves.
+#ifndef CONVERTER_WORDS_DEM_FAULT_H_
+#define CONVERTER_WORDS_DEM_FAULT_H_
 
 #include <string>
 
 enum class DemFaultKind {
   kInvalidDem,  // a GML file, or a zip member's text
   kInvalidZip,  // a zip's layout, or a member's data
-  kUnopened,    // a source of a group that could not be opened again; no reason
+  kInvalidMem,  // a .mem source, at a line; no reason
+  kUnopened,    // a source that could not be opened (again); no reason
 };
 
 struct DemFault {
   DemFaultKind kind = DemFaultKind::kInvalidDem;
   std::string path;
   std::string reason;
+  int line = 0;  // of a .mem source, from 1
 };
 
 // False, with the fault filled in: `return invalidDem(path, reason, fault);`.
@@ -28,4 +31,4 @@ inline bool invalidZip(const std::string& path, const std::string& reason, DemFa
   return false;
 }
 
-#endif  // CONVERTER_GSI_DEM_FAULT_H_
+#endif  // CONVERTER_WORDS_DEM_FAULT_H_
