@@ -35,13 +35,15 @@ void exactFromTile(const DemTile& tile, int thinout, uint8_t code, ExactTile* ex
     }
 }
 
-void exactFromMem(const ElevationGrid& grid, int thinout, ExactTile* exact) {
+void exactFromMem(const ExactElevations& grid, int thinout, ExactTile* exact) {
   const int side = kGridSize / thinout;
   resize(side, side, exact);
   size_t at = 0;
   for (int r = 0; r < side; ++r)
     for (int c = 0; c < side; ++c, ++at) {
-      exact->heights.samples[at] = grid.samples[r * thinout][c * thinout];
-      exact->sources.samples[at] = kSourceMem;
+      const float height = grid.heights[r * thinout][c * thinout];
+      const bool none = height == static_cast<float>(kNoData);
+      exact->heights.samples[at] = none ? kNoHeight : height;
+      exact->sources.samples[at] = none ? uint8_t{kSourceNothing} : uint8_t{kSourceMem};
     }
 }

@@ -14,7 +14,8 @@
 // data.
 void exactFromTile(const DemTile& tile, int thinout, uint8_t code, ExactTile* exact);
 
-// A .mem grid's samples, thinned the same way, each from a .mem source.
-void exactFromMem(const ElevationGrid& grid, int thinout, ExactTile* exact);
+// A .mem grid's heights as written, thinned the same way, each from a .mem
+// source; no data where the grid has none.
+void exactFromMem(const ExactElevations& grid, int thinout, ExactTile* exact);
 
 #endif  // CONVERTER_RUN_EXACT_FROM_SOURCE_H_

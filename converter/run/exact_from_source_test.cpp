@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 TEST(ExactFromTile, ThinnedAsTheTileWithTheSeaAtZeroAndNoDataWhereNoValue) {
@@ -33,6 +35,22 @@ TEST(ExactFromTile, ThinnedAsTheTileWithTheSeaAtZeroAndNoDataWhereNoValue) {
   EXPECT_EQ(exact.sources.samples, (std::vector<uint8_t>{10, 10, 0, 10, 254,   //
                                                          10, 10, 255, 10, 10,  //
                                                          10, 10, 10, 10, 10}));
+}
+
+TEST(ExactFromMem, HeightsAsWrittenThinnedAndNoDataWhereTheGridHasNone) {
+  auto grid = std::make_unique<ExactElevations>();
+  for (int r = 0; r < kGridSize; ++r)
+    for (int c = 0; c < kGridSize; ++c) grid->heights[r][c] = tenthsToExactMetres(r * 1000 + c);
+  grid->heights[0][3] = tenthsToExactMetres(kNoData);
+  ExactTile exact;
+  exactFromMem(*grid, 3, &exact);
+  ASSERT_EQ(exact.heights.columns, 66);
+  ASSERT_EQ(exact.heights.rows, 66);
+  EXPECT_EQ(exact.heights.at(0, 0), 0.0f);
+  EXPECT_EQ(exact.heights.at(1, 0), kNoHeight);  // the grid's column 3
+  EXPECT_EQ(exact.sources.at(1, 0), kSourceNothing);
+  EXPECT_EQ(exact.heights.at(2, 1), tenthsToExactMetres(3006));
+  EXPECT_EQ(exact.sources.at(2, 1), kSourceMem);
 }
 
 }  // namespace

@@ -81,6 +81,7 @@ struct DecodedMem {
   RunError gridError;  // comes after its section
   MemHeader header;
   std::unique_ptr<ElevationGrid> grid;
+  std::unique_ptr<ExactElevations> exact;  // with ConversionRun::exact
 };
 
 // A GSI piece read whole. The piece that is a tile alone is made into its
@@ -219,7 +220,9 @@ class Conversion {
       return;
     }
     if (!mem.grid) mem.grid = std::make_unique<ElevationGrid>();
-    if (int line = readMemGrid(stream, mem.grid.get())) mem.gridError = invalid(line);
+    if (run_.exact && !mem.exact) mem.exact = std::make_unique<ExactElevations>();
+    if (int line = readMemGrid(stream, mem.grid.get(), mem.exact.get()))
+      mem.gridError = invalid(line);
   }
 
   bool consume(size_t u) {
@@ -259,7 +262,7 @@ class Conversion {
                                              kGridSize, kGridSize, run_.thinout);
     if (!controlFile_.writeSourceSection(section)) return controlFileNotWritten();
     if (mem.gridError) return mem.gridError;
-    if (run_.exact) exactFromMem(*mem.grid, run_.thinout, &exactTile_);
+    if (run_.exact) exactFromMem(*mem.exact, run_.thinout, &exactTile_);
     return writeTile(section, layOutTile(&mem.grid->samples[0][0], kGridSize, kGridSize,
                                          run_.thinout, &tileBytes_));
   }

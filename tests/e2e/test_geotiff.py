@@ -155,6 +155,19 @@ def lone_heights(dem):
     return filled_heights(heights, waiting, dem.columns, dem.rows)
 
 
+def mem_exact(samples, step=1):
+    """A .mem grid's heights as its GeoTIFF holds them: each field's tenths
+    over 10 as Float32 (which for these fields is the Float32 nearest the
+    decimal), no data for -9999; thinned as the tile is."""
+    values = [NO_DATA if v == -9999 else v / 10
+              for r in range(200) for c in range(200) for v in [samples(r, c)]]
+    return thinned(values, np.float32, 200, 200, step)
+
+
+def default_mem_samples(r, c):
+    return (r * 7 + c) % 3000  # memfile's
+
+
 def tif_for(section):
     return section["SourceFile"].strip(b'"').decode()[:-4] + ".tif"
 
@@ -171,10 +184,16 @@ def noise(seed, low, high):
     return lambda column, row: (GROUND, f"{generator.randint(low, high)}.00")
 
 
-def test_a_mem_tile(ws):
-    ws.write("533945.mem", mem_bytes("533945", samples=lambda r, c: (r * 37 + c * 11) % 5000 - 300))
-    (section,) = convert(ws, "-geotiff", "g", "out.bgl", "533945.mem")
-    check_geotiff(ws, ws.path("g", "533945.tif"), section, 50)
+@pytest.mark.parametrize("step", [1, 3])
+def test_a_mem_tile(ws, step):
+    # Tenths that no whole metre or Float32 sum gives, a hole of no data.
+    def samples(r, c):
+        return -9999 if 50 <= r < 60 and c < 40 else (r * 37 + c * 11) % 5000 - 300
+    ws.write("533945.mem", mem_bytes("533945", samples=samples))
+    (section,) = convert(ws, "-thinout", str(step), "-geotiff", "g", "out.bgl", "533945.mem")
+    heights = mem_exact(samples, step)
+    assert (heights == NO_DATA).any() and (heights % 1 != 0).any()
+    check_geotiff(ws, ws.path("g", "533945.tif"), section, 50, heights)
     assert sorted(os.listdir(ws.path("g"))) == ["533945.tif", "out.vrt", "source"]
     assert sorted(os.listdir(ws.path("g", "source"))) == ["533945.tif", "out.vrt"]
 
@@ -327,7 +346,7 @@ def test_files_are_replaced_whole_and_nothing_else_is_touched(ws):
     ws.write("g/out.vrt", b"an older mosaic")
     ws.write("g/other.tif", b"the user's")
     (section,) = convert(ws, "-geotiff", "g", "out.bgl", "533945.mem")
-    check_geotiff(ws, ws.path("g", "533945.tif"), section, 50)
+    check_geotiff(ws, ws.path("g", "533945.tif"), section, 50, mem_exact(default_mem_samples))
     assert ws.path("g", "out.vrt").read_text().startswith(
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VRTDataset")
     assert ws.path("g", "533945.tmp").read_bytes() == b"a file of the user's"
@@ -494,7 +513,7 @@ def test_the_mosaic_finds_tiles_of_every_name(ws, stem):
     assert sorted(os.listdir(ws.path("g"))) == sorted([stem + ".tif", "out.vrt", "source"])
     assert sorted(os.listdir(ws.path("g", "source"))) == sorted([stem + ".tif", "out.vrt"])
     mosaic = ws.path("g", "out.vrt")
-    assert value_at(mosaic, 35.7, 139.68) == 123
+    assert value_at(mosaic, 35.7, 139.68) == np.float32(123.4)  # 1234 tenths
     assert value_at(ws.path("g", "source", "out.vrt"), 35.7, 139.68) == 50
     if shutil.which("gdalinfo"):
         info = subprocess.run(["gdalinfo", "-checksum", str(mosaic)], capture_output=True,
