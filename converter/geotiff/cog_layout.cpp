@@ -5,6 +5,7 @@
 namespace {
 
 // TIFF field types.
+constexpr uint16_t kAscii = 2;
 constexpr uint16_t kShort = 3;
 constexpr uint16_t kLong = 4;
 constexpr uint16_t kDouble = 12;
@@ -49,24 +50,34 @@ Entry doubles(uint16_t tag, const std::vector<double>& values) {
   return e;
 }
 
+// The text and its NUL; a value of more than 4 bytes padded to an even size,
+// so that the next one stays word-aligned.
+Entry ascii(uint16_t tag, const std::string& text) {
+  Entry e{tag, kAscii, static_cast<uint32_t>(text.size() + 1), {}};
+  e.value.assign(text.begin(), text.end());
+  e.value.push_back(0);
+  if (e.value.size() > 4 && e.value.size() % 2 != 0) e.value.push_back(0);
+  return e;
+}
+
 // The directory of one level, its tags in ascending order as TIFF requires.
-std::vector<Entry> directoryOf(size_t index, const CogLevel& level, const GeoReference& where,
-                               const std::vector<uint32_t>& offsets,
+std::vector<Entry> directoryOf(size_t index, const CogLevel& level, const CogFormat& format,
+                               const GeoReference& where, const std::vector<uint32_t>& offsets,
                                const std::vector<uint32_t>& sizes) {
   std::vector<Entry> entries;
   if (index > 0) entries.push_back(longs(254, {1}));  // NewSubfileType: a reduced image
   entries.push_back(longs(256, {static_cast<uint32_t>(level.columns)}));  // ImageWidth
   entries.push_back(longs(257, {static_cast<uint32_t>(level.rows)}));     // ImageLength
-  entries.push_back(shorts(258, {16}));                                   // BitsPerSample
+  entries.push_back(shorts(258, {format.bitsPerSample}));                 // BitsPerSample
   entries.push_back(shorts(259, {8}));                                    // Compression: deflate
-  entries.push_back(shorts(262, {1}));              // PhotometricInterpretation: BlackIsZero
-  entries.push_back(shorts(277, {1}));              // SamplesPerPixel
-  entries.push_back(shorts(317, {2}));              // Predictor: horizontal differencing
-  entries.push_back(shorts(322, {kCogBlockSide}));  // TileWidth
-  entries.push_back(shorts(323, {kCogBlockSide}));  // TileLength
-  entries.push_back(longs(324, offsets));           // TileOffsets
-  entries.push_back(longs(325, sizes));             // TileByteCounts
-  entries.push_back(shorts(339, {2}));              // SampleFormat: signed integer
+  entries.push_back(shorts(262, {1}));                    // PhotometricInterpretation: BlackIsZero
+  entries.push_back(shorts(277, {1}));                    // SamplesPerPixel
+  entries.push_back(shorts(317, {format.predictor}));     // Predictor
+  entries.push_back(shorts(322, {kCogBlockSide}));        // TileWidth
+  entries.push_back(shorts(323, {kCogBlockSide}));        // TileLength
+  entries.push_back(longs(324, offsets));                 // TileOffsets
+  entries.push_back(longs(325, sizes));                   // TileByteCounts
+  entries.push_back(shorts(339, {format.sampleFormat}));  // SampleFormat
   if (index == 0) {
     // ModelPixelScale, ModelTiepoint (raster 0,0 is the corner of the model's
     // west, north), GeoKeyDirectory: version 1.1.0, three keys, each
@@ -78,6 +89,7 @@ std::vector<Entry> directoryOf(size_t index, const CogLevel& level, const GeoRef
                                      1025, 0, 1, 1,        // GTRasterTypeGeoKey: PixelIsArea
                                      2048, 0, 1, 4326}));  // GeographicTypeGeoKey: WGS 84
   }
+  entries.push_back(ascii(42113, format.noData));  // GDAL_NODATA
   return entries;
 }
 
@@ -115,8 +127,17 @@ constexpr uint32_t kTiffHeaderSize = 8;
 
 }  // namespace
 
-CogLayout cogLayoutFor(int columns, int rows) {
+CogFormat heightFormat() {
+  return CogFormat{32, 3, 3, "-9999"};
+}
+
+CogFormat sourceFormat() {
+  return CogFormat{8, 1, 1, "0"};
+}
+
+CogLayout cogLayoutFor(int columns, int rows, const CogFormat& format) {
   CogLayout layout;
+  layout.format = format;
   for (;;) {
     CogLevel level;
     level.columns = columns;
@@ -137,7 +158,7 @@ CogLayout cogLayoutFor(int columns, int rows) {
   uint32_t size = kTiffHeaderSize;
   for (size_t i = 0; i < layout.levels.size(); ++i) {
     const std::vector<uint32_t> zeros(layout.levels[i].blockCount(), 0);
-    size += directorySize(directoryOf(i, layout.levels[i], GeoReference{}, zeros, zeros));
+    size += directorySize(directoryOf(i, layout.levels[i], format, GeoReference{}, zeros, zeros));
   }
   layout.headerSize = size;
   return layout;
@@ -169,7 +190,7 @@ std::vector<uint8_t> cogHeaderBytes(const CogLayout& layout, const GeoReference&
   putLong(&out, kTiffHeaderSize);
   for (size_t i = 0; i < layout.levels.size(); ++i) {
     const std::vector<Entry> entries =
-        directoryOf(i, layout.levels[i], where, offsets[i], sizes[i]);
+        directoryOf(i, layout.levels[i], layout.format, where, offsets[i], sizes[i]);
     const uint32_t offset = static_cast<uint32_t>(out.size());
     const bool last = i + 1 == layout.levels.size();
     putDirectory(entries, offset, last ? 0 : offset + directorySize(entries), &out);

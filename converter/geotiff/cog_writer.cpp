@@ -5,19 +5,32 @@
 #include "cog_block.h"
 #include "work/ordered_work.h"
 
-CloudOptimizedGeoTiff::CloudOptimizedGeoTiff(SampleGrid full, const GeoReference& where)
-    : where_(where), layout_(cogLayoutFor(full.columns, full.rows)) {
-  levels_.reserve(layout_.levels.size());
-  levels_.push_back(std::move(full));
-  while (levels_.size() < layout_.levels.size()) levels_.push_back(halvedByAverage(levels_.back()));
+CloudOptimizedGeoTiff::CloudOptimizedGeoTiff(HeightGrid full, const GeoReference& where)
+    : where_(where), layout_(cogLayoutFor(full.columns, full.rows, heightFormat())) {
+  heights_.reserve(layout_.levels.size());
+  heights_.push_back(std::move(full));
+  while (heights_.size() < layout_.levels.size()) heights_.push_back(halvedByMean(heights_.back()));
+}
+
+CloudOptimizedGeoTiff::CloudOptimizedGeoTiff(SourceGrid full, const GeoReference& where)
+    : where_(where), layout_(cogLayoutFor(full.columns, full.rows, sourceFormat())) {
+  sources_.reserve(layout_.levels.size());
+  sources_.push_back(std::move(full));
+  while (sources_.size() < layout_.levels.size())
+    sources_.push_back(halvedByNorthWest(sources_.back()));
 }
 
 bool CloudOptimizedGeoTiff::compressBlock(size_t k, const BlockCompressor& compress, int worker,
                                           std::vector<uint8_t>* scratch,
                                           std::vector<uint8_t>* out) const {
   const CogBlock& block = layout_.blocks[k];
-  scratch->resize(kCogBlockBytes);
-  differencedBlock(levels_[block.level], block.across, block.down, scratch->data());
+  if (!heights_.empty()) {
+    scratch->resize(kHeightBlockBytes);
+    predictedHeightBlock(heights_[block.level], block.across, block.down, scratch->data());
+  } else {
+    scratch->resize(kSourceBlockBytes);
+    sourceBlock(sources_[block.level], block.across, block.down, scratch->data());
+  }
   return compress(worker, scratch->data(), scratch->size(), out);
 }
 

@@ -1,4 +1,5 @@
-// A tile's samples into the bytes of a Cloud Optimized GeoTIFF (cog_layout.h):
+// A tile's heights or source codes into the bytes of a Cloud Optimized
+// GeoTIFF (cog_layout.h):
 // the overviews computed once, each block compressed on its own, so that
 // several are compressed side by side, and the file written in its order.
 #ifndef CONVERTER_GEOTIFF_COG_WRITER_H_
@@ -24,12 +25,12 @@ class CogSink {
 class CloudOptimizedGeoTiff {
  public:
   // Takes the full resolution (at least 1 x 1) and computes its overviews.
-  CloudOptimizedGeoTiff(SampleGrid full, const GeoReference& where);
+  CloudOptimizedGeoTiff(HeightGrid full, const GeoReference& where);
+  CloudOptimizedGeoTiff(SourceGrid full, const GeoReference& where);
 
   const CogLayout& layout() const { return layout_; }
-  const std::vector<SampleGrid>& levels() const { return levels_; }
 
-  // Block k of the file's order, differenced into *scratch and compressed
+  // Block k of the file's order, laid out (cog_block.h) into *scratch and compressed
   // into *out by the compressor's worker `worker`. Reads nothing but the
   // levels, so threads may compress different blocks at once, each with its
   // own worker and buffers.
@@ -40,7 +41,9 @@ class CloudOptimizedGeoTiff {
   std::vector<uint8_t> header(const std::vector<uint32_t>& blockSizes) const;
 
  private:
-  std::vector<SampleGrid> levels_;
+  // One of the two holds the levels, the full resolution first.
+  std::vector<HeightGrid> heights_;
+  std::vector<SourceGrid> sources_;
   GeoReference where_;
   CogLayout layout_;
 };

@@ -8,13 +8,6 @@
 
 namespace {
 
-// The mosaic's band, and the value of what no tile covers (as in the
-// resampler's mosaic; no tile sample is this low). The tiles' own samples are
-// Int16 whatever the band is.
-constexpr char kBandType[] = "Int16";
-constexpr char kNoData[] = "-32768";
-constexpr char kTileType[] = "Int16";
-
 // Offsets and sizes a hair from a whole number (the spacings are not exact in
 // binary) are that number: GDAL then reads a tile without resampling.
 double snapped(double value) {
@@ -67,7 +60,7 @@ bool mosaicFileName(const std::string& name, std::string* utf8) {
   return utf8FromAnsi(name, utf8);
 }
 
-std::string mosaicVrtText(const std::vector<MosaicTile>& tiles) {
+std::string mosaicVrtText(const std::vector<MosaicTile>& tiles, const MosaicBand& band) {
   double north = -HUGE_VAL, south = HUGE_VAL, west = HUGE_VAL, east = -HUGE_VAL;
   for (const MosaicTile& t : tiles) {
     north = std::max(north, t.where.north);
@@ -107,8 +100,8 @@ std::string mosaicVrtText(const std::vector<MosaicTile>& tiles) {
   text += "  <GeoTransform>" + number(gridWest) + ", " + number(grid.cellWidth) + ", 0, " +
           number(gridNorth) + ", 0, " + number(-grid.cellHeight) + "</GeoTransform>\n";
   text += "  <Metadata>\n    <MDI key=\"AREA_OR_POINT\">Area</MDI>\n  </Metadata>\n";
-  text += "  <VRTRasterBand dataType=\"" + std::string(kBandType) + "\" band=\"1\">\n";
-  text += "    <NoDataValue>" + std::string(kNoData) + "</NoDataValue>\n";
+  text += "  <VRTRasterBand dataType=\"" + band.dataType + "\" band=\"1\">\n";
+  text += "    <NoDataValue>" + band.noData + "</NoDataValue>\n";
   for (const MosaicTile& t : tiles) {
     const std::string columns = std::to_string(t.columns), rows = std::to_string(t.rows);
     text += "    <SimpleSource>\n";
@@ -116,7 +109,7 @@ std::string mosaicVrtText(const std::vector<MosaicTile>& tiles) {
         "      <SourceFilename relativeToVRT=\"1\">" + escaped(t.fileName) + "</SourceFilename>\n";
     text += "      <SourceBand>1</SourceBand>\n";
     text += "      <SourceProperties RasterXSize=\"" + columns + "\" RasterYSize=\"" + rows +
-            "\" DataType=\"" + kTileType + "\" BlockXSize=\"256\" BlockYSize=\"256\"/>\n";
+            "\" DataType=\"" + band.dataType + "\" BlockXSize=\"256\" BlockYSize=\"256\"/>\n";
     text +=
         "      <SrcRect xOff=\"0\" yOff=\"0\" xSize=\"" + columns + "\" ySize=\"" + rows + "\"/>\n";
     text += "      <DstRect xOff=\"" +

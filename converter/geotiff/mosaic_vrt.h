@@ -1,5 +1,5 @@
 // The mosaic of a run's GeoTIFFs: one GDAL VRT (XML text in UTF-8) that shows
-// them all as one Int16 layer in WGS 84 over the box that holds them all. A
+// them all as one layer in WGS 84 over the box that holds them all. A
 // VRT draws its sources in order, each over those before it, so the caller
 // lists the tiles coarsest first; the grid is that of the last tile, the
 // finest, so that it and every tile on the same grid (GSI tiles of one kind
@@ -25,8 +25,16 @@ struct MosaicTile {
 // and the mosaic cannot name that file.
 bool mosaicFileName(const std::string& name, std::string* utf8);
 
+// The samples of the layer and of its tiles: GDAL's name of their type, and
+// the no-data value, which is also what parts of the box that no tile covers
+// read.
+struct MosaicBand {
+  std::string dataType;  // "Float32", "Byte"
+  std::string noData;    // "-9999", "0"
+};
+
 // The VRT's text; the tiles, at least one, in drawing order (the last one on
-// top). Parts of the box that no tile covers have no data.
-std::string mosaicVrtText(const std::vector<MosaicTile>& tiles);
+// top).
+std::string mosaicVrtText(const std::vector<MosaicTile>& tiles, const MosaicBand& band);
 
 #endif  // CONVERTER_GEOTIFF_MOSAIC_VRT_H_

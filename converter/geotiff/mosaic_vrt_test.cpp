@@ -7,6 +7,8 @@
 
 namespace {
 
+const MosaicBand kHeights{"Float32", "-9999"};
+
 size_t count(const std::string& text, const std::string& what) {
   size_t n = 0;
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -102,7 +104,7 @@ TEST(MosaicVrt, TheGridIsTheTopTilesAndTheBoxHoldsEveryTile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string text = mosaicVrtText(c.tiles);
+    const std::string text = mosaicVrtText(c.tiles, kHeights);
     const ReadBack r = readBack(text);
     const GeoReference& top = c.tiles.back().where;
     EXPECT_EQ(r.cellWidth, top.cellWidth);
@@ -152,7 +154,7 @@ TEST(MosaicVrt, TheGridIsTheTopTilesAndTheBoxHoldsEveryTile) {
 
 TEST(MosaicVrt, ALoneMemTileKeepsItsOwnCellsAndCorner) {
   const MosaicTile mem = memTile("533945.tif", 35.75, 139.625);
-  const std::string text = mosaicVrtText({mem});
+  const std::string text = mosaicVrtText({mem}, kHeights);
   EXPECT_NE(text.find("rasterXSize=\"200\" rasterYSize=\"200\""), std::string::npos) << text;
   char transform[200];
   std::snprintf(transform, sizeof transform,
@@ -172,7 +174,7 @@ TEST(MosaicVrt, FinestSpacingOverTheUnionSourcesInDrawingOrder) {
       {"coarse.tif", 200, 200, GeoReference{36, 139, coarseX, coarseY}},
       {"a&b.tif", 1125, 750, GeoReference{36 - 1.0 / 24, 139 + 0.0625, fineX, fineY}},
   };
-  const std::string text = mosaicVrtText(tiles);
+  const std::string text = mosaicVrtText(tiles, kHeights);
   // From half a fine cell west of the coarse tile to the fine tile's east
   // edge, 1/8 of latitude.
   EXPECT_NE(text.find("rasterXSize=\"1688\" rasterYSize=\"1125\""), std::string::npos) << text;
@@ -213,7 +215,8 @@ TEST(MosaicVrt, NamesAsGdalReadsThemBack) {
        "1.tif"},  // 表1, UTF-8 as it stands
   };
   for (const Case& c : cases) {
-    const std::string text = mosaicVrtText({{c.name, 1, 1, GeoReference{36, 139, 0.1, 0.1}}});
+    const std::string text =
+        mosaicVrtText({{c.name, 1, 1, GeoReference{36, 139, 0.1, 0.1}}}, kHeights);
     EXPECT_NE(text.find("<SourceFilename relativeToVRT=\"1\">" + c.written + "</SourceFilename>"),
               std::string::npos)
         << text;
@@ -221,7 +224,8 @@ TEST(MosaicVrt, NamesAsGdalReadsThemBack) {
 }
 
 TEST(MosaicVrt, DeclaresItsTextUtf8) {
-  const std::string text = mosaicVrtText({{"a.tif", 1, 1, GeoReference{36, 139, 0.1, 0.1}}});
+  const std::string text =
+      mosaicVrtText({{"a.tif", 1, 1, GeoReference{36, 139, 0.1, 0.1}}}, kHeights);
   EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VRTDataset ", 0), 0u);
 }
 
@@ -242,5 +246,29 @@ TEST(MosaicFileName, UnixNamesMustBeUtf8) {
                      &utf8));  // 表1 in Shift-JIS
 }
 #endif
+
+}  // namespace
+
+namespace {
+
+TEST(MosaicVrt, TheBandsTypeAndNoDataGoToTheBandAndEverySource) {
+  const std::vector<MosaicTile> tiles = {
+      {"a.tif", 200, 200, GeoReference{36, 139, 0.1, 0.1}},
+      {"b.tif", 200, 200, GeoReference{36, 159, 0.1, 0.1}},
+  };
+  for (const MosaicBand& band : {MosaicBand{"Float32", "-9999"}, MosaicBand{"Byte", "0"}}) {
+    const std::string text = mosaicVrtText(tiles, band);
+    EXPECT_NE(text.find("<VRTRasterBand dataType=\"" + band.dataType +
+                        "\" band=\"1\">\n    <NoDataValue>" + band.noData + "</NoDataValue>\n"),
+              std::string::npos)
+        << text;
+    size_t sources = 0;
+    const std::string each = "DataType=\"" + band.dataType + "\" BlockXSize=\"256\"";
+    for (size_t at = text.find(each); at != std::string::npos; at = text.find(each, at + 1))
+      ++sources;
+    EXPECT_EQ(sources, 2u) << text;
+    EXPECT_EQ(text.find("Int16"), std::string::npos);
+  }
+}
 
 }  // namespace

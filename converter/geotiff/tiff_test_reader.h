@@ -8,11 +8,12 @@
 #include <cstring>
 #include <map>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 struct TiffField {
   uint16_t type = 0;
-  std::vector<double> values;  // every type read as numbers
+  std::vector<double> values;  // every type read as numbers, ASCII's bytes too
 };
 
 struct TiffDirectory {
@@ -23,6 +24,13 @@ struct TiffDirectory {
   std::vector<double> operator[](uint16_t tag) const {
     auto it = fields.find(tag);
     return it == fields.end() ? std::vector<double>{} : it->second.values;
+  }
+  // An ASCII field's text, without its NUL.
+  std::string text(uint16_t tag) const {
+    std::string s;
+    for (double v : (*this)[tag])
+      if (v != 0) s += static_cast<char>(v);
+    return s;
   }
 };
 
@@ -48,7 +56,11 @@ inline std::vector<TiffDirectory> readTiffDirectories(const std::vector<uint8_t>
       TiffField field;
       field.type = static_cast<uint16_t>(tiffUnsigned(bytes, entry + 2, 2));
       const uint64_t n = tiffUnsigned(bytes, entry + 4, 4);
-      const int size = field.type == 3 ? 2 : field.type == 4 ? 4 : field.type == 12 ? 8 : 0;
+      const int size = field.type == 1 || field.type == 2 ? 1
+                       : field.type == 3                  ? 2
+                       : field.type == 4                  ? 4
+                       : field.type == 12                 ? 8
+                                                          : 0;
       if (size == 0) throw std::runtime_error("unexpected field type");
       size_t at = entry + 8;
       if (n * static_cast<uint64_t>(size) > 4) at = static_cast<size_t>(tiffUnsigned(bytes, at, 4));

@@ -24,8 +24,10 @@ void MergedGrid::reset(int columns, int rows) {
   const size_t cells = static_cast<size_t>(columns) * static_cast<size_t>(rows);
   LargeVector<int16_t>().swap(heights_);
   LargeVector<uint8_t>().swap(states_);
+  LargeVector<uint8_t>().swap(sources_);
   heights_.assign(cells, 0);
   states_.assign(cells, kMergeOpen);
+  if (keepSources_) sources_.assign(cells, 0);
 }
 
 namespace {
@@ -47,7 +49,7 @@ size_t rowsPerPart(int width) {
 }  // namespace
 
 void MergedGrid::lay(const PiecePlace& place, int columns, int rows, int first, int count,
-                     const int16_t* heights, const uint8_t* kinds) {
+                     const int16_t* heights, const uint8_t* kinds, uint8_t code) {
   pieceColumn_.assign(static_cast<size_t>(columns_), -1);
   int firstColumn = columns_, endColumn = 0;
   for (int c = 0; c < columns_; ++c) {
@@ -78,12 +80,16 @@ void MergedGrid::lay(const PiecePlace& place, int columns, int rows, int first, 
       const size_t merged = static_cast<size_t>(r) * static_cast<size_t>(columns_);
       int16_t* h = heights_.data() + merged;
       uint8_t* s = states_.data() + merged;
+      uint8_t* source = sources_.empty() ? nullptr : sources_.data() + merged;
       for (int c = firstColumn; c < endColumn; ++c) {
         const int column = pieceColumn_[static_cast<size_t>(c)];
         if (column < 0 || s[c] == kMergeValue || s[c] == kMergeSea) continue;
         const int64_t tuple = base + column;
         if (tuple < 0 || tuple >= count) continue;
         s[c] = layTuple(s[c], kinds ? kinds[tuple] : uint8_t{kCellValue}, heights[tuple], &h[c]);
+        // Cells settled before are passed over above: a value now is this
+        // piece's.
+        if (source && s[c] == kMergeValue) source[c] = code;
       }
     }
   };
@@ -102,7 +108,9 @@ void MergedGrid::finish(DemTile* tile) {
   tile->useThreads(threads_);
   const int cells = columns_ * rows_;
   tile->take(columns_, rows_, 0, cells, &heights_, states_.data());
+  tile->takeSources(&sources_);
   LargeVector<int16_t>().swap(heights_);
   LargeVector<uint8_t>().swap(states_);
+  LargeVector<uint8_t>().swap(sources_);
   tile->fillInlandWater();
 }

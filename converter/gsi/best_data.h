@@ -84,9 +84,15 @@ class MergedGrid {
   // Lays a piece in, which must come after every piece laid before it:
   // `count` tuples of a grid `columns` x `rows` wide and high, the first for
   // cell `first`, each a height in whole metres (0 without value) and a
-  // CellKind. `kinds` may be null when every tuple has a value.
+  // CellKind. `kinds` may be null when every tuple has a value. `code`
+  // (spacingCode) is what the cells that the piece settles with a value note
+  // as their source, when the grid keeps sources.
   void lay(const PiecePlace& place, int columns, int rows, int first, int count,
-           const int16_t* heights, const uint8_t* kinds);
+           const int16_t* heights, const uint8_t* kinds, uint8_t code = 0);
+
+  // Whether reset() makes room for each cell's source (1 byte a cell), which
+  // finish() hands to the tile; only the GeoTIFFs need it.
+  void keepSources(bool keep) { keepSources_ = keep; }
 
   // Hands the grid to `tile`: settled cells with their heights, the rest 0 m
   // without value, inland water filled from its shore. The grid's memory
@@ -103,6 +109,8 @@ class MergedGrid {
   int threads_ = 1;
   LargeVector<int16_t> heights_;
   LargeVector<uint8_t> states_;
+  bool keepSources_ = false;
+  LargeVector<uint8_t> sources_;  // per cell settled by a value, its piece's code
   std::vector<int> pieceColumn_;  // per merged column, the piece's column or -1
 };
 

@@ -3,6 +3,7 @@
 #ifndef CONVERTER_GSI_DEM_NAMES_H_
 #define CONVERTER_GSI_DEM_NAMES_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,12 @@ bool demMapName(std::string_view meshCode, std::string_view spacing, std::string
 // The reason for a DEM whose map name does not fit: the type gives at most
 // four digits of spacing, which always fit a secondary mesh's name.
 std::string gridOffMesh(std::string_view spacing);
+
+// The spacing in metres, 1 to 49, at the end of a map name or of a file's
+// spacing ("FG-GML-5238-74-00 5m" blank padded, "10m"): the code of the
+// source of the cells that a piece of that spacing settles in a GeoTIFF's
+// source file. 0 when the text ends otherwise.
+uint8_t spacingCode(std::string_view mapName);
 
 // Whether a file or zip member name ends in ".xml" (".zip"), in any case.
 bool hasXmlExtension(std::string_view name);

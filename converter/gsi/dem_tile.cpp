@@ -32,6 +32,8 @@ void DemTile::reset(int columns, int rows) {
   heights_.assign(cells, 0);
   noValue_.assign(words, ~uint64_t{0});
   inlandWater_.assign(words, 0);
+  seaOrFilled_.assign(words, 0);
+  LargeVector<uint8_t>().swap(sources_);
 }
 
 void DemTile::place(int row0, int column0, int columns, int first, int count,
@@ -44,6 +46,7 @@ void DemTile::place(int row0, int column0, int columns, int first, int count,
     // cells without value are marked again.
     std::memcpy(&heights_[static_cast<size_t>(cell)], heights + i, sizeof(int16_t) * n);
     clearRange(noValue_, cell, cell + n);
+    clearRange(seaOrFilled_, cell, cell + n);
     markKinds(cell, n, kinds ? kinds + i : nullptr);
     i += n;
   }
@@ -62,6 +65,8 @@ void DemTile::take(int columns, int rows, int first, int count, LargeVector<int1
   std::fill(h + first + count, h + cells, int16_t{0});
   noValue_.assign(words, ~uint64_t{0});
   inlandWater_.assign(words, 0);
+  seaOrFilled_.assign(words, 0);
+  LargeVector<uint8_t>().swap(sources_);
   // Runs of whole words, so that no two parts write one word.
   const size_t end = static_cast<size_t>(first) + static_cast<size_t>(count);
   splitSideBySide(static_cast<size_t>(first) / 64, (end + 63) / 64, kWordsPerPart, threads_,
@@ -83,6 +88,7 @@ void DemTile::markKinds(int cell, int count, const uint8_t* kinds) {
     }
     if (kinds[j] != kCellValue) set(noValue_, cell + j);
     if (kinds[j] == kCellInlandNoValue) set(inlandWater_, cell + j);
+    if (kinds[j] == kCellSeaNoValue) set(seaOrFilled_, cell + j);
     ++j;
   }
 }
@@ -104,6 +110,7 @@ bool DemTile::takeNeighbourValue(int cell) {
   // the round is over, so that no cell of this round feeds another.
   heights_[static_cast<size_t>(cell)] = heights_[static_cast<size_t>(from)];
   clear(inlandWater_, cell);
+  set(seaOrFilled_, cell);
   return true;
 }
 

@@ -22,6 +22,18 @@ class DemTile {
   int rows() const { return rows_; }
   // Row 0 is the northern row, column 0 the western; no value is 0.
   const LargeVector<int16_t>& heights() const { return heights_; }
+  // Whether the cell has a height of its own or filled from a shore.
+  bool hasValue(int cell) const { return !test(noValue_, cell); }
+  // A cell without value that the sea settled (at 0 m), and one of inland
+  // water whose height came from its shore.
+  bool isSea(int cell) const { return !hasValue(cell) && test(seaOrFilled_, cell); }
+  bool isFilledWater(int cell) const { return hasValue(cell) && test(seaOrFilled_, cell); }
+
+  // Per cell, the source code of the piece whose value settled it, when the
+  // tile is a group's that kept them (MergedGrid::keepSources); else empty.
+  // reset() and take() empty it.
+  const LargeVector<uint8_t>& sources() const { return sources_; }
+  void takeSources(LargeVector<uint8_t>* sources) { sources_.swap(*sources); }
 
   // Places `count` cells of a grid `columns` wide whose first cell is
   // `first`, the grid's north-west cell lying at (row0, column0) of the tile.
@@ -51,8 +63,6 @@ class DemTile {
   void useThreads(int threads) { threads_ = threads; }
 
  private:
-  friend struct DemTileTesting;  // dem_tile_testing.h
-
   static bool test(const std::vector<uint64_t>& bits, int cell) {
     return bits[static_cast<size_t>(cell) >> 6] >> (cell & 63) & 1;
   }
@@ -85,6 +95,10 @@ class DemTile {
   LargeVector<int16_t> heights_;
   std::vector<uint64_t> noValue_;      // a bit per cell
   std::vector<uint64_t> inlandWater_;  // inland water still waiting for a value
+  // Sea where the cell has no value, filled inland water where it has: one
+  // bit a cell tells both apart from the rest.
+  std::vector<uint64_t> seaOrFilled_;
+  LargeVector<uint8_t> sources_;
   std::vector<uint32_t> filled_;
   std::vector<std::vector<uint32_t>> partFilled_;  // each part's cells of a round
 };

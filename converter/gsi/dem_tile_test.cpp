@@ -250,4 +250,45 @@ TEST(FillInlandWater, TheSameTileOnAnyNumberOfThreads) {
   }
 }
 
+TEST(DemTile, TellsTheSeaAndFilledWaterApartFromOtherCells) {
+  // Per cell after the fill: v a value of its own, s the sea, f inland water
+  // filled from its shore, - no value (データなし, or water no shore reaches).
+  struct Case {
+    std::vector<std::vector<std::string>> picture;
+    std::string kinds;
+  };
+  const Case cases[] = {
+      {{{"s", "~", "4", "."}}, "sfv-"},
+      {{{"~", "s", "~", "~"}}, "-s--"},
+      {{{"7", "~"}, {"s", "~"}}, "vfsf"},
+      {{{"."}, {"~"}, {"0"}}, "-fv"},
+  };
+  for (const Case& c : cases) {
+    DemTile tile = tileOf(c.picture);
+    tile.fillInlandWater();
+    std::string kinds;
+    for (int cell = 0; cell < tile.columns() * tile.rows(); ++cell) {
+      EXPECT_FALSE(tile.isSea(cell) && tile.isFilledWater(cell));
+      kinds += tile.isSea(cell)           ? 's'
+               : tile.isFilledWater(cell) ? 'f'
+               : tile.hasValue(cell)      ? 'v'
+                                          : '-';
+    }
+    EXPECT_EQ(kinds, c.kinds) << c.kinds;
+  }
+}
+
+TEST(DemTile, APlacedPieceReplacesWhatTheCellsWereBefore) {
+  DemTile tile;
+  tile.reset(2, 1);
+  const int16_t heights[2] = {0, 0};
+  const uint8_t sea[2] = {kCellSeaNoValue, kCellSeaNoValue};
+  const uint8_t land[2] = {kCellValue, kCellNoValue};
+  tile.place(0, 0, 2, 0, 2, heights, sea);
+  EXPECT_TRUE(tile.isSea(0) && tile.isSea(1));
+  tile.place(0, 0, 2, 0, 2, heights, land);
+  EXPECT_FALSE(tile.isSea(0) || tile.isSea(1));
+  EXPECT_TRUE(tile.hasValue(0) && !tile.isFilledWater(0));
+}
+
 }  // namespace

@@ -4,14 +4,8 @@
 
 #include "dem_tile.h"
 
-struct DemTileTesting {
-  static bool hasValue(const DemTile& tile, int cell) {
-    return !DemTile::test(tile.noValue_, cell);
-  }
-};
-
 inline bool hasValue(const DemTile& tile, int cell) {
-  return DemTileTesting::hasValue(tile, cell);
+  return tile.hasValue(cell);
 }
 
 #endif  // CONVERTER_GSI_DEM_TILE_TESTING_H_

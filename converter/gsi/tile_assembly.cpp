@@ -140,7 +140,7 @@ void DemTileAssembly::lay(GmlDem& dem) {
     }
     case TileLaying::kMerged:
       merged_.lay(placeInTile(*pieces_, pieceOf(dem, -1)), dem.columns, dem.rows, dem.start,
-                  dem.count, dem.heights.data(), kinds);
+                  dem.count, dem.heights.data(), kinds, spacingCode(dem.spacing));
       break;
   }
 }

@@ -115,6 +115,8 @@ class DemTileAssembly {
     merged_.useThreads(threads);
     source_.tile.useThreads(threads);
   }
+  // Whether a merged tile keeps each cell's source (MergedGrid::keepSources).
+  void keepSources(bool keep) { merged_.keepSources(keep); }
 
  private:
   const TilePieces* pieces_ = nullptr;

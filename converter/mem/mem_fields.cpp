@@ -30,6 +30,11 @@ int16_t tenthsToMetres(int32_t tenths) {
   return static_cast<int16_t>((tenths + 5) / 10);
 }
 
+float tenthsToExactMetres(int32_t tenths) {
+  if (tenths == kNoData) return static_cast<float>(kNoData);
+  return static_cast<float>(tenths / 10.0);
+}
+
 bool isNumericField(std::string_view line, int first, int last) {
   if (static_cast<size_t>(last) > line.size()) return false;
   for (int column = first; column <= last; ++column) {

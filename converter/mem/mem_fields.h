@@ -21,6 +21,10 @@ std::string copyColumns(std::string_view line, int first, int last);
 double dmsToDegrees(int32_t value);
 // Tenths of a metre -> metres: (u + 5) / 10 truncated; -9999 -> 0.
 int16_t tenthsToMetres(int32_t tenths);
+// Tenths of a metre -> the Float32 nearest u / 10 metres; -9999 stays
+// -9999. u / 10 is first rounded to double, then to Float32, which for every
+// five-byte field gives the nearest Float32 all the same (mem_fields_test).
+float tenthsToExactMetres(int32_t tenths);
 
 // Whether every byte of columns first..last is a digit or "-".
 bool isNumericField(std::string_view line, int first, int last);

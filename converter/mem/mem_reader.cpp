@@ -24,7 +24,7 @@ int readMemHeader(MemStream& stream, MemHeader* header) {
   return 0;
 }
 
-int readMemGrid(MemStream& stream, ElevationGrid* grid) {
+int readMemGrid(MemStream& stream, ElevationGrid* grid, ExactElevations* exact) {
   const MemRowDecoder decodeRow = memRowDecoder();
   for (int r = 0; r < kGridSize; ++r) {
     std::string_view line;
@@ -35,6 +35,10 @@ int readMemGrid(MemStream& stream, ElevationGrid* grid) {
     } else if (!stream.readLine(kDataLineColumns, &line) || !decodeRow(line, grid->samples[r])) {
       return r + 2;
     }
+    // The row decoded: its fields are digits and "-" in their columns.
+    if (exact)
+      for (int k = 0; k < kGridSize; ++k)
+        exact->heights[r][k] = tenthsToExactMetres(readFixedField(line, 10 + 5 * k, 14 + 5 * k));
   }
   return 0;
 }

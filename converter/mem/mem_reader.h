@@ -40,6 +40,12 @@ struct ElevationGrid {
   int16_t samples[kGridSize][kGridSize];
 };
 
+// The same grid's heights as written (tenthsToExactMetres), -9999 for no
+// data: read only for the GeoTIFFs.
+struct ExactElevations {
+  float heights[kGridSize][kGridSize];
+};
+
 // One line of the header or of the grid, decoded. False when the line is too
 // short or a field holds another byte.
 bool decodeMemHeader(std::string_view line, MemHeader* header);
@@ -48,6 +54,7 @@ bool decodeMemRow(std::string_view line, int16_t* row);
 // Both return 0 on success, else the 1-based line number that is missing or
 // malformed.
 int readMemHeader(MemStream& stream, MemHeader* header);
-int readMemGrid(MemStream& stream, ElevationGrid* grid);
+// With `exact`, each row's exact heights too.
+int readMemGrid(MemStream& stream, ElevationGrid* grid, ExactElevations* exact = nullptr);
 
 #endif  // CONVERTER_MEM_MEM_READER_H_

@@ -97,6 +97,7 @@ bool ResampleControlFile::open() {
 }
 
 bool ResampleControlFile::write(const std::string& text) {
+  if (nowhere_) return true;
   if (!file_) return false;
   return std::fwrite(text.data(), 1, text.size(), file_) == text.size();
 }
@@ -111,6 +112,7 @@ bool ResampleControlFile::writeClosingSections(int sourceCount, const std::strin
 }
 
 bool ResampleControlFile::close() {
+  if (nowhere_) return true;
   if (!file_) return false;
   bool ok = std::ferror(file_) == 0;
   ok = std::fclose(file_) == 0 && ok;

@@ -54,6 +54,9 @@ class ResampleControlFile {
   ResampleControlFile& operator=(const ResampleControlFile&) = delete;
 
   bool open();  // creates or truncates "dm50.inf" in the working folder
+  // Instead of open(): every section goes nowhere and every write succeeds,
+  // for a run that leaves no control file.
+  void openNowhere() { nowhere_ = true; }
   bool writeSourceSection(const SourceSection& section);
   bool writeClosingSections(int sourceCount, const std::string& lodText,
                             const DestinationBounds& bounds);
@@ -62,6 +65,7 @@ class ResampleControlFile {
  private:
   bool write(const std::string& text);
   std::FILE* file_ = nullptr;
+  bool nowhere_ = false;
 };
 
 #endif  // CONVERTER_CONTROL_FILE_H_

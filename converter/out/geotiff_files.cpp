@@ -1,6 +1,5 @@
 #include "geotiff_files.h"
 
-#include <numeric>
 #include <utility>
 
 #include "geotiff/cog_writer.h"
@@ -13,7 +12,6 @@
 #include "platform/wildcard.h"
 #include "run/converter_messages.h"
 #include "tile_order.h"
-#include "tile_readback.h"
 #include "whole_file.h"
 
 namespace {
@@ -91,6 +89,10 @@ std::string mosaicPathFor(const std::string& folder, const std::string& outputNa
   return pathInFolder(folder, mosaicNameFor(outputName));
 }
 
+std::string sourceFolderOf(const std::string& folder) {
+  return pathInFolder(folder, "source");
+}
+
 RunError refuseGeoTiffFolderName(const std::string& folder,
                                  const std::vector<std::string>& runFiles) {
   if (folder.empty()) return RunError::naming(msg::kCantOpenFile, "''");
@@ -104,26 +106,36 @@ RunError refuseGeoTiffFolderName(const std::string& folder,
 }
 
 RunError prepareGeoTiffFolder(const std::string& folder, const std::string& outputName,
-                              bool* made) {
-  const NewFolder created = createNewFolder(folder);
-  *made = created == NewFolder::created;
-  const bool usable = created != NewFolder::failed &&
-                      WholeFile(mosaicPathFor(folder, outputName)).file() != nullptr;
-  if (!usable) return RunError::naming(msg::kCantOpenFile, folder);
+                              std::vector<std::string>* made) {
+  bool tried = false;
+  for (const std::string& f : {folder, sourceFolderOf(folder)}) {
+    const NewFolder created = createNewFolder(f);
+    if (created == NewFolder::created) made->push_back(f);
+    // A "source" folder made just now inside a folder that took a new file
+    // takes one too: one file tried, not two in a row, which a Ctrl-C
+    // between them on Windows (its handler runs beside the run) could leave.
+    const bool usable =
+        created != NewFolder::failed && ((tried && created == NewFolder::created) ||
+                                         WholeFile(mosaicPathFor(f, outputName)).file() != nullptr);
+    if (!usable) return RunError::naming(msg::kCantOpenFile, f);
+    tried = true;
+  }
   return RunError();
 }
 
 RunError refuseGeoTiffsOver(const std::string& folder, const std::vector<std::string>& tileNames,
                             const std::string& outputName,
                             const std::vector<FileIdentity>& inputs) {
-  std::vector<std::string> paths;
   for (const std::string& tileName : tileNames) {
     std::string spelled;
     if (!mosaicFileName(tifNameFor(tileName), &spelled))
       return RunError::naming(msg::kInvalidGeoTiffName, geoTiffPathFor(folder, tileName));
-    paths.push_back(geoTiffPathFor(folder, tileName));
   }
-  paths.push_back(mosaicPathFor(folder, outputName));
+  std::vector<std::string> paths;
+  for (const std::string& f : {folder, sourceFolderOf(folder)}) {
+    for (const std::string& tileName : tileNames) paths.push_back(geoTiffPathFor(f, tileName));
+    paths.push_back(mosaicPathFor(f, outputName));
+  }
   for (const std::string& path : paths) {
     FileIdentity named;
     if (!identifyPath(path, &named)) continue;
@@ -133,37 +145,50 @@ RunError refuseGeoTiffsOver(const std::string& folder, const std::vector<std::st
   return RunError();
 }
 
-RunError writeGeoTiffs(const std::string& folder, const std::vector<SourceSection>& sections,
-                       const std::string& outputName, int threads) {
-  const BlockCompressor compress = deflateBlockCompressor(kDeflateLevel, threads);
-  std::vector<size_t> inSections(sections.size());
-  std::iota(inSections.begin(), inSections.end(), 0);
-  for (size_t i : oneSectionPerTileFile(sections, inSections)) {
-    const SourceSection& section = sections[i];
-    SampleGrid grid{section.numOfCellsPerLine, section.numOfLines, {}};
-    if (!readTileSamples(section, &grid.samples))
-      return RunError::naming(msg::kCantOpenFile, section.sourceFile);
-    const CloudOptimizedGeoTiff tiff(std::move(grid), whereIs(section));
-    if (RunError error =
-            writeWholeFile(geoTiffPathFor(folder, section.sourceFile), [&](std::FILE* file) {
-              FileSink sink(file);
-              return writeCloudOptimizedGeoTiff(tiff, compress, threads, &sink);
-            }))
-      return error;
-  }
+GeoTiffFiles::GeoTiffFiles(const std::string& folder, int threads)
+    : folder_(folder),
+      threads_(threads),
+      compress_(deflateBlockCompressor(kDeflateLevel, threads)) {}
 
+RunError GeoTiffFiles::writeTile(const SourceSection& section, ExactTile* exact) {
+  if (!written_.insert(section.sourceFile).second) return RunError();
+  auto write = [&](const std::string& path, const CloudOptimizedGeoTiff& tiff) {
+    return writeWholeFile(path, [&](std::FILE* file) {
+      FileSink sink(file);
+      return writeCloudOptimizedGeoTiff(tiff, compress_, threads_, &sink);
+    });
+  };
+  // One file's levels at a time: the heights' are gone before the codes'
+  // are made.
+  if (RunError error = write(geoTiffPathFor(folder_, section.sourceFile),
+                             CloudOptimizedGeoTiff(std::move(exact->heights), whereIs(section))))
+    return error;
+  return write(geoTiffPathFor(sourceFolderOf(folder_), section.sourceFile),
+               CloudOptimizedGeoTiff(std::move(exact->sources), whereIs(section)));
+}
+
+RunError GeoTiffFiles::writeMosaics(const std::vector<SourceSection>& sections,
+                                    const std::string& outputName) const {
   std::vector<MosaicTile> tiles;
   for (size_t i : oneSectionPerTileFile(sections, layingOrder(sections))) {
     const SourceSection& s = sections[i];
     MosaicTile tile{std::string(), s.numOfCellsPerLine, s.numOfLines, whereIs(s)};
     if (!mosaicFileName(tifNameFor(s.sourceFile), &tile.fileName))
-      return RunError::naming(msg::kInvalidGeoTiffName, geoTiffPathFor(folder, s.sourceFile));
+      return RunError::naming(msg::kInvalidGeoTiffName, geoTiffPathFor(folder_, s.sourceFile));
     tiles.push_back(std::move(tile));
   }
   // A run without a tile has no box to show.
   if (tiles.empty()) return RunError();
-  const std::string text = mosaicVrtText(tiles);
-  return writeWholeFile(mosaicPathFor(folder, outputName), [&](std::FILE* file) {
-    return std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  });
+  const std::pair<std::string, MosaicBand> mosaics[] = {
+      {folder_, MosaicBand{"Float32", heightFormat().noData}},
+      {sourceFolderOf(folder_), MosaicBand{"Byte", sourceFormat().noData}},
+  };
+  for (const auto& [folder, band] : mosaics) {
+    const std::string text = mosaicVrtText(tiles, band);
+    if (RunError error = writeWholeFile(mosaicPathFor(folder, outputName), [&](std::FILE* file) {
+          return std::fwrite(text.data(), 1, text.size(), file) == text.size();
+        }))
+      return error;
+  }
+  return RunError();
 }

@@ -6,14 +6,19 @@
 #include "tile_readback.h"
 #include "whole_file.h"
 
-RunError writePreview(const std::string& name, const std::vector<SourceSection>& sections,
+RunError writePreview(const std::string& name, const WrittenTiles& tiles,
                       const DestinationBounds& destination) {
+  const std::vector<SourceSection>& sections = tiles.sections;
   const PreviewGeometry geometry = previewGeometryFor(sections, destination);
   PreviewCanvas canvas(geometry, pngFilterRoom(geometry.width, geometry.height));
   std::vector<unsigned char> tile;
   for (size_t i : layingOrder(sections)) {
     const SourceSection& section = sections[i];
-    if (canvas.shows(section) && readTileBack(section, &tile)) canvas.lay(section, tile.data());
+    if (!canvas.shows(section)) continue;
+    if (tiles.held)
+      canvas.lay(section, tiles.tiles[i].data());
+    else if (readTileBack(section, &tile))
+      canvas.lay(section, tile.data());
   }
   std::vector<unsigned char>().swap(tile);
   canvas.shade();

@@ -12,13 +12,21 @@
 #include "control_file.h"
 
 // The sections of the tiles written so far, in the order of the control file.
-// Recorded only when something is made of the tiles after the last one.
+// Recorded only when something is made of the tiles after the last one; each
+// tile's bytes too when they are held, for a run without tile files.
 struct WrittenTiles {
   bool recorded = false;
+  bool held = false;
   std::vector<SourceSection> sections;
+  std::vector<std::vector<unsigned char>> tiles;  // with `held`, one per section
 
-  void record(const SourceSection& section) {
-    if (recorded) sections.push_back(section);
+  void record(const SourceSection& section, const void* bytes, size_t size) {
+    if (!recorded) return;
+    sections.push_back(section);
+    if (held) {
+      const unsigned char* from = static_cast<const unsigned char*>(bytes);
+      tiles.emplace_back(from, from + size);
+    }
   }
 };
 

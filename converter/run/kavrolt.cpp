@@ -186,21 +186,22 @@ std::vector<std::string> runFileNames(const CommandLine& commandLine,
   return names;
 }
 
-// The GeoTIFF folder that the run made, taken away again when the run fails
-// before anything is written in it.
+// The GeoTIFF folders that the run made (the folder, its "source" folder),
+// taken away again, the inner one first, when the run fails before anything
+// is written in them.
 class MadeFolder {
  public:
   MadeFolder() = default;
   ~MadeFolder() {
-    if (!path_.empty()) removeEmptyFolder(path_);
+    for (size_t i = paths_.size(); i-- > 0;) removeEmptyFolder(paths_[i]);
   }
   MadeFolder(const MadeFolder&) = delete;
   MadeFolder& operator=(const MadeFolder&) = delete;
-  void made(const std::string& path) { path_ = path; }
-  void keep() { path_.clear(); }
+  std::vector<std::string>* made() { return &paths_; }
+  void keep() { paths_.clear(); }
 
  private:
-  std::string path_;
+  std::vector<std::string> paths_;
 };
 
 RunError convert(const CommandLine& commandLine) {
@@ -234,39 +235,54 @@ RunError convert(const CommandLine& commandLine) {
             refuseGeoTiffFolderName(options.geoTiffFolder, runFileNames(commandLine, tiles)))
       return error;
     if (RunError error = refuseGeoTiffsOverSources(commandLine, tiles, sources)) return error;
-    bool made = false;
-    RunError error = prepareGeoTiffFolder(options.geoTiffFolder, outputName, &made);
-    if (made) geoTiffFolder.made(options.geoTiffFolder);
-    if (error) return error;
+    if (RunError error =
+            prepareGeoTiffFolder(options.geoTiffFolder, outputName, geoTiffFolder.made()))
+      return error;
   }
 
+  // Without the tools only -keep wants the tiles and their control file.
+  const bool writeTiles = !options.noTools || options.keepRaw;
   ResampleControlFile controlFile;
-  if (!controlFile.open()) return RunError::naming(msg::kCantOpenFile, kControlFileName);
+  if (!writeTiles)
+    controlFile.openNowhere();
+  else if (!controlFile.open())
+    return RunError::naming(msg::kCantOpenFile, kControlFileName);
 
   ConversionRun run;
   run.thinout = options.thinout;
   run.jobs = jobs;
+  run.writeTiles = writeTiles;
+  run.exact = options.hasGeoTiff;
   DestinationBounds bounds = commandLine.bounds;
   run.threadsByWork = options.jobs <= 0;
   WrittenTiles written;
   written.recorded = options.hasPreview || options.hasGeoTiff;
+  written.held = options.hasPreview && !writeTiles;
+  std::optional<GeoTiffFiles> geoTiffs;
+  if (options.hasGeoTiff) geoTiffs.emplace(options.geoTiffFolder, run.jobs);
   LookedAtSources files(sources.matches, sources.files);
-  if (RunError error =
-          convertPlannedTiles(run, bounds, controlFile, sources.matches, tiles, files,
-                              [&](const SourceSection& section) { written.record(section); }))
+  if (RunError error = convertPlannedTiles(
+          run, bounds, controlFile, sources.matches, tiles, files,
+          [&](const SourceSection& section, const TileInMemory& tile) {
+            written.record(section, tile.raw.data, tile.raw.size);
+            return geoTiffs ? geoTiffs->writeTile(section, tile.exact) : RunError();
+          }))
     return error;
   const int sourceCount = static_cast<int>(tiles.size());
   sources.files.clear();  // every source read: none held open while the tools run
 
   if (options.hasPreview)
-    if (RunError error = writePreview(options.previewFile, written.sections, bounds)) return error;
-  if (options.hasGeoTiff)
-    if (RunError error =
-            writeGeoTiffs(options.geoTiffFolder, written.sections, outputName, run.jobs))
-      return error;
-  if (!controlFile.writeClosingSections(sourceCount, options.lodText, bounds) ||
-      !controlFile.close())
+    if (RunError error = writePreview(options.previewFile, written, bounds)) return error;
+  if (geoTiffs)
+    if (RunError error = geoTiffs->writeMosaics(written.sections, outputName)) return error;
+  if (writeTiles && (!controlFile.writeClosingSections(sourceCount, options.lodText, bounds) ||
+                     !controlFile.close()))
     return controlFileNotWritten();
+  if (options.noTools) {
+    geoTiffFolder.keep();
+    writeMessage(msg::kDone);
+    return RunError();
+  }
 
   if (RunError error =
           runTool(msg::kResampling, {"resample.exe", kControlFileName}, msg::kResampleFailed))

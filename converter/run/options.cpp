@@ -71,7 +71,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
       count = 1;
     } else if (name == "-range") {
       count = 4;
-    } else if (name == "-keep") {
+    } else if (name == "-keep" || name == "-notools") {
       count = 0;
     } else {
       result.status = CommandLineStatus::kUnknownOption;
@@ -102,6 +102,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
       result.bounds.east = readRealLikeAtof(args[i + 3]);
       result.bounds.west = readRealLikeAtof(args[i + 4]);
       options.fixedBounds = true;
+    } else if (name == "-notools") {
+      options.noTools = true;
     } else {
       options.keepRaw = true;
     }

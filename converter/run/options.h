@@ -14,6 +14,7 @@ struct ConverterOptions {
   int thinout = 1;
   std::string thinoutText = "1";  // the value as typed, for the error message
   bool keepRaw = false;
+  bool noTools = false;  // "-notools": the run ends before the tool chain
   bool fixedBounds = false;
   bool hasPreview = false;
   std::string previewFile;  // "-preview": the PNG drawn from the tiles before the tools run

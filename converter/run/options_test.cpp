@@ -47,6 +47,16 @@ TEST(ParseCommandLine, OptionValuesAreNeverOptions) {
   EXPECT_EQ(c.outputName, "o");
 }
 
+TEST(ParseCommandLine, NoToolsIsAFlagOnItsOwn) {
+  CommandLine c = parse({"-notools", "-lod", "-notools", "o", "-notools"});
+  ASSERT_EQ(c.status, CommandLineStatus::kOk);
+  EXPECT_TRUE(c.options.noTools);
+  EXPECT_EQ(c.options.lodText, "-notools");
+  EXPECT_FALSE(c.options.keepRaw);
+  EXPECT_EQ(c.sourceArguments, (std::vector<std::string>{"-notools"}));
+  EXPECT_FALSE(parse({"-keep", "o"}).options.noTools);
+}
+
 TEST(ParseCommandLine, LaterValuesWin) {
   CommandLine c = parse(
       {"-lod", "7", "-lod", "9", "-f", "a", "-f", "b", "-geotiff", "-keep", "-geotiff", "g", "o"});

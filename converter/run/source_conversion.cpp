@@ -8,7 +8,9 @@
 
 #include "converter_messages.h"
 #include "decode_units.h"
+#include "exact_from_source.h"
 #include "gsi/dem_messages.h"
+#include "gsi/dem_names.h"
 #include "gsi/tile_assembly.h"
 #include "mem/mem_extent.h"
 #include "mem/mem_reader.h"
@@ -86,6 +88,7 @@ struct DecodedMem {
   RunError gridError;  // comes after its section
   MemHeader header;
   std::unique_ptr<ElevationGrid> grid;
+  std::unique_ptr<ExactElevations> exact;  // with ConversionRun::exact
 };
 
 // A GSI piece read whole. The piece that is a tile alone is made into its
@@ -119,6 +122,7 @@ class Conversion {
         units_(decodeUnitsOf(matches, tiles, &gsiTiles_)),
         lastUnit_(lastUnitOfEachMatch(units_, matches.size())) {
     for (size_t i = 0; i < matches.size(); ++i) sources_.emplace_back(new SharedSource);
+    assembly_.keepSources(run.exact);
   }
 
   RunError run() {
@@ -261,7 +265,9 @@ class Conversion {
       return;
     }
     if (!mem.grid) mem.grid = std::make_unique<ElevationGrid>();
-    if (int line = readMemGrid(stream, mem.grid.get())) mem.gridError = invalid(line);
+    if (run_.exact && !mem.exact) mem.exact = std::make_unique<ExactElevations>();
+    if (int line = readMemGrid(stream, mem.grid.get(), mem.exact.get()))
+      mem.gridError = invalid(line);
   }
 
   bool consume(size_t u) {
@@ -315,11 +321,15 @@ class Conversion {
                                              kGridSize, kGridSize, run_.thinout);
     if (!controlFile_.writeSourceSection(section)) return controlFileNotWritten();
     if (mem.gridError) return mem.gridError;
-    if (RunError error = writeTileFile(tileName, layOutTile(&mem.grid->samples[0][0], kGridSize,
-                                                            kGridSize, run_.thinout, &tileBytes_)))
-      return error;
-    written_(section);
-    return RunError();
+    if (run_.exact) exactFromMem(*mem.exact, run_.thinout, &exactTile_);
+    return writeTile(section, layOutTile(&mem.grid->samples[0][0], kGridSize, kGridSize,
+                                         run_.thinout, &tileBytes_));
+  }
+
+  RunError writeTile(const SourceSection& section, TileBytes raw) {
+    if (run_.writeTiles)
+      if (RunError error = writeTileFile(section.sourceFile, raw)) return error;
+    return written_(section, TileInMemory{raw, run_.exact ? &exactTile_ : nullptr});
   }
 
   // A GSI tile made: its section and tile. The first source's path names it
@@ -337,12 +347,9 @@ class Conversion {
     const SourceSection section = sectionFor(number, source.mapName, source.extent, tileName,
                                              tile.columns(), tile.rows(), thinout);
     if (!controlFile_.writeSourceSection(section)) return controlFileNotWritten();
-    if (RunError error =
-            writeTileFile(tileName, layOutTile(tile.heights().data(), tile.columns(), tile.rows(),
-                                               thinout, &tileBytes_, threads_)))
-      return error;
-    written_(section);
-    return RunError();
+    if (run_.exact) exactFromTile(tile, thinout, spacingCode(source.mapName), &exactTile_);
+    return writeTile(section, layOutTile(tile.heights().data(), tile.columns(), tile.rows(),
+                                         thinout, &tileBytes_, threads_));
   }
 
   const ConversionRun& run_;
@@ -362,6 +369,7 @@ class Conversion {
   // and the tile bytes', kept for the next.
   DemTileAssembly assembly_;
   std::vector<unsigned char> tileBytes_;
+  ExactTile exactTile_;
   RunError error_;
   int threads_ = 1;
 };

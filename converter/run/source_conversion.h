@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "geotiff/exact_tile.h"
 #include "out/control_file.h"
 #include "out/destination_bounds.h"
 #include "out/tile_layout.h"
@@ -86,10 +87,22 @@ struct ConversionRun {
   // The default -j: no more threads than jobs and threadsForWork allow.
   bool threadsByWork = false;
   uint64_t decodeBudget = kDecodeBudgetBytes;
+  // Whether each tile's RAW file is written (without the tools and -keep
+  // nothing reads it), and whether its exact form is made for the GeoTIFFs.
+  bool writeTiles = true;
+  bool exact = false;
 };
 
-// Handed each tile's section, in order, once its tile is written.
-using WrittenSection = std::function<void(const SourceSection&)>;
+// A tile as the run has it in memory once it is whole: its RAW bytes and,
+// when the run makes it, its exact form. Both stay valid until the next tile.
+struct TileInMemory {
+  TileBytes raw;
+  ExactTile* exact;  // null unless ConversionRun::exact; its grids may be taken
+};
+
+// Handed each tile's section and the tile, in order, once the tile is
+// whole and written; an error stops the run there.
+using WrittenSection = std::function<RunError(const SourceSection&, const TileInMemory&)>;
 
 // Converts the planned tiles, in order, into their tile files and sections
 // numbered from 1: reads each source or group, prints the progress line

@@ -99,7 +99,8 @@ class ConvertPlannedTile : public ::testing::Test {
     const std::vector<SourceMatch> matches = {match};
     LookedAtSources sources(matches, files);
     return convertPlannedTiles(run, bounds, controlFile_, matches, {PlannedTile{{0}, tileName}},
-                               sources, [](const SourceSection&) {})
+                               sources,
+                               [](const SourceSection&, const TileInMemory&) { return RunError(); })
         .message();
   }
 
@@ -136,9 +137,10 @@ class ConvertPlannedTile : public ::testing::Test {
     run.decodeBudget = budget;
     LookedAtSources sources(matches, files);
     DestinationBounds bounds;
-    std::string result = convertPlannedTiles(run, bounds, controlFile_, matches, tiles, sources,
-                                             [](const SourceSection&) {})
-                             .message();
+    std::string result =
+        convertPlannedTiles(run, bounds, controlFile_, matches, tiles, sources,
+                            [](const SourceSection&, const TileInMemory&) { return RunError(); })
+            .message();
     controlFile_.close();
     std::ifstream inf("dm50.inf", std::ios::binary);
     result += std::string(std::istreambuf_iterator<char>(inf), {});
@@ -233,10 +235,11 @@ TEST_F(ConvertPlannedTile, RefusesASourceChangedSinceItsLook) {
   DestinationBounds bounds;
   const std::vector<SourceMatch> matches = {match};
   LookedAtSources sources(matches, files);
-  EXPECT_EQ(convertPlannedTiles(run, bounds, controlFile_, matches, {PlannedTile{{0}, "a.raw"}},
-                                sources, [](const SourceSection&) {})
-                .message(),
-            "invalid dem file : a.xml (changed since it was first read)\n");
+  EXPECT_EQ(
+      convertPlannedTiles(run, bounds, controlFile_, matches, {PlannedTile{{0}, "a.raw"}}, sources,
+                          [](const SourceSection&, const TileInMemory&) { return RunError(); })
+          .message(),
+      "invalid dem file : a.xml (changed since it was first read)\n");
   EXPECT_FALSE(std::filesystem::exists("a.raw"));
 }
 

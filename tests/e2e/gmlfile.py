@@ -189,14 +189,24 @@ def tile_of(cells, columns, rows, step=1):
     return filled_tile(heights, waiting, columns, rows, step)
 
 
-def merged_tile(pieces, step=1):
-    """The tile of a group of DEM files (listed in this order), read cell by
-    cell as the rule says: the merged grid covers the secondary mesh at the
-    finest grid; each cell asks the pieces, finest first, then the newest,
-    then the first listed, about their cell that holds its centre: a value
-    settles it, a sea tuple without value settles it at 0 m, anything else
-    asks the next. Unsettled cells whose first tuple is inland water are filled.
-    Returns (columns, rows, tile bytes)."""
+def merged_heights(pieces):
+    """The heights of a group of DEM files (listed in this order), read cell
+    by cell as the rule says (merged_cells). Returns (columns, rows, heights),
+    None where no value settles a cell."""
+    columns, rows, heights, _ = merged_cells(pieces)
+    return columns, rows, heights
+
+
+def merged_cells(pieces):
+    """A group of DEM files (listed in this order) read cell by cell as the
+    rule says: the merged grid covers the secondary mesh at the finest grid;
+    each cell asks the pieces, finest first, then the newest, then the first
+    listed, about their cell that holds its centre: a value settles it, a sea
+    tuple without value settles it at 0 m, anything else asks the next.
+    Unsettled cells whose first tuple is inland water are filled. Returns
+    (columns, rows, heights, settled): heights None where no value settles a
+    cell; settled per cell the Dem whose value settled it, SEA, INLAND for a
+    cell filled from its shore, or None."""
     def over_mesh(d):  # the piece's grid over its secondary mesh, and its place
         if len(d.code) == 8:
             s, t = int(d.code[6]), int(d.code[7])
@@ -216,6 +226,7 @@ def merged_tile(pieces, step=1):
         maps.append((d, [x if 0 <= x < d.columns else None for x in cols],
                      [y if 0 <= y < d.rows else None for y in rws]))
     heights, waiting = [None] * (columns * rows), set()
+    settled = [None] * (columns * rows)
     for r in range(rows):
         for c in range(columns):
             first = None
@@ -227,19 +238,46 @@ def merged_tile(pieces, step=1):
                 value = whole_metres(cell[1])
                 if value is not None:
                     heights[r * columns + c] = value
+                    settled[r * columns + c] = d
                     break
                 if cell[0] == SEA:  # 0 m, and no height for the fill
+                    settled[r * columns + c] = SEA
                     break
                 first = first or cell[0]
             else:
                 if first == INLAND:
                     waiting.add(r * columns + c)
-    return columns, rows, filled_tile(heights, waiting, columns, rows, step)
+    filled = filled_heights(heights, waiting, columns, rows)
+    for i in waiting:
+        if filled[i] is not None:
+            settled[i] = INLAND
+    return columns, rows, filled, settled
+
+
+def merged_tile(pieces, step=1):
+    """The tile of a group of DEM files (listed in this order), read cell by
+    cell as the rule says (merged_heights). Returns (columns, rows, tile
+    bytes)."""
+    columns, rows, heights = merged_heights(pieces)
+    return columns, rows, thinned_tile(heights, columns, rows, step)
 
 
 def filled_tile(heights, waiting, columns, rows, step=1):
     """The tile of heights (None without value) whose `waiting` cells are
     inland water to fill."""
+    return thinned_tile(filled_heights(heights, waiting, columns, rows), columns, rows, step)
+
+
+def thinned_tile(heights, columns, rows, step):
+    samples = [heights[r * columns + c] or 0
+               for r in range(0, rows // step * step, step)
+               for c in range(0, columns // step * step, step)]
+    return struct.pack(f"<{len(samples)}h", *samples)
+
+
+def filled_heights(heights, waiting, columns, rows):
+    """The heights (None without value) with the `waiting` cells of inland
+    water filled; None where no shore reaches."""
     heights = list(heights)
     giving = [h is not None for h in heights]
 
@@ -261,10 +299,7 @@ def filled_tile(heights, waiting, columns, rows, step=1):
             giving[i] = True
         waiting -= taken.keys()
         candidates = {n for i in taken for n in neighbours(i) if n in waiting}
-    samples = [heights[r * columns + c] or 0
-               for r in range(0, rows // step * step, step)
-               for c in range(0, columns // step * step, step)]
-    return struct.pack(f"<{len(samples)}h", *samples)
+    return heights
 
 
 def zip_bytes(members, compression=zipfile.ZIP_DEFLATED):

@@ -9,7 +9,8 @@ import subprocess
 import pytest
 
 from conftest import ON_WINDOWS_BUILD, file_size_limit, program
-from gmlfile import GROUND, Dem
+from gmlfile import (GROUND, INLAND, SEA, Dem, filled_heights, merged_cells, whole_metres,
+                     zip_bytes)
 from helpers import CHAIN, dem10b_zip, five, inf, sections, snapshot, stderr_of, ten
 from memfile import mem_bytes
 
@@ -20,24 +21,34 @@ validate_cog = pytest.importorskip(
 gdal.UseExceptions()
 
 
+NO_DATA = -9999.0
+
+
 def raw_samples(ws, section):
     name = section["SourceFile"].strip(b'"').decode()
     columns, rows = int(section["NumOfCellsPerLine"]), int(section["NumOfLines"])
     return np.frombuffer(ws.path(name).read_bytes(), "<i2").reshape(rows, columns)
 
 
-def halved(a):
-    """The next overview as the data's rule says: the mean of each 2 x 2 (of
-    what an odd edge leaves), halves away from zero."""
+def halved_heights(a):
+    """The next overview of heights as the data's rule says: the mean, in
+    double, of the cells of each 2 x 2 (of what an odd edge leaves) that have
+    a height, as Float32; no data where none has."""
     rows, columns = (a.shape[0] + 1) // 2, (a.shape[1] + 1) // 2
-    total = np.zeros((rows, columns), np.int64)
+    total = np.zeros((rows, columns), np.float64)
     count = np.zeros((rows, columns), np.int64)
     for dy in (0, 1):
         for dx in (0, 1):
             part = a[dy::2, dx::2]
-            total[:part.shape[0], :part.shape[1]] += part
-            count[:part.shape[0], :part.shape[1]] += 1
-    return (np.sign(total) * np.floor(np.abs(total) / count + 0.5)).astype(np.int16)
+            has = part != NO_DATA
+            total[:part.shape[0], :part.shape[1]] += np.where(has, part, 0)
+            count[:part.shape[0], :part.shape[1]] += has
+    mean = np.divide(total, count, out=np.full_like(total, NO_DATA), where=count > 0)
+    return mean.astype(np.float32)
+
+
+def halved_sources(a):
+    return np.ascontiguousarray(a[::2, ::2])
 
 
 def overview_sizes(columns, rows):
@@ -48,16 +59,19 @@ def overview_sizes(columns, rows):
     return sizes
 
 
-def check_geotiff(ws, path, section):
-    """Everything a GIS user relies on, against the tile and its section."""
-    samples = raw_samples(ws, section)
+def check_cog(path, section, data_type, no_data, predictor, full, halved):
+    """Everything a GIS user relies on, against the expected full
+    resolution and its section; returns the array read."""
     ds = gdal.Open(str(path))
     assert ds.GetDriver().ShortName == "GTiff" and ds.RasterCount == 1
     band = ds.GetRasterBand(1)
-    assert gdal.GetDataTypeName(band.DataType) == "Int16"
-    assert (ds.RasterXSize, ds.RasterYSize) == (samples.shape[1], samples.shape[0])
-    assert np.array_equal(band.ReadAsArray(), samples)
-    assert band.GetNoDataValue() is None
+    assert gdal.GetDataTypeName(band.DataType) == data_type
+    assert (ds.RasterXSize, ds.RasterYSize) == (full.shape[1], full.shape[0])
+    read = band.ReadAsArray()
+    assert read.dtype == full.dtype
+    # Bit for bit: -0.0 is not 0.0 and no NaN passes for another.
+    assert np.array_equal(read.view(np.uint8), full.view(np.uint8))
+    assert band.GetNoDataValue() == no_data
     lon, lat = float(section["Lon"]), float(section["Lat"])
     cell_x, cell_y = float(section["CellXdimensionDeg"]), float(section["CellYdimensionDeg"])
     expected = (lon, cell_x, 0.0, lat, 0.0, -cell_y)
@@ -68,17 +82,20 @@ def check_geotiff(ws, path, section):
     assert srs.GetAuthorityCode(None) == "4326"
     assert ds.GetMetadataItem("AREA_OR_POINT") == "Area"
     structure = ds.GetMetadata("IMAGE_STRUCTURE")
-    assert structure.get("COMPRESSION") == "DEFLATE" and structure.get("PREDICTOR") == "2"
+    assert structure.get("COMPRESSION") == "DEFLATE"
+    assert structure.get("PREDICTOR", "1") == predictor
     assert band.GetBlockSize() == [256, 256]
-    sizes = overview_sizes(samples.shape[1], samples.shape[0])
+    sizes = overview_sizes(full.shape[1], full.shape[0])
     assert band.GetOverviewCount() == len(sizes)
-    level = samples
+    level = full
     for i, size in enumerate(sizes):
         overview = band.GetOverview(i)
         assert (overview.XSize, overview.YSize) == size
         assert overview.GetBlockSize() == [256, 256]
+        assert overview.GetNoDataValue() == no_data
         level = halved(level)
-        assert np.array_equal(overview.ReadAsArray(), level), f"overview {i}"
+        assert np.array_equal(overview.ReadAsArray().view(np.uint8), level.view(np.uint8)), \
+            f"overview {i}"
     warnings, errors, _ = validate_cog(str(path), full_check=True)
     assert (warnings, errors) == ([], [])
     ds = None
@@ -87,9 +104,68 @@ def check_geotiff(ws, path, section):
         assert info.returncode == 0, info.stderr
         assert "Compression Scheme: AdobeDeflate" in info.stdout
         assert "Tile Width: 256 Tile Length: 256" in info.stdout
-        assert "Sample Format: signed integer" in info.stdout
+        assert ("Sample Format: IEEE floating point" in info.stdout) == (data_type == "Float32")
         assert info.stdout.count("TIFF Directory at offset") == 1 + len(sizes)
         assert "Error" not in info.stderr
+    return read
+
+
+def check_geotiff(ws, path, section, code, heights=None, sources=None):
+    """The tile's two GeoTIFFs: its heights (by default the tile's samples,
+    every cell with a value) in `path`, and in source/ beside it their
+    sources (by default `code`, the data's spacing in metres or 50 for .mem,
+    where a cell has a height, 0 where not)."""
+    if heights is None:
+        heights = raw_samples(ws, section).astype(np.float32)
+    check_cog(path, section, "Float32", NO_DATA, "3", heights, halved_heights)
+    if sources is None:
+        sources = np.where(heights != NO_DATA, code, 0).astype(np.uint8)
+    check_cog(path.parent / "source" / path.name, section, "Byte", 0.0, "1", sources,
+              halved_sources)
+
+
+def thinned(values, dtype, columns, rows, step=1):
+    a = np.array(values, dtype).reshape(rows, columns)
+    return np.ascontiguousarray(a[:rows // step * step:step, :columns // step * step:step])
+
+
+def exact_of(heights, columns, rows, step=1):
+    """What a tile's GeoTIFF holds of `heights` (None where no value settles a
+    cell), thinned as the tile is."""
+    return thinned([NO_DATA if h is None else h for h in heights], np.float32, columns, rows, step)
+
+
+def exact_of_group(pieces, step=1):
+    """A group's heights and sources as its GeoTIFFs hold them: the sea 0 m
+    (254), inland water filled from its shore (255), each other height coded
+    with the spacing of the piece that settled it, no data (0) elsewhere."""
+    columns, rows, heights, settled = merged_cells(pieces)
+    heights = [0 if s == SEA else h for h, s in zip(heights, settled)]
+    codes = [0 if s is None else 254 if s == SEA else 255 if s == INLAND
+             else int(s.spacing[:-1]) for s in settled]
+    return (exact_of(heights, columns, rows, step),
+            thinned(codes, np.uint8, columns, rows, step))
+
+
+def lone_heights(dem):
+    """A lone file's heights, inland water filled from its shore."""
+    heights = [None if c is None else whole_metres(c[1]) for c in dem.cells]
+    waiting = {i for i, c in enumerate(dem.cells)
+               if c is not None and c[0] == INLAND and heights[i] is None}
+    return filled_heights(heights, waiting, dem.columns, dem.rows)
+
+
+def mem_exact(samples, step=1):
+    """A .mem grid's heights as its GeoTIFF holds them: each field's tenths
+    over 10 as Float32 (which for these fields is the Float32 nearest the
+    decimal), no data for -9999; thinned as the tile is."""
+    values = [NO_DATA if v == -9999 else v / 10
+              for r in range(200) for c in range(200) for v in [samples(r, c)]]
+    return thinned(values, np.float32, 200, 200, step)
+
+
+def default_mem_samples(r, c):
+    return (r * 7 + c) % 3000  # memfile's
 
 
 def tif_for(section):
@@ -108,11 +184,18 @@ def noise(seed, low, high):
     return lambda column, row: (GROUND, f"{generator.randint(low, high)}.00")
 
 
-def test_a_mem_tile(ws):
-    ws.write("533945.mem", mem_bytes("533945", samples=lambda r, c: (r * 37 + c * 11) % 5000 - 300))
-    (section,) = convert(ws, "-geotiff", "g", "out.bgl", "533945.mem")
-    check_geotiff(ws, ws.path("g", "533945.tif"), section)
-    assert sorted(os.listdir(ws.path("g"))) == ["533945.tif", "out.vrt"]
+@pytest.mark.parametrize("step", [1, 3])
+def test_a_mem_tile(ws, step):
+    # Tenths that no whole metre or Float32 sum gives, a hole of no data.
+    def samples(r, c):
+        return -9999 if 50 <= r < 60 and c < 40 else (r * 37 + c * 11) % 5000 - 300
+    ws.write("533945.mem", mem_bytes("533945", samples=samples))
+    (section,) = convert(ws, "-thinout", str(step), "-geotiff", "g", "out.bgl", "533945.mem")
+    heights = mem_exact(samples, step)
+    assert (heights == NO_DATA).any() and (heights % 1 != 0).any()
+    check_geotiff(ws, ws.path("g", "533945.tif"), section, 50, heights)
+    assert sorted(os.listdir(ws.path("g"))) == ["533945.tif", "out.vrt", "source"]
+    assert sorted(os.listdir(ws.path("g", "source"))) == ["533945.tif", "out.vrt"]
 
 
 def test_a_lone_gsi_file(ws):
@@ -122,33 +205,54 @@ def test_a_lone_gsi_file(ws):
     ws.write("533946.xml", dem.xml())
     (section,) = convert(ws, "-geotiff", "tiffs", "5339.bgl", "533946.xml")
     assert (int(section["NumOfCellsPerLine"]), int(section["NumOfLines"])) == (1125, 750)
-    check_geotiff(ws, ws.path("tiffs", "533946.tif"), section)
-    assert sorted(os.listdir(ws.path("tiffs"))) == ["5339.vrt", "533946.tif"]
+    check_geotiff(ws, ws.path("tiffs", "533946.tif"), section, 10)
+    assert sorted(os.listdir(ws.path("tiffs"))) == ["5339.vrt", "533946.tif", "source"]
+    assert sorted(os.listdir(ws.path("tiffs", "source"))) == ["5339.vrt", "533946.tif"]
 
 
 def test_a_thinned_tile(ws):
+    # The zip's file ends its tuples after 5 cells: the rest has no data.
     dem = Dem("533946", "DEM10B", cell=noise(2, -3, 900), columns=900, rows=600)
     ws.write("dl.zip", dem10b_zip("533947"))
     ws.write("a.xml", dem.xml())
     tiles = convert(ws, "-thinout", "3", "-geotiff", "g/", "out.bgl", "a.xml", "dl.zip")
     assert [int(s["NumOfCellsPerLine"]) for s in tiles] == [300, 375]
-    for section in tiles:
-        check_geotiff(ws, ws.path("g", tif_for(section)), section)
+    short = Dem("533947", "DEM10B", count=5)
+    for section, d in zip(tiles, [dem, short]):
+        check_geotiff(ws, ws.path("g", tif_for(section)), section, 10,
+                      exact_of(lone_heights(d), d.columns, d.rows, 3))
 
 
-def test_a_group(ws):
+@pytest.mark.parametrize("step", [1, 3])
+def test_a_group(ws, step):
     pieces = [ten(date="2016-10-01"), five("90"), five("95", "svvvi", count=1)]
     for p in pieces:
         ws.write(p.file_name(), p.xml())
-    (section,) = convert(ws, "-geotiff", "g", "out.bgl", *[p.file_name() for p in pieces])
-    check_geotiff(ws, ws.path("g", tif_for(section)), section)
+    (section,) = convert(ws, "-thinout", str(step), "-geotiff", "g", "out.bgl",
+                         *[p.file_name() for p in pieces])
+    heights, sources = exact_of_group(pieces, step)
+    # Every kind of cell is there: 5 m and 10 m values, sea, filled inland
+    # water, nothing.
+    assert set(np.unique(sources)) == {0, 5, 10, 254, 255}
+    check_geotiff(ws, ws.path("g", tif_for(section)), section, None, heights, sources)
+
+
+@pytest.mark.parametrize("zipped", [False, True], ids=["file", "zip"])
+def test_a_lone_file_with_sea_no_data_and_inland_water(ws, zipped):
+    dem = ten("vvsnivvvi")
+    ws.write("a.xml", dem.xml())
+    ws.write("a.zip", zip_bytes([(dem.file_name(), dem.xml())]))
+    (section,) = convert(ws, "-geotiff", "g", "out.bgl", "a.zip" if zipped else "a.xml")
+    heights, sources = exact_of_group([dem])
+    assert set(np.unique(sources)) == {0, 10, 254, 255}
+    check_geotiff(ws, ws.path("g", tif_for(section)), section, None, heights, sources)
 
 
 def value_at(path, lat, lon):
     ds = gdal.Open(str(path))
     west, cell_x, _, north, _, cell_y = ds.GetGeoTransform()
     x, y = int((lon - west) / cell_x), int((lat - north) / cell_y)
-    return int(ds.GetRasterBand(1).ReadAsArray(x, y, 1, 1)[0, 0])
+    return float(ds.GetRasterBand(1).ReadAsArray(x, y, 1, 1)[0, 0])
 
 
 def centre(section):
@@ -183,13 +287,55 @@ def test_the_mosaic_shows_the_finest_tile(ws, finer_first):
     assert value_at(mosaic, lat + 0.02, lon + 0.03) == 100  # outside the 5 m mesh
     assert value_at(mosaic, *centre(east)) == 300
     ds = None
+    codes = ws.path("g", "source", "out.vrt")
+    assert value_at(codes, *centre(five_m)) == 5
+    assert value_at(codes, lat + 0.02, lon + 0.03) == 50
+    assert value_at(codes, *centre(east)) == 50
+
+
+def test_what_no_tile_covers_has_no_data_in_both_mosaics(ws):
+    # Two meshes with one between them that no source covers.
+    ws.write("533945.mem", mem_bytes("533945", samples=lambda r, c: 1000))
+    ws.write("533947.mem", mem_bytes("533947", samples=lambda r, c: 3000))
+    west, east = convert(ws, "-geotiff", "g", "out.bgl", "533945.mem", "533947.mem")
+    lat, lon = centre(west)
+    _, east_lon = centre(east)
+    between = (lat, (lon + east_lon) / 2)
+    for name, data_type, no_data, inside in [("out.vrt", "Float32", -9999, 300),
+                                             ("source/out.vrt", "Byte", 0, 50)]:
+        path = ws.path("g", name)
+        ds = gdal.Open(str(path))
+        band = ds.GetRasterBand(1)
+        assert gdal.GetDataTypeName(band.DataType) == data_type
+        assert band.GetNoDataValue() == no_data
+        ds = None
+        assert value_at(path, *between) == no_data
+        assert value_at(path, *centre(east)) == inside
+
+
+def test_a_later_failure_leaves_the_finished_geotiffs_whole(ws):
+    ws.write("533945.mem", mem_bytes("533945", samples=lambda r, c: 1000 + r))
+    # A file whose head the look takes, cut off in its tuple list.
+    whole = Dem("533946", "DEM10B").xml()
+    ws.write("b.xml", whole[:len(whole) * 3 // 5])
+    (section,) = convert(ws, "-geotiff", "whole", "out.bgl", "533945.mem")
+    r = ws.kavrolt("-geotiff", "g", "out.bgl", "533945.mem", "b.xml")
+    assert r.status == 1 and stderr_of(r).endswith(b"]\ninvalid dem file : b.xml (ends before "
+                                                   b"startPoint)\n"), r.stderr
+    assert r.tools == []
+    # The first tile's files were done before the second source was read;
+    # the mosaics, which need every tile, are not written.
+    for name in ["533945.tif", "source/533945.tif"]:
+        assert ws.path("g", name).read_bytes() == ws.path("whole", name).read_bytes()
+    assert sorted(os.listdir(ws.path("g"))) == ["533945.tif", "source"]
+    assert sorted(os.listdir(ws.path("g", "source"))) == ["533945.tif"]
 
 
 def test_at_equal_spacing_the_later_section_lies_on_top(ws):
     ws.write("a/533945.mem", mem_bytes("533945", samples=lambda r, c: 1000))
     ws.write("b/533945.mem", mem_bytes("533945", samples=lambda r, c: 2000))
     first, later = convert(ws, "-geotiff", "g", "out.bgl", "a/533945.mem", "b/533945.mem")
-    assert sorted(os.listdir(ws.path("g"))) == ["533945.tif", "533945~2.tif", "out.vrt"]
+    assert sorted(os.listdir(ws.path("g"))) == ["533945.tif", "533945~2.tif", "out.vrt", "source"]
     assert value_at(ws.path("g", "out.vrt"), *centre(later)) == 200
 
 
@@ -200,12 +346,13 @@ def test_files_are_replaced_whole_and_nothing_else_is_touched(ws):
     ws.write("g/out.vrt", b"an older mosaic")
     ws.write("g/other.tif", b"the user's")
     (section,) = convert(ws, "-geotiff", "g", "out.bgl", "533945.mem")
-    check_geotiff(ws, ws.path("g", "533945.tif"), section)
+    check_geotiff(ws, ws.path("g", "533945.tif"), section, 50, mem_exact(default_mem_samples))
     assert ws.path("g", "out.vrt").read_text().startswith(
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VRTDataset")
     assert ws.path("g", "533945.tmp").read_bytes() == b"a file of the user's"
     assert ws.path("g", "other.tif").read_bytes() == b"the user's"
-    assert sorted(os.listdir(ws.path("g"))) == ["533945.tif", "533945.tmp", "other.tif", "out.vrt"]
+    assert sorted(os.listdir(ws.path("g"))) == ["533945.tif", "533945.tmp", "other.tif", "out.vrt",
+                                                "source"]
 
 
 def test_the_run_without_the_option_is_unchanged(ws):
@@ -256,6 +403,15 @@ def test_a_geotiff_name_that_is_a_source_or_the_list_is_refused(ws, args, refuse
     assert r.tools == [] and snapshot(ws.dir) == before
 
 
+def test_a_source_in_the_source_folder_is_refused_as_one_in_the_folder(ws):
+    ws.write("g/source/dl.tif", dem10b_zip("533947"))
+    before = snapshot(ws.dir)
+    r = ws.kavrolt("-geotiff", "g", "out.bgl", "g/source/dl.tif")
+    named = "g\\source\\dl.tif" if ON_WINDOWS_BUILD else "g/source/dl.tif"
+    assert (r.status, stderr_of(r)) == (1, f"invalid geotiff file name : {named}\n".encode())
+    assert r.tools == [] and snapshot(ws.dir) == before
+
+
 @pytest.mark.skipif(ON_WINDOWS_BUILD or os.name != "posix", reason="hard links of POSIX")
 def test_a_geotiff_name_that_is_a_source_by_another_name_is_refused(ws):
     ws.write("dl.zip", dem10b_zip("533947"))
@@ -276,6 +432,7 @@ def test_a_full_disk_leaves_no_part_of_a_file_and_runs_no_tool(ws):
     r = ws.kavrolt("-geotiff", "g", "out.bgl", "a.xml", preexec_fn=file_size_limit(800000))
     assert r.status == 1 and stderr_of(r).endswith(b"]\ncan't write file : g/a.tif\n"), r.stderr
     assert r.tools == []
+    # The source folder that the run made, with nothing in it, goes again.
     assert sorted(os.listdir(ws.path("g"))) == ["a.tif"]
     assert ws.path("g", "a.tif").read_bytes() == b"an older GeoTIFF"
 
@@ -353,9 +510,11 @@ def test_the_mosaic_finds_tiles_of_every_name(ws, stem):
         pytest.skip("the code page cannot spell the name")
     ws.write(stem + ".mem", mem_bytes("533945", samples=lambda r, c: 1234))
     convert(ws, "-geotiff", "g", "out.bgl", stem + ".mem")
-    assert sorted(os.listdir(ws.path("g"))) == sorted([stem + ".tif", "out.vrt"])
+    assert sorted(os.listdir(ws.path("g"))) == sorted([stem + ".tif", "out.vrt", "source"])
+    assert sorted(os.listdir(ws.path("g", "source"))) == sorted([stem + ".tif", "out.vrt"])
     mosaic = ws.path("g", "out.vrt")
-    assert value_at(mosaic, 35.7, 139.68) == 123
+    assert value_at(mosaic, 35.7, 139.68) == np.float32(123.4)  # 1234 tenths
+    assert value_at(ws.path("g", "source", "out.vrt"), 35.7, 139.68) == 50
     if shutil.which("gdalinfo"):
         info = subprocess.run(["gdalinfo", "-checksum", str(mosaic)], capture_output=True,
                               text=True)
@@ -377,4 +536,5 @@ def test_a_run_without_a_tile_writes_no_mosaic(ws):
     ws.write("g/other.tif", b"the user's")
     r = ws.kavrolt("-geotiff", "g", "out.bgl", "x*.mem")
     assert r.status == 0 and r.tool_names == CHAIN, r.stderr
-    assert sorted(os.listdir(ws.path("g"))) == ["other.tif"]
+    assert sorted(os.listdir(ws.path("g"))) == ["other.tif", "source"]
+    assert os.listdir(ws.path("g", "source")) == []

@@ -41,11 +41,21 @@ def test_folder_of_no_name_is_refused_showing_the_name(ws):
 
 
 def test_folder_the_run_made_goes_again_when_the_run_fails_before_writing_in_it(ws):
+    # The first source fails: no tile was done, no GeoTIFF written.
+    ws.write("533901.mem", mem_bytes("533901"))
+    ws.write("533902.mem", damaged_mem("533902"))
+    r = ws.kavrolt("-geotiff", "g", "out.bgl", "533902.mem", "533901.mem")
+    assert r.status == 1 and b"533902.mem" in r.stderr, r.stderr
+    assert not ws.path("g").exists()
+
+
+def test_folder_the_run_made_stays_with_the_geotiffs_of_the_tiles_done(ws):
     ws.write("533901.mem", mem_bytes("533901"))
     ws.write("533902.mem", damaged_mem("533902"))
     r = ws.kavrolt("-geotiff", "g", "out.bgl", "533901.mem", "533902.mem")
     assert r.status == 1 and b"533902.mem" in r.stderr, r.stderr
-    assert not ws.path("g").exists()
+    assert sorted(p.name for p in ws.path("g").iterdir()) == ["533901.tif", "source"]
+    assert sorted(p.name for p in ws.path("g", "source").iterdir()) == ["533901.tif"]
 
 
 def test_folder_that_was_there_stays_when_the_run_fails(ws):
@@ -60,7 +70,7 @@ def test_folder_with_the_run_s_files_stays_when_a_tool_fails(ws):
     ws.write("533901.mem", mem_bytes("533901"))
     r = ws.kavrolt("-geotiff", "g", "out.bgl", "533901.mem", fail_tool="resample.exe")
     assert r.status == 1 and r.tool_names == CHAIN[:1], r.stderr
-    assert sorted(p.name for p in ws.path("g").iterdir()) == ["533901.tif", "out.vrt"]
+    assert sorted(p.name for p in ws.path("g").iterdir()) == ["533901.tif", "out.vrt", "source"]
 
 
 # The plan's refusal (a source that the clean-up would take) comes before
@@ -84,4 +94,13 @@ def test_every_geotiff_name_is_looked_at_for_a_source(ws):
     r = ws.kavrolt("-geotiff", "g", "out.bgl", "533901.mem", "g/533902.tif")
     assert (r.status, stderr_of(r)) == (
         1, b"invalid geotiff file name : g" + SEP.encode() + b"533902.tif\n")
+    assert r.tools == [] and snapshot(ws.dir) == before
+
+
+def test_a_source_folder_that_is_a_file_is_refused_before_anything_is_written(ws):
+    ws.write("533901.mem", mem_bytes("533901"))
+    ws.write("g/source", b"a file of the user's")
+    before = snapshot(ws.dir)
+    r = ws.kavrolt("-geotiff", "g", "out.bgl", "533901.mem")
+    assert (r.status, stderr_of(r)) == (1, f"can't open file : g{SEP}source\n".encode())
     assert r.tools == [] and snapshot(ws.dir) == before

@@ -375,7 +375,7 @@ def test_tiles_whose_names_differ_in_case_alone_get_two_files(ws, page, upper, l
     assert tiles_seen_by_resample(r) == {tile_key(f"{upper}.raw"): 80000,
                                          tile_key(f"{lower}~2.raw"): 80000}
     assert sorted(os.listdir(ws.path("g"))) == sorted([f"{upper}.tif", f"{lower}~2.tif",
-                                                       "out.vrt"])
+                                                       "out.vrt", "source"])
 
 
 @pytest.mark.parametrize("output", ["NUL", "nul.bgl", "COM1", "aux", "Lpt1.x.bgl", "d\\CON.bgl"])
@@ -412,7 +412,7 @@ def test_geotiff_folder_given_as_a_long_path_form(ws):
     folder = "\\\\?\\Z:" + str(ws.dir).replace("/", "\\") + "\\g2"
     r = ws.kavrolt("-keep", "-geotiff", folder, "out.bgl", "533901.mem")
     assert r.status == 0, r.stderr
-    assert sorted(os.listdir(ws.path("g2"))) == ["533901.tif", "out.vrt"]
+    assert sorted(os.listdir(ws.path("g2"))) == ["533901.tif", "out.vrt", "source"]
 
 
 @pytest.mark.parametrize("folder", ["g ", "g.", "a\\g. \\"])
@@ -432,4 +432,5 @@ def test_mosaic_takes_the_name_windows_gives_the_output(ws, output, mosaic):
     ws.write("533901.mem", mem_bytes("533901"))
     ws.path("sub").mkdir()
     ws.kavrolt("-keep", "-geotiff", "g", output, "533901.mem")
-    assert sorted(os.listdir(ws.path("g"))) == ["533901.tif", mosaic]
+    assert sorted(os.listdir(ws.path("g"))) == sorted(["533901.tif", mosaic, "source"])
+    assert sorted(os.listdir(ws.path("g", "source"))) == sorted(["533901.tif", mosaic])
