@@ -126,6 +126,17 @@ OrderedWorkEnd runOrderedWork(size_t count, int threads, size_t window, const De
     }
   }
   const int caller = static_cast<int>(decoders - 1);
+  // Whichever way the consumer leaves (memory that runs out in a consume
+  // throws), the workers are stopped and waited for: a thread still
+  // joinable when its handle goes ends the process.
+  struct Joined {
+    SharedWork& work;
+    std::vector<std::thread>& running;
+    ~Joined() {
+      work.stop();
+      for (std::thread& thread : running) thread.join();
+    }
+  } joined{work, running};
 
   OrderedWorkEnd end;
   for (; end.consumed < count; ++end.consumed) {
@@ -140,8 +151,7 @@ OrderedWorkEnd runOrderedWork(size_t count, int threads, size_t window, const De
     }
     work.consumed(end.consumed);
   }
-  // A failure in decode stops the run as well: nothing more to take.
-  work.stop();
-  for (std::thread& thread : running) thread.join();
+  // A failure in decode stops the run as well: nothing more to take; the
+  // workers are stopped and joined on the way out.
   return end;
 }

@@ -123,6 +123,9 @@ struct DecodedUnit {
   GmlDem dem;        // a zip member or a group's piece
   std::string mapName;
   size_t zipMembers = 0;  // .xml members of a zip that is a tile of its own
+  // Set where memory ran out: the message takes memory too, so it is made on
+  // the calling thread once the workers are done.
+  bool outOfMemory = false;
 };
 
 class Conversion {
@@ -153,6 +156,8 @@ class Conversion {
         units_.size(), threads, window,
         [&](size_t unit, int worker) { return decode(unit, worker); },
         [&](size_t unit) { return consume(unit); });
+    if (end.consumeFailed && outOfMemoryIn_ < matches_.size())
+      return RunError::naming(msg::kNotEnoughMemory, matches_[outOfMemoryIn_].path);
     if (end.consumeFailed) return error_;
     return RunError();
   }
@@ -213,10 +218,12 @@ class Conversion {
   // out is the unit's failure too, named by its source, whichever thread
   // found it.
   bool decode(size_t u, int worker) {
+    DecodedUnit& slot = slotOf(u);
+    slot.outOfMemory = false;
     try {
       decodeUnit(u, worker);
     } catch (const std::bad_alloc&) {
-      slotOf(u).error = RunError::naming(msg::kNotEnoughMemory, matches_[units_[u].match].path);
+      slot.outOfMemory = true;
     }
     return true;
   }
@@ -309,13 +316,17 @@ class Conversion {
   bool consume(size_t u) {
     const DecodeUnit& unit = units_[u];
     DecodedUnit& slot = slotOf(u);
-    try {
-      error_ = consumeUnit(unit, slot);
-    } catch (const std::bad_alloc&) {
-      error_ = RunError::naming(msg::kNotEnoughMemory, matches_[unit.match].path);
+    bool outOfMemory = slot.outOfMemory;
+    if (!outOfMemory) {
+      try {
+        error_ = consumeUnit(unit, slot);
+      } catch (const std::bad_alloc&) {
+        outOfMemory = true;
+      }
     }
+    if (outOfMemory) outOfMemoryIn_ = unit.match;
     if (lastUnit_[unit.match] == u) files_.close(unit.match);
-    return !error_;
+    return !error_ && !outOfMemory;
   }
 
   RunError consumeUnit(const DecodeUnit& unit, DecodedUnit& slot) {
@@ -406,6 +417,7 @@ class Conversion {
   std::unique_ptr<ZipTileBuilder> zipTile_;
   GroupOrder groupOrder_;
   RunError error_;
+  size_t outOfMemoryIn_ = SIZE_MAX;  // the match whose unit ran out of memory
 };
 
 }  // namespace

@@ -2,11 +2,12 @@
 source being read and ends the run as a bad source does, at every -j."""
 import resource
 import struct
+import subprocess
 
 import pytest
 
-from conftest import ON_WINDOWS_BUILD, program
-from helpers import dem10b_zip, stderr_of
+from conftest import LAUNCHER, ON_WINDOWS_BUILD, program
+from helpers import dem10b_zip, stderr_of, tool
 from memfile import mem_bytes
 
 pytestmark = pytest.mark.skipif(ON_WINDOWS_BUILD, reason="POSIX resource limits")
@@ -60,6 +61,30 @@ def test_memory_that_runs_out_names_the_source_being_read(ws, jobs):
         assert stderr_of(r).endswith(b"]\nnot enough memory : big.zip\n")
         assert ws.path("a.raw").exists() and not ws.path("b.raw").exists()
         assert r.tools == []
+
+
+def test_memory_that_runs_out_on_many_threads_ends_in_a_message(ws):
+    """With 64 threads, memory runs out on several at once, in the middle of
+    whole-size members: wherever the limit falls, the run ends in one
+    message, never an abort."""
+    if sanitized():
+        pytest.skip("AddressSanitizer keeps terabytes of address space: no RLIMIT_AS fits it")
+    for product, mesh in (("DEM10B", "533945"), ("DEM5A", "533946")):
+        subprocess.run([*LAUNCHER, tool("GSIGEN_BIN"), "-zip", "-product", product, ".", mesh],
+                       cwd=ws.dir, check=True, capture_output=True)
+    sources = sorted(n for n in ws.listing() if n.endswith(".zip")) + ["a.mem", "b.mem"]
+    ws.write("a.mem", mem_bytes("533955"))
+    ws.write("b.mem", mem_bytes("533956"))
+    enough = smallest_address_space(ws, "-j", "1", "out.bgl", *sources)
+    # Memory that runs out outside any source's read is named alone.
+    named = {b"not enough memory"} | {b"not enough memory : " + s.encode() for s in sources}
+    for step in range(16):
+        limit = enough + step * 24 * MIB
+        r = ws.kavrolt("-j", "64", "out.bgl", *sources, preexec_fn=address_space_limit(limit))
+        message = stderr_of(r).split(b"\n")[-2]
+        assert (r.status == 0 and message == b"done.") or (
+            r.status == 1 and message in named
+        ), (limit, r.status, r.stderr)
 
 
 def open_files_limit(limit):
