@@ -1,5 +1,8 @@
 #include "cog_writer.h"
 
+#include <algorithm>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -35,21 +38,41 @@ bool writeCloudOptimizedGeoTiff(const CloudOptimizedGeoTiff& tiff, const BlockCo
   std::vector<std::vector<uint8_t>> compressed(batch);
   std::vector<std::vector<uint8_t>> scratch(workers);
   std::vector<char> failed(workers);
+  std::vector<char> outOfMemory(workers);
   std::vector<uint32_t> sizes;
   sizes.reserve(blockCount);
   uint64_t at = tiff.layout().headerSize;
   for (size_t first = 0; first < blockCount; first += batch) {
     const size_t count = std::min(batch, blockCount - first);
+    // Memory that runs out on a helper is handed to the calling thread,
+    // which throws it once every helper is joined.
     auto work = [&](size_t worker) {
-      for (size_t i = worker; i < count; i += workers)
-        if (!tiff.compressBlock(first + i, compress, static_cast<int>(worker), &scratch[worker],
-                                &compressed[i]))
-          failed[worker] = 1;
+      try {
+        for (size_t i = worker; i < count; i += workers)
+          if (!tiff.compressBlock(first + i, compress, static_cast<int>(worker), &scratch[worker],
+                                  &compressed[i]))
+            failed[worker] = 1;
+      } catch (const std::bad_alloc&) {
+        outOfMemory[worker] = 1;
+      }
     };
+    const size_t shares = std::min(workers, count);
     std::vector<std::thread> helpers;
-    for (size_t w = 1; w < workers && w < count; ++w) helpers.emplace_back(work, w);
+    helpers.reserve(shares);
+    // A thread the system refuses (no room for its stack) leaves its share
+    // of the blocks to the calling thread.
+    for (size_t w = 1; w < shares; ++w) {
+      try {
+        helpers.emplace_back(work, w);
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
     work(0);
+    for (size_t w = 1 + helpers.size(); w < shares; ++w) work(w);
     for (std::thread& helper : helpers) helper.join();
+    for (char o : outOfMemory)
+      if (o) throw std::bad_alloc();
     for (char f : failed)
       if (f) return false;
     for (size_t i = 0; i < count; ++i) {

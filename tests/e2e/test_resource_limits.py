@@ -1,6 +1,7 @@
 """Runs under the limits a shell's ulimit sets: memory that runs out names the
 source being read and ends the run as a bad source does, at every -j."""
 import resource
+import shutil
 import struct
 import subprocess
 
@@ -85,6 +86,33 @@ def test_memory_that_runs_out_on_many_threads_ends_in_a_message(ws):
         assert (r.status == 0 and message == b"done.") or (
             r.status == 1 and message in named
         ), (limit, r.status, r.stderr)
+
+
+def test_geotiff_threads_the_system_refuses_end_the_run_in_a_message(ws):
+    """A tile of 1125 x 750 cells is many GeoTIFF blocks, compressed on up to
+    64 threads; where the address space has no room for their stacks, fewer
+    do the work, or the run says that memory ran out, and no GeoTIFF is left
+    half-written."""
+    if sanitized():
+        pytest.skip("AddressSanitizer keeps terabytes of address space: no RLIMIT_AS fits it")
+    ws.write("a.zip", dem10b_zip("533947"))
+    args = ["-geotiff", "g", "out.bgl", "a.zip"]
+    # Room for the read on 64 threads and for the GeoTIFF on one.
+    enough = max(smallest_address_space(ws, "-j", "64", "out.bgl", "a.zip"),
+                 smallest_address_space(ws, "-j", "1", *args))
+    one = ws.kavrolt("-j", "1", *args)
+    tiff = ws.path("g", "a.tif").read_bytes()
+    for extra in (8, 32, 64, 128):
+        shutil.rmtree(ws.path("g"), ignore_errors=True)
+        r = ws.kavrolt("-j", "64", *args, preexec_fn=address_space_limit(enough + extra * MIB))
+        left = sorted(p.name for p in ws.path("g").iterdir()) if ws.path("g").exists() else []
+        if r.status == 0:
+            assert stderr_of(r) == stderr_of(one) and left == ["a.tif", "out.vrt"]
+            assert ws.path("g", "a.tif").read_bytes() == tiff
+        else:
+            assert (r.status, stderr_of(r).split(b"\n")[-2]) == (1, b"not enough memory"), extra
+            assert [n for n in left if not n.endswith(".tif")] == [], left
+            assert r.tools == []
 
 
 def open_files_limit(limit):
