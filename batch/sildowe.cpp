@@ -52,6 +52,10 @@ int runBatch(int argc, char** argv) {
 
   std::string folderText;
   if (!readTypedLine(&folderText)) failWith(msg::kNoFolder);
+  // The text ends at a NUL byte: the search would stop there, and the list
+  // would name a folder that no search found.
+  const size_t nul = folderText.find('\0');
+  if (nul != std::string::npos) folderText.resize(nul);
 
   // The backslash separates folders on POSIX as well (see folderPartOf).
   std::vector<FoundEntry> entries;

@@ -105,6 +105,9 @@ struct DecodedUnit {
   RunError error;  // stops the run before anything of the unit's tile is written
   DecodedMem mem;
   DecodedPiece piece;
+  // Set where memory ran out: the message takes memory too, so it is made on
+  // the calling thread once the workers are done.
+  bool outOfMemory = false;
 };
 
 class Conversion {
@@ -152,6 +155,8 @@ class Conversion {
     const OrderedWorkEnd end = runOrderedWork(
         units_.size(), limits, [&](size_t unit, int worker) { return decode(unit, worker); },
         [&](size_t unit) { return consume(unit); });
+    if (end.consumeFailed && outOfMemoryIn_ < matches_.size())
+      return RunError::naming(msg::kNotEnoughMemory, matches_[outOfMemoryIn_].path);
     if (end.consumeFailed) return error_;
     return RunError();
   }
@@ -200,10 +205,12 @@ class Conversion {
   // found it.
   bool decode(size_t u, int worker) {
     WorkerReaders& readers = *workers_[static_cast<size_t>(worker)];
+    DecodedUnit& slot = slotOf(u);
+    slot.outOfMemory = false;
     try {
       decodeUnit(u, readers);
     } catch (const std::bad_alloc&) {
-      slotOf(u).error = RunError::naming(msg::kNotEnoughMemory, matches_[units_[u].match].path);
+      slot.outOfMemory = true;
     }
     readers.dem.giveBackBuffersOver(kKeptBufferBytes);
     return true;
@@ -273,14 +280,18 @@ class Conversion {
   bool consume(size_t u) {
     const DecodeUnit& unit = units_[u];
     DecodedUnit& slot = slotOf(u);
-    try {
-      error_ = consumeUnit(unit, slot);
-    } catch (const std::bad_alloc&) {
-      error_ = RunError::naming(msg::kNotEnoughMemory, matches_[unit.match].path);
+    bool outOfMemory = slot.outOfMemory;
+    if (!outOfMemory) {
+      try {
+        error_ = consumeUnit(unit, slot);
+      } catch (const std::bad_alloc&) {
+        outOfMemory = true;
+      }
     }
+    if (outOfMemory) outOfMemoryIn_ = unit.match;
     giveBackLargeGrids(slot);
     if (lastUnit_[unit.match] == u) files_.close(unit.match);
-    return !error_;
+    return !error_ && !outOfMemory;
   }
 
   // The slot's piece or tile, once written, above the size kept for the
@@ -372,6 +383,7 @@ class Conversion {
   ExactTile exactTile_;
   RunError error_;
   int threads_ = 1;
+  size_t outOfMemoryIn_ = SIZE_MAX;  // the match whose unit ran out of memory
 };
 
 }  // namespace

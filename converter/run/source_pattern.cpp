@@ -83,7 +83,8 @@ namespace {
 
 // What a look at one candidate found.
 struct LookedAt {
-  enum Result { kPassedOver, kMatch, kRefused };
+  // kOutOfMemory carries no message: making one takes memory too.
+  enum Result { kPassedOver, kMatch, kRefused, kOutOfMemory };
   Result result = kPassedOver;
   RunError refusal;
   SourceMatch match;
@@ -170,14 +171,18 @@ RunError lookAtSources(const std::vector<SourceCandidate>& candidates,
     try {
       lookAt(candidates[item], controlFile, readers[static_cast<size_t>(worker)], &looked[item]);
     } catch (const std::bad_alloc&) {
-      looked[item].result = LookedAt::kRefused;
-      looked[item].refusal = RunError::naming(msg::kNotEnoughMemory, candidates[item].path);
+      looked[item].result = LookedAt::kOutOfMemory;
     }
     return true;
   };
+  size_t outOfMemoryAt = candidates.size();
   // In the candidates' order, as one thread would have looked at them.
   auto consume = [&](size_t item) {
     LookedAt& l = looked[item];
+    if (l.result == LookedAt::kOutOfMemory) {
+      outOfMemoryAt = item;
+      return false;
+    }
     if (l.result == LookedAt::kRefused) {
       refusal = l.refusal;
       return false;
@@ -200,5 +205,7 @@ RunError lookAtSources(const std::vector<SourceCandidate>& candidates,
   // as the files the process may open leave room for.
   const size_t window = std::min(8 * readers.size(), budget.looking);
   runOrderedWork(candidates.size(), static_cast<int>(readers.size()), window, decode, consume);
+  if (outOfMemoryAt < candidates.size())
+    return RunError::naming(msg::kNotEnoughMemory, candidates[outOfMemoryAt].path);
   return refusal;
 }

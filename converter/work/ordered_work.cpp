@@ -86,6 +86,12 @@ class SharedWork {
     roomOrStop_.notify_all();
   }
 
+  // Whether a decode ran out of memory.
+  bool ranOutOfMemory() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return outOfMemory_;
+  }
+
   // Stops the run and hands over the started threads, for the caller to
   // join once it no longer holds the lock.
   std::vector<std::thread> stop() {
@@ -137,8 +143,17 @@ class SharedWork {
     if (worker == caller_) callerDecoding_ = true;
     startWorkerIfWanted();
     hold.unlock();
-    const bool decoded = decode_(item, worker);
+    // Memory that runs out in a decode fails the item; the caller throws it
+    // again once every worker is joined, on its own thread.
+    bool decoded = false;
+    bool outOfMemory = false;
+    try {
+      decoded = decode_(item, worker);
+    } catch (const std::bad_alloc&) {
+      outOfMemory = true;
+    }
     hold.lock();
+    if (outOfMemory) outOfMemory_ = true;
     if (worker == caller_) callerDecoding_ = false;
     // What the decode let go of leaves room for the next item.
     if (!kept_.empty() && kept_[item] < costs_[item]) {
@@ -154,6 +169,7 @@ class SharedWork {
     if (!decoded) roomOrStop_.notify_all();
   }
 
+  bool outOfMemory_ = false;
   const size_t count_;
   const size_t window_;
   const uint64_t budget_;
@@ -188,20 +204,32 @@ OrderedWorkEnd runOrderedWork(size_t count, const OrderedWorkLimits& limits,
 
   SharedWork work(count, limits, decoders, decode);
   const int caller = static_cast<int>(decoders - 1);  // as SharedWork numbers it
+  // Whichever way the consumer leaves (memory that runs out in a consume
+  // throws), the workers are stopped and waited for: a thread still
+  // joinable when its handle goes ends the process.
+  struct Joined {
+    SharedWork& work;
+    ~Joined() {
+      for (std::thread& thread : work.stop()) thread.join();
+    }
+  };
   OrderedWorkEnd end;
-  for (; end.consumed < count; ++end.consumed) {
-    if (!work.waitFor(end.consumed, caller)) {
-      end.decodeFailed = true;
-      break;
+  {
+    Joined joined{work};
+    for (; end.consumed < count; ++end.consumed) {
+      if (!work.waitFor(end.consumed, caller)) {
+        end.decodeFailed = true;
+        break;
+      }
+      if (!consume(end.consumed)) {
+        end.consumeFailed = true;
+        break;
+      }
+      work.consumed(end.consumed);
     }
-    if (!consume(end.consumed)) {
-      end.consumeFailed = true;
-      break;
-    }
-    work.consumed(end.consumed);
+    // A failure stops the run: nothing more to take.
   }
-  // A failure stops the run: nothing more to take.
-  for (std::thread& thread : work.stop()) thread.join();
+  if (work.ranOutOfMemory()) throw std::bad_alloc();
   return end;
 }
 

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <random>
 #include <set>
 #include <string>
@@ -481,4 +482,25 @@ TEST(OrderedWork, AWorkerWhoseDecodeFailedTakesNoMoreItems) {
     EXPECT_LE(end.consumed, 1u);
     EXPECT_EQ(afterTheFailure, std::vector<size_t>{});
   }
+}
+
+// Memory that runs out while an item is consumed leaves the run by an
+// exception; the workers still decoding are stopped and joined first, for
+// a thread left joinable would end the whole process instead.
+TEST(OrderedWork, AConsumeThatThrowsLeavesNoWorkerRunning) {
+  std::atomic<int> decoding{0};
+  EXPECT_THROW(runOrderedWork(
+                   100, 4, 8,
+                   [&](size_t, int) {
+                     ++decoding;
+                     std::this_thread::sleep_for(std::chrono::microseconds(50));
+                     --decoding;
+                     return true;
+                   },
+                   [](size_t item) -> bool {
+                     if (item == 3) throw std::bad_alloc();
+                     return true;
+                   }),
+               std::bad_alloc);
+  EXPECT_EQ(decoding.load(), 0);
 }

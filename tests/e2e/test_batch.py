@@ -102,7 +102,10 @@ def test_missing_folder(ws):
     assert r.tools == [] and ws.listing() == []
 
 
-@pytest.mark.parametrize("stdin", [b"data\n\n", b"data\r\n\r\n", b"data\n", b"data"])
+# A NUL byte ends the typed text, which no name can hold: the meshes found and
+# the lines of the list are those of the text before it.
+@pytest.mark.parametrize("stdin", [b"data\n\n", b"data\r\n\r\n", b"data\n", b"data",
+                                   b"data\0\\junk\n\n"])
 def test_line_ends_and_end_of_input_at_the_final_wait(ws, stdin):
     write_meshes(ws, "data", ["533900"])
     r = sildowe(ws, stdin=stdin)

@@ -1,12 +1,14 @@
 """Runs under the limits a shell's ulimit sets: memory that runs out names the
 source being read and ends the run as a bad source does, at every -j."""
 import resource
+import shutil
 import struct
+import subprocess
 
 import pytest
 
-from conftest import ON_WINDOWS_BUILD, program
-from helpers import dem10b_zip, stderr_of
+from conftest import LAUNCHER, ON_WINDOWS_BUILD, program
+from helpers import dem10b_zip, stderr_of, tool
 from memfile import mem_bytes
 
 pytestmark = pytest.mark.skipif(ON_WINDOWS_BUILD, reason="POSIX resource limits")
@@ -60,6 +62,63 @@ def test_memory_that_runs_out_names_the_source_being_read(ws, jobs):
         assert stderr_of(r).endswith(b"]\nnot enough memory : big.zip\n")
         assert ws.path("a.raw").exists() and not ws.path("b.raw").exists()
         assert r.tools == []
+
+
+def test_memory_that_runs_out_on_many_threads_ends_in_a_message(ws):
+    """With 64 threads, memory runs out on several at once, in the middle of
+    whole-size members: wherever the limit falls, the run ends in one
+    message, never an abort."""
+    if sanitized():
+        pytest.skip("AddressSanitizer keeps terabytes of address space: no RLIMIT_AS fits it")
+    for product, mesh in (("DEM10B", "533945"), ("DEM5A", "533946")):
+        subprocess.run([*LAUNCHER, tool("GSIGEN_BIN"), "-zip", "-product", product, ".", mesh],
+                       cwd=ws.dir, check=True, capture_output=True)
+    sources = sorted(n for n in ws.listing() if n.endswith(".zip")) + ["a.mem", "b.mem"]
+    ws.write("a.mem", mem_bytes("533955"))
+    ws.write("b.mem", mem_bytes("533956"))
+    enough = smallest_address_space(ws, "-j", "1", "out.bgl", *sources)
+    # Memory that runs out outside any source's read is named alone.
+    named = {b"not enough memory"} | {b"not enough memory : " + s.encode() for s in sources}
+    for step in range(16):
+        limit = enough + step * 24 * MIB
+        r = ws.kavrolt("-j", "64", "out.bgl", *sources, preexec_fn=address_space_limit(limit))
+        message = stderr_of(r).split(b"\n")[-2]
+        assert (r.status == 0 and message == b"done.") or (
+            r.status == 1 and message in named
+        ), (limit, r.status, r.stderr)
+
+
+def test_geotiff_threads_the_system_refuses_end_the_run_in_a_message(ws):
+    """A tile of 1125 x 750 cells is many GeoTIFF blocks, compressed on up to
+    64 threads; where the address space has no room for their stacks, fewer
+    do the work, or the run says that memory ran out, and no GeoTIFF is left
+    half-written."""
+    if sanitized():
+        pytest.skip("AddressSanitizer keeps terabytes of address space: no RLIMIT_AS fits it")
+    ws.write("a.zip", dem10b_zip("533947"))
+    args = ["-geotiff", "g", "out.bgl", "a.zip"]
+    # Room for the read on 64 threads and for the GeoTIFF on one.
+    enough = max(smallest_address_space(ws, "-j", "64", "out.bgl", "a.zip"),
+                 smallest_address_space(ws, "-j", "1", *args))
+    one = ws.kavrolt("-j", "1", *args)
+    tiff = ws.path("g", "a.tif").read_bytes()
+    for extra in (8, 32, 64, 128):
+        shutil.rmtree(ws.path("g"), ignore_errors=True)
+        r = ws.kavrolt("-j", "64", *args, preexec_fn=address_space_limit(enough + extra * MIB))
+        left = sorted(str(p.relative_to(ws.path("g"))) for p in ws.path("g").rglob("*")
+                      if p.is_file()) if ws.path("g").exists() else []
+        if r.status == 0:
+            assert stderr_of(r) == stderr_of(one)
+            assert left == ["a.tif", "out.vrt", "source/a.tif", "source/out.vrt"], left
+            assert ws.path("g", "a.tif").read_bytes() == tiff
+        else:
+            # Named by the source whose tile was being made, or alone where
+            # the memory ran out elsewhere.
+            assert r.status == 1, extra
+            assert stderr_of(r).split(b"\n")[-2] in (b"not enough memory",
+                                                      b"not enough memory : a.zip"), extra
+            assert [n for n in left if not n.endswith(".tif")] == [], left
+            assert r.tools == []
 
 
 def open_files_limit(limit):
