@@ -18,6 +18,14 @@ void* allocateLarge(size_t bytes);
 // A block from allocateLarge with the same `bytes`.
 void releaseLarge(void* block, size_t bytes) noexcept;
 
+// Once, before the first large block: every block of 1 MiB or more is the
+// system's own, mapped when asked for and given back when freed, by any
+// thread. glibc's allocator otherwise maps only blocks above a threshold it
+// raises to the size of each mapped block freed, and keeps what falls below
+// it in an arena of each thread: the memory a unit of work let go of stayed
+// the process's (a 1 m group at -j 8 peaked at 711 MB, not 331 MB).
+void setUpLargeMemory();
+
 // Smaller blocks stay with the usual allocator: a large page for each would
 // cost more memory than its faults cost time. (A DEM10B file's 0.8 MB of
 // kinds, a block on every thread, is above the line: 206 faults a thread,

@@ -1,6 +1,9 @@
 #include "large_memory.h"
 
 #include <sys/mman.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <cstdlib>
 
@@ -34,4 +37,10 @@ void* allocateLarge(size_t bytes) {
 
 void releaseLarge(void* block, size_t) noexcept {
   std::free(block);
+}
+
+void setUpLargeMemory() {
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+#endif
 }

@@ -11,3 +11,7 @@ void* allocateLarge(size_t bytes) {
 void releaseLarge(void* block, size_t) noexcept {
   std::free(block);
 }
+
+// The Windows heap gives blocks of this size their own virtual memory
+// already, and back when they are freed.
+void setUpLargeMemory() {}

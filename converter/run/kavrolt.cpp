@@ -20,6 +20,7 @@
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/interruption.h"
+#include "platform/large_memory.h"
 #include "platform/line_reader.h"
 #include "platform/process.h"
 #include "platform/processor_count.h"
@@ -323,6 +324,7 @@ int runArguments(int argc, char** argv) {
 int runConverter(int argc, char** argv) {
   setUpConsole();
   setUpInterruption();
+  setUpLargeMemory();
   // What a source's read does not catch itself (memory that runs out while
   // the control file, the preview or a GeoTIFF is made) still ends the run
   // with a message and status 1, after the files being written are taken

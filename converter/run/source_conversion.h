@@ -59,8 +59,10 @@ class LookedAtSources : public SourceFiles {
 // member's packed and inflated bytes, a file's length) while it is decoded,
 // and its grid once decoded, until it is written; the next unit is taken
 // only while its cost fits beside theirs, and a unit larger than this is
-// read alone. The tile being made comes on top.
-constexpr uint64_t kDecodeBudgetBytes = uint64_t{64} << 20;
+// read alone. The tile being made comes on top. 48 MiB keeps a run of
+// DEM10B zips (17 MB a member in flight) within 64 MiB at every -j, two or
+// three members side by side.
+constexpr uint64_t kDecodeBudgetBytes = uint64_t{48} << 20;
 
 // A reader's or a waiting unit's buffers above this are given back once its
 // unit is done, so that the memory follows the units in flight, not the
