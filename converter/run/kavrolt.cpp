@@ -96,14 +96,16 @@ struct WrittenNames {
 };
 
 // The open files and threads of a look at `candidates` sources: those of
-// the run, but by default one thread for every 64 of them, at most the
-// run's: a look opens a file and reads a few hundred bytes of it, less than a
-// thread's start and hand-overs cost.
+// the run, but by default two threads, and one more for every 64 sources
+// beyond 128, at most the run's: a look opens a file and reads a few hundred
+// bytes of it, less than a thread's start and hand-overs cost, but one
+// thread alone leaves the first units of the run waiting for the whole look
+// (16 zips on two cores took a quarter longer).
 SourceFileBudget lookBudgetFor(const CommandLine& commandLine, SourceFileBudget budget,
                                size_t candidates) {
   if (commandLine.options.jobs <= 0)
-    budget.threads = static_cast<int>(
-        std::max<size_t>(1, std::min(static_cast<size_t>(budget.threads), candidates / 64)));
+    budget.threads = static_cast<int>(std::max<size_t>(
+        1, std::min(static_cast<size_t>(budget.threads), std::max<size_t>(2, candidates / 64))));
   return budget;
 }
 
