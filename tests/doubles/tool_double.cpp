@@ -22,6 +22,10 @@
 //              side by side show as several marks at once.
 // On success it leaves the file the real tool would leave: resample.exe
 // "dm50.tmf", the others their last argument.
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -65,6 +69,25 @@ std::string contentsOf(const std::string& path) {
   return bytes;
 }
 
+// Tools of meshes side by side append to one log at once: each record in one
+// write that the system appends whole. The C library's "a" mode on Windows
+// seeks to the end and then writes, and two tools could write one place.
+void appendRecord(const char* log, const std::string& record) {
+#ifdef _WIN32
+  HANDLE file = CreateFileA(log, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(file, record.data(), static_cast<DWORD>(record.size()), &written, nullptr);
+  CloseHandle(file);
+#else
+  if (std::FILE* f = std::fopen(log, "ab")) {
+    std::fwrite(record.data(), 1, record.size(), f);
+    std::fclose(f);
+  }
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,10 +115,7 @@ int main(int argc, char** argv) {
     for (const FoundEntry& tile : tiles)
       record += "raw:" + tile.name + "=" + std::to_string(sizeOf(tile.name)) + "\x1f";
     record += "\x1e";
-    if (std::FILE* f = std::fopen(log, "ab")) {
-      std::fwrite(record.data(), 1, record.size(), f);
-      std::fclose(f);
-    }
+    appendRecord(log, record);
   }
   if (runningDir) {
     const char* hold = std::getenv("TOOL_HOLD_MS");
