@@ -25,7 +25,9 @@ class SmallReads : public ByteSource {
 }  // namespace
 
 bool DemPieceReader::read(ByteSource& bytes, DemReadMode mode, std::string* reason) {
-  if (mode == DemReadMode::kWhole) return reader_.read(bytes, &dem_, reason);
+  if (mode == DemReadMode::kWhole)
+    return reader_.read(bytes, &dem_, reason,
+                        exact_ ? GmlReadExtent::kWholeExact : GmlReadExtent::kWhole);
   SmallReads small(bytes);
   return reader_.readHead(small, &dem_, reason);
 }

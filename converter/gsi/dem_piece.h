@@ -39,6 +39,9 @@ class DemPieceReader {
   GmlDem& dem() { return dem_; }
   const std::string& mapName() const { return mapName_; }
 
+  // Whether a whole read gives each tuple's exact metres too (GmlDem::exact).
+  void readExact(bool exact) { exact_ = exact; }
+
   // Gives back the memory of a member read whole and of the piece where
   // either takes more than `bytes`, between reads.
   void giveBackBuffersOver(size_t bytes);
@@ -50,6 +53,7 @@ class DemPieceReader {
   GmlDem dem_;
   ZipMemberSource member_;
   std::string mapName_;
+  bool exact_ = false;
 };
 
 #endif  // CONVERTER_GSI_DEM_PIECE_H_

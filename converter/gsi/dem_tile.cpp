@@ -24,12 +24,16 @@ constexpr size_t kFilledPerPart = 8192;
 
 }  // namespace
 
-void DemTile::reset(int columns, int rows) {
+void DemTile::reset(int columns, int rows, bool exact) {
   columns_ = columns;
   rows_ = rows;
   const size_t cells = static_cast<size_t>(columns) * static_cast<size_t>(rows);
   const size_t words = (cells + 63) / 64;
   heights_.assign(cells, 0);
+  if (exact)
+    exact_.assign(cells, 0.0f);
+  else
+    LargeVector<float>().swap(exact_);
   noValue_.assign(words, ~uint64_t{0});
   inlandWater_.assign(words, 0);
   seaOrFilled_.assign(words, 0);
@@ -37,7 +41,7 @@ void DemTile::reset(int columns, int rows) {
 }
 
 void DemTile::place(int row0, int column0, int columns, int first, int count,
-                    const int16_t* heights, const uint8_t* kinds) {
+                    const int16_t* heights, const uint8_t* kinds, const float* exact) {
   int row = first / columns, column = first % columns;
   for (int i = 0; i < count; row++, column = 0) {
     const int n = std::min(columns - column, count - i);
@@ -45,6 +49,8 @@ void DemTile::place(int row0, int column0, int columns, int first, int count,
     // Cells without value come as 0: the row goes in whole, and only the
     // cells without value are marked again.
     std::memcpy(&heights_[static_cast<size_t>(cell)], heights + i, sizeof(int16_t) * n);
+    if (!exact_.empty())
+      std::memcpy(&exact_[static_cast<size_t>(cell)], exact + i, sizeof(float) * n);
     clearRange(noValue_, cell, cell + n);
     clearRange(seaOrFilled_, cell, cell + n);
     markKinds(cell, n, kinds ? kinds + i : nullptr);
@@ -53,7 +59,7 @@ void DemTile::place(int row0, int column0, int columns, int first, int count,
 }
 
 void DemTile::take(int columns, int rows, int first, int count, LargeVector<int16_t>* heights,
-                   const uint8_t* kinds) {
+                   const uint8_t* kinds, LargeVector<float>* exact) {
   columns_ = columns;
   rows_ = rows;
   const size_t cells = static_cast<size_t>(columns) * static_cast<size_t>(rows);
@@ -63,6 +69,13 @@ void DemTile::take(int columns, int rows, int first, int count, LargeVector<int1
   if (first > 0) std::memmove(h + first, h, sizeof(int16_t) * static_cast<size_t>(count));
   std::fill(h, h + first, int16_t{0});
   std::fill(h + first + count, h + cells, int16_t{0});
+  if (exact) {
+    exact_.swap(*exact);
+    float* e = exact_.data();
+    if (first > 0) std::memmove(e + first, e, sizeof(float) * static_cast<size_t>(count));
+  } else {
+    LargeVector<float>().swap(exact_);
+  }
   noValue_.assign(words, ~uint64_t{0});
   inlandWater_.assign(words, 0);
   seaOrFilled_.assign(words, 0);
@@ -109,6 +122,7 @@ bool DemTile::takeNeighbourValue(int cell) {
   // The height is taken at once; the cell counts as having a value only when
   // the round is over, so that no cell of this round feeds another.
   heights_[static_cast<size_t>(cell)] = heights_[static_cast<size_t>(from)];
+  if (!exact_.empty()) exact_[static_cast<size_t>(cell)] = exact_[static_cast<size_t>(from)];
   clear(inlandWater_, cell);
   set(seaOrFilled_, cell);
   return true;

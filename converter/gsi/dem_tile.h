@@ -15,13 +15,18 @@
 class DemTile {
  public:
   // columns x rows cells, every one without value. Keeps the memory of the
-  // largest tile so far for the next.
-  void reset(int columns, int rows);
+  // largest tile so far for the next. With `exact`, the tile carries each
+  // cell's Float32 metres beside its whole ones (exactHeights()).
+  void reset(int columns, int rows, bool exact = false);
 
   int columns() const { return columns_; }
   int rows() const { return rows_; }
   // Row 0 is the northern row, column 0 the western; no value is 0.
   const LargeVector<int16_t>& heights() const { return heights_; }
+  // The heights as their sources give them, a Float32 a cell, where the tile
+  // carries them (reset with `exact`, or taken with them); else empty. Of a
+  // cell without value, whatever it is; a filled cell has its neighbour's.
+  const LargeVector<float>& exactHeights() const { return exact_; }
   // Whether the cell has a height of its own or filled from a shore.
   bool hasValue(int cell) const { return !test(noValue_, cell); }
   // A cell without value that the sea settled (at 0 m), and one of inland
@@ -38,16 +43,20 @@ class DemTile {
   // Places `count` cells of a grid `columns` wide whose first cell is
   // `first`, the grid's north-west cell lying at (row0, column0) of the tile.
   // The grid must lie within the tile; heights without value must be 0.
-  // `kinds` may be null when every cell has a value.
+  // `kinds` may be null when every cell has a value; `exact`, the cells'
+  // exact heights, is read only when the tile carries them and must then
+  // be given.
   void place(int row0, int column0, int columns, int first, int count, const int16_t* heights,
-             const uint8_t* kinds);
+             const uint8_t* kinds, const float* exact = nullptr);
 
   // The same as reset(columns, rows) and then place(0, 0, columns, first,
   // count, heights->data(), kinds), but the heights (as many as the tile
   // has cells, beyond `count` whatever they are) are taken over, not
-  // copied: *heights holds the tile's former memory after it.
+  // copied: *heights holds the tile's former memory after it. The exact
+  // heights the same way when `exact` is given (the tile then carries
+  // them), else the tile carries none.
   void take(int columns, int rows, int first, int count, LargeVector<int16_t>* heights,
-            const uint8_t* kinds);
+            const uint8_t* kinds, LargeVector<float>* exact = nullptr);
 
   // Inland water without value takes its neighbours' heights, a layer per
   // round, so that a lake does not become a pit at 0 m: in each round, every
@@ -93,6 +102,7 @@ class DemTile {
   int rows_ = 0;
   int threads_ = 1;
   LargeVector<int16_t> heights_;
+  LargeVector<float> exact_;
   std::vector<uint64_t> noValue_;      // a bit per cell
   std::vector<uint64_t> inlandWater_;  // inland water still waiting for a value
   // Sea where the cell has no value, filled inland water where it has: one

@@ -291,4 +291,70 @@ TEST(DemTile, APlacedPieceReplacesWhatTheCellsWereBefore) {
   EXPECT_TRUE(tile.hasValue(0) && !tile.isFilledWater(0));
 }
 
+// Exact heights go where the whole metres go: placed, taken from any start,
+// and filled from the very neighbour the whole metres come from, on one
+// thread and on several. Each cell's exact height names its cell (i + 0.5)
+// and its whole metres are i % 20000, which no two cells a few rows or
+// columns apart share: a filled cell's exact height must name a cell with a
+// value before the fill whose whole metres the cell took.
+TEST(DemTileExact, PlacedTakenAndFilledFromTheSameNeighbour) {
+  constexpr int kColumns = 700, kRows = 800, kCells = kColumns * kRows;
+  std::mt19937 random(5);
+  std::vector<int16_t> heights(kCells);
+  std::vector<float> exact(kCells);
+  std::vector<uint8_t> kinds(kCells);
+  for (int i = 0; i < kCells; ++i) {
+    const unsigned roll = random() % 20;
+    kinds[i] = roll < 12   ? kCellInlandNoValue
+               : roll < 13 ? kCellSeaNoValue
+               : roll < 14 ? kCellNoValue
+                           : kCellValue;
+    heights[i] = kinds[i] == kCellValue ? static_cast<int16_t>(i % 20000) : 0;
+    exact[i] = static_cast<float>(i) + 0.5f;
+  }
+  for (int threads : {1, 8}) {
+    for (int first : {0, 3 * kColumns + 5}) {
+      const int count = kCells - first;
+      DemTile placed, taken;
+      placed.useThreads(threads);
+      taken.useThreads(threads);
+      placed.reset(kColumns, kRows, true);
+      placed.place(0, 0, kColumns, first, count, heights.data(), kinds.data(), exact.data());
+      LargeVector<int16_t> takenHeights(heights.begin(), heights.begin() + count);
+      takenHeights.resize(kCells);
+      LargeVector<float> takenExact(exact.begin(), exact.begin() + count);
+      takenExact.resize(kCells);
+      taken.take(kColumns, kRows, first, count, &takenHeights, kinds.data(), &takenExact);
+      for (DemTile* tile : {&placed, &taken}) {
+        const std::string what = (tile == &placed ? "placed" : "taken") + std::string(" from ") +
+                                 std::to_string(first) + " on " + std::to_string(threads);
+        tile->fillInlandWater();
+        ASSERT_EQ(tile->exactHeights().size(), size_t{kCells}) << what;
+        int filledCells = 0;
+        for (int cell = 0; cell < kCells; ++cell) {
+          if (!tile->hasValue(cell)) continue;
+          const float e = tile->exactHeights()[static_cast<size_t>(cell)];
+          const int named = static_cast<int>(e) + first;
+          ASSERT_EQ(e, static_cast<float>(named - first) + 0.5f) << what << ", cell " << cell;
+          ASSERT_EQ(kinds[static_cast<size_t>(named - first)], kCellValue)
+              << what << ", cell " << cell;
+          ASSERT_EQ(tile->heights()[static_cast<size_t>(cell)],
+                    heights[static_cast<size_t>(named - first)])
+              << what << ", cell " << cell;
+          if (tile->isFilledWater(cell)) {
+            ++filledCells;
+          } else {
+            ASSERT_EQ(named, cell) << what;
+          }
+        }
+        EXPECT_GT(filledCells, kCells / 2) << what;
+      }
+    }
+  }
+  // A tile without exact heights carries none.
+  DemTile plain;
+  plain.reset(2, 1);
+  EXPECT_TRUE(plain.exactHeights().empty());
+}
+
 }  // namespace

@@ -413,9 +413,17 @@ DemDocument::Step DemDocument::onTupleList(const Markup& m, GmlReadExtent extent
   dem_->heights.resize(static_cast<size_t>(dem_->columns) * static_cast<size_t>(dem_->rows));
   dem_->kinds.resize(dem_->heights.size());
   TupleCounts counts;
-  if (!readTupleList(s_, dem_->columns * dem_->rows, dem_->heights.data(), dem_->kinds.data(),
-                     &counts, reason_))
-    return Step::kRefused;
+  if (extent == GmlReadExtent::kWholeExact) {
+    dem_->exact.resize(dem_->heights.size());
+    if (!readTupleListExact(s_, dem_->columns * dem_->rows, dem_->heights.data(),
+                            dem_->exact.data(), dem_->kinds.data(), &counts, reason_))
+      return Step::kRefused;
+  } else {
+    dem_->exact.clear();
+    if (!readTupleList(s_, dem_->columns * dem_->rows, dem_->heights.data(), dem_->kinds.data(),
+                       &counts, reason_))
+      return Step::kRefused;
+  }
   dem_->count = counts.count;
   dem_->withoutValue = counts.withoutValue;
   inTupleList_ = true;

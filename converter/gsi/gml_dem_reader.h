@@ -57,11 +57,14 @@ struct GmlDem {
   // One entry per tuple: whole metres (0 without value) and its CellKind.
   LargeVector<int16_t> heights;
   LargeVector<uint8_t> kinds;
+  // Each tuple's metres as its text gives them, the nearest Float32 (-9999
+  // without value), when read with kWholeExact; else empty.
+  LargeVector<float> exact;
 };
 
 // How far a read goes: up to the tuple list, for what a file is, or through
-// the tuples to the startPoint.
-enum class GmlReadExtent { kHead, kWhole };
+// the tuples to the startPoint, with each tuple's exact metres too or not.
+enum class GmlReadExtent { kHead, kWhole, kWholeExact };
 
 class GmlDemReader {
  public:
@@ -73,6 +76,7 @@ class GmlDemReader {
   // DOCTYPE, a tuple list other than one with its tuples, a sequenceRule or
   // startPoint before it among them.
   //   kWhole: up to its startPoint, the tuples and every field.
+  //   kWholeExact: the same and GmlDem::exact.
   //   kHead: only up to its tuple list, for what it is: its mesh code,
   //     spacing, survey date, extent and grid size (no tuples: count 0).
   //     False, with a reason, for what kWhole refuses before the tuple list;

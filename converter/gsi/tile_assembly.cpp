@@ -113,7 +113,7 @@ void DemTileAssembly::start(const TilePieces& pieces) {
     case TileLaying::kWhole:
       break;
     case TileLaying::kPlaced:
-      source_.tile.reset(pieces.columns, pieces.rows);
+      source_.tile.reset(pieces.columns, pieces.rows, exact_);
       break;
     case TileLaying::kMerged:
       // The tile before is given back before this one's grid is made: a 1 m
@@ -130,12 +130,13 @@ void DemTileAssembly::lay(GmlDem& dem) {
   const uint8_t* kinds = kindsOf(dem);
   switch (pieces_->laying) {
     case TileLaying::kWhole:
-      source_.tile.take(dem.columns, dem.rows, dem.start, dem.count, &dem.heights, kinds);
+      source_.tile.take(dem.columns, dem.rows, dem.start, dem.count, &dem.heights, kinds,
+                        exact_ ? &dem.exact : nullptr);
       break;
     case TileLaying::kPlaced: {
       const PiecePlace place = placeInTile(*pieces_, pieceOf(dem, -1));
       source_.tile.place(place.row0, place.column0, dem.columns, dem.start, dem.count,
-                         dem.heights.data(), kinds);
+                         dem.heights.data(), kinds, exact_ ? dem.exact.data() : nullptr);
       break;
     }
     case TileLaying::kMerged:

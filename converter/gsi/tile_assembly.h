@@ -117,11 +117,16 @@ class DemTileAssembly {
   }
   // Whether a merged tile keeps each cell's source (MergedGrid::keepSources).
   void keepSources(bool keep) { merged_.keepSources(keep); }
+  // Whether a tile of one piece, or of pieces placed side by side, carries
+  // the pieces' exact heights (DemTile::exactHeights); each piece must then
+  // have been read with them.
+  void keepExact(bool keep) { exact_ = keep; }
 
  private:
   const TilePieces* pieces_ = nullptr;
   MergedGrid merged_;
   DemSource source_;
+  bool exact_ = false;
 };
 
 // One source of a tile, with its head.

@@ -71,8 +71,10 @@ inline unsigned wholeDigitsOf(const char* value) {
 }
 
 // A VALUE from `p` on: the pointer after it. The caller looks at the byte
-// there, which must end the tuple.
-inline const char* scanValue(const char* p, HeightParse* parse, int16_t* metres) {
+// there, which must end the tuple. Its hundredths go to `hundredths` when
+// that is not null and the VALUE is a kValue.
+inline const char* scanValue(const char* p, HeightParse* parse, int16_t* metres,
+                             int32_t* hundredths = nullptr) {
   const bool negative = *p == '-';
   p += negative;
   const char* digits = p;
@@ -88,13 +90,17 @@ inline const char* scanValue(const char* p, HeightParse* parse, int16_t* metres)
     }
   }
   bool any = p != digits, up = false;
+  int32_t decimals = 0;  // the first two, in hundredths
   if (*p == '.') {
     ++p;
     if (isAsciiDigit(*p)) {
       // The first decimal alone decides a rounding half away from zero.
       up = *p >= '5';
       any = true;
-      for (++p; isAsciiDigit(*p);) ++p;
+      decimals = 10 * (*p - '0');
+      ++p;
+      if (isAsciiDigit(*p)) decimals += *p - '0';
+      for (; isAsciiDigit(*p);) ++p;
     }
   }
   if (!any) {
@@ -110,6 +116,10 @@ inline const char* scanValue(const char* p, HeightParse* parse, int16_t* metres)
       *parse = HeightParse::kValue;
       *metres = static_cast<int16_t>(negative ? -static_cast<int32_t>(rounded)
                                               : static_cast<int32_t>(rounded));
+      if (hundredths) {
+        const int32_t h = static_cast<int32_t>(whole) * 100 + decimals;
+        *hundredths = negative ? -h : h;
+      }
     }
   }
   return p;
@@ -119,7 +129,7 @@ enum class TupleResult { kOk, kMore, kBadTuple, kBadValue, kBeyond16Bits };
 
 // One tuple from `p`, which stands on its first byte; `p` ends after it.
 inline TupleResult scanTuple(const char*& p, const char* end, LastType& last, int16_t* metres,
-                             uint8_t* kind) {
+                             uint8_t* kind, int32_t* hundredths = nullptr) {
   uint8_t withoutValue;
   // Real lists hold long runs of one TYPE: compare it whole, its comma
   // included.
@@ -136,7 +146,7 @@ inline TupleResult scanTuple(const char*& p, const char* end, LastType& last, in
     last.remember(type, length + 1, withoutValue);
   }
   HeightParse parse;
-  p = scanValue(p, &parse, metres);
+  p = scanValue(p, &parse, metres, hundredths);
   if (!isXmlSpace(*p) && *p != '<') return p == end ? TupleResult::kMore : TupleResult::kBadValue;
   switch (parse) {
     case HeightParse::kValue:
@@ -246,6 +256,17 @@ const char* readUsualTuples(UsualLinesReader lines, const char* p, const char* e
   return p;
 }
 
+// No line taken: every tuple is left to the plain way.
+const char* readNoUsualLines(unsigned /*k*/, unsigned /*endBytes*/, const char* p,
+                             const char* /*end*/, const LastType& /*type*/,
+                             WideLineForms* /*forms*/, int16_t* /*heights*/, int /*cells*/,
+                             int* /*count*/) {
+  return p;
+}
+
+bool readTuples(UsualLinesReader lines, XmlScanner& s, int cells, int16_t* heights, float* exact,
+                uint8_t* kinds, TupleCounts* counts, std::string* reason);
+
 }  // namespace
 
 const char* readUsualLinesPortable(unsigned k, unsigned endBytes, const char* p,
@@ -263,24 +284,48 @@ UsualLinesReader usualLinesReader() {
   return readUsualLinesPortable;
 }
 
-HeightParse parseHeight(std::string_view text, int16_t* metres) {
+HeightParse parseHeight(std::string_view text, int16_t* metres, int32_t* hundredths) {
   // A NUL after the text, as the window has one, stops the scan.
   const std::string copy(text);
   HeightParse parse;
   int16_t value = 0;
-  const char* end = scanValue(copy.c_str(), &parse, &value);
+  int32_t h = 0;
+  const char* end = scanValue(copy.c_str(), &parse, &value, &h);
   if (end != copy.c_str() + text.size()) return HeightParse::kNotANumber;
   if (parse == HeightParse::kValue || parse == HeightParse::kNoValue) *metres = value;
+  if (parse == HeightParse::kValue) *hundredths = h;
   return parse;
+}
+
+HeightParse parseHeight(std::string_view text, int16_t* metres) {
+  int32_t hundredths = 0;
+  return parseHeight(text, metres, &hundredths);
+}
+
+float hundredthsToExactMetres(int32_t hundredths) {
+  return static_cast<float>(hundredths / 100.0);
 }
 
 bool readTupleList(XmlScanner& scan, int cells, int16_t* heights, uint8_t* kinds,
                    TupleCounts* counts, std::string* reason) {
-  return readTupleListWith(usualLinesReader(), scan, cells, heights, kinds, counts, reason);
+  return readTuples(usualLinesReader(), scan, cells, heights, nullptr, kinds, counts, reason);
+}
+
+bool readTupleListExact(XmlScanner& scan, int cells, int16_t* heights, float* exact, uint8_t* kinds,
+                        TupleCounts* counts, std::string* reason) {
+  return readTuples(readNoUsualLines, scan, cells, heights, exact, kinds, counts, reason);
 }
 
 bool readTupleListWith(UsualLinesReader lines, XmlScanner& s, int cells, int16_t* heights,
                        uint8_t* kinds, TupleCounts* counts, std::string* reason) {
+  return readTuples(lines, s, cells, heights, nullptr, kinds, counts, reason);
+}
+
+namespace {
+
+// `exact` null: whole metres alone.
+bool readTuples(UsualLinesReader lines, XmlScanner& s, int cells, int16_t* heights, float* exact,
+                uint8_t* kinds, TupleCounts* counts, std::string* reason) {
   // Most tuples have a value: only the others write their kind.
   std::memset(kinds, kCellValue, static_cast<size_t>(cells));
   int count = 0, withoutValue = 0;
@@ -301,11 +346,15 @@ bool readTupleListWith(UsualLinesReader lines, XmlScanner& s, int cells, int16_t
     if (*p == '<') break;
     const char* tuple = p;
     int16_t metres = 0;
+    int32_t hundredths = 0;
     uint8_t kind = kCellNoValue;
-    TupleResult result = scanTuple(p, end, last, &metres, &kind);
+    TupleResult result = scanTuple(p, end, last, &metres, &kind, exact ? &hundredths : nullptr);
     if (result == TupleResult::kOk) {
       if (count == cells) return *reason = gsi_msg::kDemMoreTuplesThanCells, false;
       heights[count] = metres;
+      if (exact)
+        exact[count] = kind == kCellValue ? hundredthsToExactMetres(hundredths)
+                                          : static_cast<float>(kNoValueAtOrBelow);
       if (kind != kCellValue) {
         kinds[count] = kind;
         ++withoutValue;
@@ -336,3 +385,5 @@ bool readTupleListWith(UsualLinesReader lines, XmlScanner& s, int cells, int16_t
   s.pos = p;
   return true;
 }
+
+}  // namespace

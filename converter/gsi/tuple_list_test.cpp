@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -255,6 +256,122 @@ TEST(ReadTupleList, WideReadsAsNarrow) {
   }
   EXPECT_GT(wideRuns, 100);
 #endif
+}
+
+// Every hundredth a VALUE of up to four whole digits and two decimals holds:
+// hundredthsToExactMetres gives the Float32 nearest h / 100. 100 x f is
+// exact in double (a 24-bit significand times 100 needs 31 bits), and so is
+// its difference from h, so the distances of f and of its neighbours to
+// h / 100, times 100, are compared exactly. None is a tie.
+TEST(HundredthsToExactMetres, TheNearestFloat32ForEveryHundredth) {
+  for (int32_t h = -999999; h <= 999999; ++h) {
+    const float f = hundredthsToExactMetres(h);
+    const double away = std::fabs(100.0 * f - h);
+    for (const float g : {std::nextafter(f, -INFINITY), std::nextafter(f, INFINITY)})
+      ASSERT_LT(away, std::fabs(100.0 * g - h)) << h;
+  }
+  EXPECT_EQ(hundredthsToExactMetres(14530), 145.3f);
+  EXPECT_EQ(hundredthsToExactMetres(-1), -0.01f);
+}
+
+TEST(ParseHeight, HundredthsOfAValue) {
+  const struct {
+    const char* text;
+    HeightParse parse;
+    int16_t metres;
+    int32_t hundredths;  // 0x7777: left as it was
+  } cases[] = {
+      {"145.30", HeightParse::kValue, 145, 14530},
+      {"145.3", HeightParse::kValue, 145, 14530},
+      {"145.", HeightParse::kValue, 145, 14500},
+      {"7", HeightParse::kValue, 7, 700},
+      {".05", HeightParse::kValue, 0, 5},
+      {"-0.5", HeightParse::kValue, -1, -50},
+      {"-3.25", HeightParse::kValue, -3, -325},
+      {"3776.249", HeightParse::kValue, 3776, 377624},
+      {"0145.30", HeightParse::kValue, 145, 14530},
+      {"32767.49", HeightParse::kValue, 32767, 3276749},
+      {"-9998.99", HeightParse::kValue, -9999, -999899},
+      {"-9999.", HeightParse::kNoValue, 0, 0x7777},
+      {"-12345.6", HeightParse::kNoValue, 0, 0x7777},
+      {"32767.5", HeightParse::kBeyond16Bits, 0x7777, 0x7777},
+      {"1a", HeightParse::kNotANumber, 0x7777, 0x7777},
+  };
+  for (const auto& c : cases) {
+    int16_t metres = 0x7777;
+    int32_t hundredths = 0x7777;
+    EXPECT_EQ(parseHeight(c.text, &metres, &hundredths), c.parse) << c.text;
+    EXPECT_EQ(metres, c.metres) << c.text;
+    EXPECT_EQ(hundredths, c.hundredths) << c.text;
+  }
+}
+
+// Read for exact heights, a list gives the same whole metres, kinds, counts
+// and end as the fast path, and each tuple's Float32 the nearest its text:
+// random lists of usual runs, other forms and tuples without value, in
+// windows of several sizes, for as many cells as tuples and fewer.
+TEST(ReadTupleListExact, WholeMetresAsTheFastPathAndTheTextsNearestFloat32) {
+  const std::string ground = "\xe5\x9c\xb0\xe8\xa1\xa8\xe9\x9d\xa2";  // 地表面
+  const std::string sea = "\xe6\xb5\xb7\xe6\xb0\xb4\xe9\x9d\xa2";     // 海水面
+  uint32_t seed = 777;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245 + 12345;
+    return (seed >> 8) % n;
+  };
+  for (int textNumber = 0; textNumber < 12; ++textNumber) {
+    std::string text;
+    std::vector<float> expected;
+    while (expected.size() < 2000) {
+      const uint32_t form = next(20);
+      if (form == 0) {
+        text += (next(2) ? sea : ground) + ",-9999.\r\n";
+        expected.push_back(-9999.0f);
+        continue;
+      }
+      // Hundredths of every size, a few negative; most as "ddd.dd", some
+      // with one decimal or none, some in LF or a space.
+      const int32_t magnitude = static_cast<int32_t>(next(form < 10 ? 100000 : 400000));
+      const int32_t h = next(10) == 0 ? -(magnitude % 999900) : magnitude;
+      const int32_t a = h < 0 ? -h : h;
+      std::string value = (h < 0 ? "-" : "") + std::to_string(a / 100) + ".";
+      const char digits[] = {static_cast<char>('0' + a / 10 % 10), static_cast<char>('0' + a % 10),
+                             0};
+      if (form == 1 && a % 10 == 0)
+        value += digits[0];
+      else if (form != 2 || a % 100 != 0)
+        value += digits;
+      text += ground + "," + value + (form == 3 ? "\n" : form == 4 ? " " : "\r\n");
+      expected.push_back(hundredthsToExactMetres(h));
+    }
+    text += "</gml:tupleList>";
+    const int tuples = static_cast<int>(expected.size());
+    for (size_t piece : {size_t{61}, size_t{4096}, text.size()}) {
+      for (int cells : {tuples, tuples - 1}) {
+        const std::string what =
+            "text " + std::to_string(textNumber) + ", pieces of " + std::to_string(piece);
+        const TupleRead fast = readTuples(text, piece, cells, usualLinesReader());
+        MemoryByteSource source(text, piece);
+        XmlScanner scan;
+        scan.start(source);
+        TupleRead r;
+        r.heights.assign(static_cast<size_t>(cells), 0x5555);
+        r.kinds.assign(static_cast<size_t>(cells), 0x55);
+        std::vector<float> exact(static_cast<size_t>(cells), 1.5f);
+        r.ok = readTupleListExact(scan, cells, r.heights.data(), exact.data(), r.kinds.data(),
+                                  &r.counts, &r.reason);
+        r.after.assign(scan.pos, std::min<size_t>(8, static_cast<size_t>(scan.end - scan.pos)));
+        EXPECT_TRUE(r == fast) << what << ": " << r.reason;
+        if (cells == tuples) {
+          ASSERT_TRUE(r.ok) << what << ": " << r.reason;
+          for (int i = 0; i < cells; ++i)
+            ASSERT_EQ(exact[static_cast<size_t>(i)], expected[static_cast<size_t>(i)])
+                << what << ", tuple " << i + 1;
+        } else {
+          EXPECT_EQ(r.reason, gsi_msg::kDemMoreTuplesThanCells) << what;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -25,7 +25,8 @@ void exactFromTile(const DemTile& tile, int thinout, uint8_t code, ExactTile* ex
         height = 0;
         source = kSourceSea;
       } else if (tile.hasValue(cell)) {
-        height = tile.heights()[static_cast<size_t>(cell)];
+        height = tile.exactHeights().empty() ? tile.heights()[static_cast<size_t>(cell)]
+                                             : tile.exactHeights()[static_cast<size_t>(cell)];
         source = tile.isFilledWater(cell) ? uint8_t{kSourceInlandWater}
                  : tile.sources().empty() ? code
                                           : tile.sources()[static_cast<size_t>(cell)];

@@ -8,7 +8,8 @@
 #include "mem/mem_reader.h"
 
 // The tile's cells rows 0, step, 2 step ... and of each the columns 0, step,
-// 2 step ...: each height with a value, `code` its source unless the tile
+// 2 step ...: each height with a value (exact where the tile carries
+// exact heights, else its whole metres), `code` its source unless the tile
 // kept each cell's (DemTile::sources()) (kSourceInlandWater
 // where it was filled from the shore), the sea 0 m (kSourceSea), the rest no
 // data.

@@ -37,6 +37,26 @@ TEST(ExactFromTile, ThinnedAsTheTileWithTheSeaAtZeroAndNoDataWhereNoValue) {
                                                          10, 10, 10, 10, 10}));
 }
 
+// A tile that carries exact heights gives them, thinned, the filled lake
+// cell its neighbour's; the sea stays 0 and cells without value no data
+// whatever their exact heights hold.
+TEST(ExactFromTile, TheTilesExactHeightsWhereItCarriesThem) {
+  DemTile tile;
+  const int16_t heights[6] = {145, 0, 3, -1, 0, 0};
+  const float exactHeights[6] = {145.3f, 9.0f, 2.75f, -0.51f, 9.0f, 9.0f};
+  const uint8_t kinds[6] = {kCellValue, kCellSeaNoValue,    kCellValue,  //
+                            kCellValue, kCellInlandNoValue, kCellNoValue};
+  tile.reset(3, 2, true);
+  tile.place(0, 0, 3, 0, 6, heights, kinds, exactHeights);
+  tile.fillInlandWater();
+  ExactTile exact;
+  exactFromTile(tile, 1, 10, &exact);
+  EXPECT_EQ(exact.heights.samples,
+            (std::vector<float>{145.3f, 0, 2.75f, -0.51f, -0.51f, kNoHeight}));
+  exactFromTile(tile, 2, 10, &exact);
+  EXPECT_EQ(exact.heights.samples, (std::vector<float>{145.3f}));
+}
+
 TEST(ExactFromMem, HeightsAsWrittenThinnedAndNoDataWhereTheGridHasNone) {
   auto grid = std::make_unique<ExactElevations>();
   for (int r = 0; r < kGridSize; ++r)

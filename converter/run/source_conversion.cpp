@@ -126,6 +126,7 @@ class Conversion {
         lastUnit_(lastUnitOfEachMatch(units_, matches.size())) {
     for (size_t i = 0; i < matches.size(); ++i) sources_.emplace_back(new SharedSource);
     assembly_.keepSources(run.exact);
+    assembly_.keepExact(run.exact);
   }
 
   RunError run() {
@@ -232,12 +233,14 @@ class Conversion {
       return;
     }
     DemFault fault;
+    readers.dem.readExact(run_.exact);
     if (!readTilePiece(readers.dem, source.dem, match.path, match.head, unit.piece, &fault)) {
       slot.error = RunError::of(fault);
       return;
     }
     const TilePieces& pieces = gsiTiles_[unit.tile];
     if (pieces.laying == TileLaying::kWhole) {
+      slot.piece.whole.keepExact(run_.exact);
       slot.piece.whole.start(pieces);
       slot.piece.whole.lay(readers.dem.dem());
       slot.piece.made = &slot.piece.whole.finish();

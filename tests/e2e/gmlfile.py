@@ -179,6 +179,17 @@ def whole_metres(value):
     return None if d <= -9999 else int(d.quantize(Decimal(1), rounding=ROUND_HALF_UP))
 
 
+def exact_metres(value):
+    """The Float32 nearest the decimal text (as a Python float); None for no
+    value. The texts have at most two decimals: the hundredths over 100 in
+    double, then to Float32, is the nearest."""
+    d = Decimal(value)
+    if d <= -9999:
+        return None
+    hundredths = int(d * 100)
+    return struct.unpack("<f", struct.pack("<f", hundredths / 100))[0]
+
+
 def tile_of(cells, columns, rows, step=1):
     """The RAW tile: heights with inland water filled layer by layer from the
     first neighbour (north, west, east, south) that had a value when the round
@@ -197,7 +208,7 @@ def merged_heights(pieces):
     return columns, rows, heights
 
 
-def merged_cells(pieces):
+def merged_cells(pieces, metres=whole_metres):
     """A group of DEM files (listed in this order) read cell by cell as the
     rule says: the merged grid covers the secondary mesh at the finest grid;
     each cell asks the pieces, finest first, then the newest, then the first
@@ -235,7 +246,7 @@ def merged_cells(pieces):
                 cell = None if x is None or y is None else d.cells[y * d.columns + x]
                 if cell is None:
                     continue
-                value = whole_metres(cell[1])
+                value = metres(cell[1])
                 if value is not None:
                     heights[r * columns + c] = value
                     settled[r * columns + c] = d

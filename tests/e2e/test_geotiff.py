@@ -9,7 +9,8 @@ import subprocess
 import pytest
 
 from conftest import ON_WINDOWS_BUILD, file_size_limit, program
-from gmlfile import (GROUND, INLAND, SEA, Dem, filled_heights, merged_cells, whole_metres,
+from gmlfile import (GROUND, INLAND, SEA, Dem, exact_metres, filled_heights, merged_cells,
+                     whole_metres,
                      zip_bytes)
 from helpers import CHAIN, dem10b_zip, five, inf, sections, snapshot, stderr_of, ten
 from memfile import mem_bytes
@@ -135,11 +136,12 @@ def exact_of(heights, columns, rows, step=1):
     return thinned([NO_DATA if h is None else h for h in heights], np.float32, columns, rows, step)
 
 
-def exact_of_group(pieces, step=1):
+def exact_of_group(pieces, step=1, metres=whole_metres):
     """A group's heights and sources as its GeoTIFFs hold them: the sea 0 m
     (254), inland water filled from its shore (255), each other height coded
-    with the spacing of the piece that settled it, no data (0) elsewhere."""
-    columns, rows, heights, settled = merged_cells(pieces)
+    with the spacing of the piece that settled it, no data (0) elsewhere.
+    Each height as `metres` makes it of its tuple's text."""
+    columns, rows, heights, settled = merged_cells(pieces, metres)
     heights = [0 if s == SEA else h for h, s in zip(heights, settled)]
     codes = [0 if s is None else 254 if s == SEA else 255 if s == INLAND
              else int(s.spacing[:-1]) for s in settled]
@@ -148,8 +150,9 @@ def exact_of_group(pieces, step=1):
 
 
 def lone_heights(dem):
-    """A lone file's heights, inland water filled from its shore."""
-    heights = [None if c is None else whole_metres(c[1]) for c in dem.cells]
+    """A lone file's heights as its GeoTIFF holds them, each the Float32
+    nearest its text, inland water filled from its shore."""
+    heights = [None if c is None else exact_metres(c[1]) for c in dem.cells]
     waiting = {i for i, c in enumerate(dem.cells)
                if c is not None and c[0] == INLAND and heights[i] is None}
     return filled_heights(heights, waiting, dem.columns, dem.rows)
@@ -205,7 +208,8 @@ def test_a_lone_gsi_file(ws):
     ws.write("533946.xml", dem.xml())
     (section,) = convert(ws, "-geotiff", "tiffs", "5339.bgl", "533946.xml")
     assert (int(section["NumOfCellsPerLine"]), int(section["NumOfLines"])) == (1125, 750)
-    check_geotiff(ws, ws.path("tiffs", "533946.tif"), section, 10)
+    check_geotiff(ws, ws.path("tiffs", "533946.tif"), section, 10,
+                  exact_of(lone_heights(dem), dem.columns, dem.rows))
     assert sorted(os.listdir(ws.path("tiffs"))) == ["5339.vrt", "533946.tif", "source"]
     assert sorted(os.listdir(ws.path("tiffs", "source"))) == ["5339.vrt", "533946.tif"]
 
@@ -243,7 +247,8 @@ def test_a_lone_file_with_sea_no_data_and_inland_water(ws, zipped):
     ws.write("a.xml", dem.xml())
     ws.write("a.zip", zip_bytes([(dem.file_name(), dem.xml())]))
     (section,) = convert(ws, "-geotiff", "g", "out.bgl", "a.zip" if zipped else "a.xml")
-    heights, sources = exact_of_group([dem])
+    heights, sources = exact_of_group([dem], metres=exact_metres)
+    assert (heights % 1 != 0).any()
     assert set(np.unique(sources)) == {0, 10, 254, 255}
     check_geotiff(ws, ws.path("g", tif_for(section)), section, None, heights, sources)
 
