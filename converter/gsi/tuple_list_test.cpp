@@ -72,7 +72,10 @@ struct TupleRead {
   }
 };
 
-TupleRead readTuples(const std::string& text, size_t piece, int cells, UsualLinesReader lines) {
+// With `exact`, the list read the plain way with each tuple's Float32
+// metres too (readTupleListExact), `lines` not taken.
+TupleRead readTuples(const std::string& text, size_t piece, int cells, UsualLinesReader lines,
+                     std::vector<float>* exact = nullptr) {
   MemoryByteSource source(text, piece);
   XmlScanner scan;
   scan.start(source);
@@ -80,8 +83,14 @@ TupleRead readTuples(const std::string& text, size_t piece, int cells, UsualLine
   // Heights never written stay as they were: both ways must leave the same.
   r.heights.assign(static_cast<size_t>(cells), 0x5555);
   r.kinds.assign(static_cast<size_t>(cells), 0x55);
-  r.ok =
-      readTupleListWith(lines, scan, cells, r.heights.data(), r.kinds.data(), &r.counts, &r.reason);
+  if (exact) {
+    exact->assign(static_cast<size_t>(cells), 1.5f);
+    r.ok = readTupleListExact(scan, cells, r.heights.data(), exact->data(), r.kinds.data(),
+                              &r.counts, &r.reason);
+  } else {
+    r.ok = readTupleListWith(lines, scan, cells, r.heights.data(), r.kinds.data(), &r.counts,
+                             &r.reason);
+  }
   r.after.assign(scan.pos, std::min<size_t>(8, static_cast<size_t>(scan.end - scan.pos)));
   return r;
 }
@@ -350,16 +359,8 @@ TEST(ReadTupleListExact, WholeMetresAsTheFastPathAndTheTextsNearestFloat32) {
         const std::string what =
             "text " + std::to_string(textNumber) + ", pieces of " + std::to_string(piece);
         const TupleRead fast = readTuples(text, piece, cells, usualLinesReader());
-        MemoryByteSource source(text, piece);
-        XmlScanner scan;
-        scan.start(source);
-        TupleRead r;
-        r.heights.assign(static_cast<size_t>(cells), 0x5555);
-        r.kinds.assign(static_cast<size_t>(cells), 0x55);
-        std::vector<float> exact(static_cast<size_t>(cells), 1.5f);
-        r.ok = readTupleListExact(scan, cells, r.heights.data(), exact.data(), r.kinds.data(),
-                                  &r.counts, &r.reason);
-        r.after.assign(scan.pos, std::min<size_t>(8, static_cast<size_t>(scan.end - scan.pos)));
+        std::vector<float> exact;
+        const TupleRead r = readTuples(text, piece, cells, usualLinesReader(), &exact);
         EXPECT_TRUE(r == fast) << what << ": " << r.reason;
         if (cells == tuples) {
           ASSERT_TRUE(r.ok) << what << ": " << r.reason;
