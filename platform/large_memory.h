@@ -17,6 +17,9 @@
 void* allocateLarge(size_t bytes);
 // A block from allocateLarge with the same `bytes`.
 void releaseLarge(void* block, size_t bytes) noexcept;
+// The memory a block of allocateLarge(bytes) takes once it is written:
+// whole large pages where it is laid on them, else about `bytes`.
+size_t largeBlockBytes(size_t bytes);
 
 // Once, before the first large block: every block of 1 MiB or more is the
 // system's own, mapped when asked for and given back when freed, by any

@@ -35,6 +35,11 @@ void* allocateLarge(size_t bytes) {
   return block;
 }
 
+size_t largeBlockBytes(size_t bytes) {
+  if (bytes < kLargeFrom || bytes > static_cast<size_t>(-1) - kLargePage) return bytes;
+  return roundedUp(bytes);
+}
+
 void releaseLarge(void* block, size_t) noexcept {
   std::free(block);
 }

@@ -8,6 +8,10 @@ void* allocateLarge(size_t bytes) {
   return std::malloc(bytes == 0 ? 1 : bytes);
 }
 
+size_t largeBlockBytes(size_t bytes) {
+  return bytes;
+}
+
 void releaseLarge(void* block, size_t) noexcept {
   std::free(block);
 }

@@ -68,6 +68,12 @@ void MergedGrid::lay(const PiecePlace& place, int columns, int rows, int first, 
     endRow = r + 1;
   }
   if (firstColumn >= endColumn || firstRow >= endRow) return;
+  // A piece on the merged grid's own spacing gives a run of merged columns
+  // a run of its own.
+  bool oneToOne = true;
+  for (int c = firstColumn; c < endColumn && oneToOne; ++c)
+    oneToOne = pieceColumn_[static_cast<size_t>(c)] ==
+               pieceColumn_[static_cast<size_t>(firstColumn)] + (c - firstColumn);
   // Each merged row is laid from the piece alone, so rows may be laid side
   // by side.
   auto layRows = [&](size_t from, size_t to) {
@@ -81,6 +87,27 @@ void MergedGrid::lay(const PiecePlace& place, int columns, int rows, int first, 
       int16_t* h = heights_.data() + merged;
       uint8_t* s = states_.data() + merged;
       uint8_t* source = sources_.empty() ? nullptr : sources_.data() + merged;
+      const int64_t runStart = base + pieceColumn_[static_cast<size_t>(firstColumn)];
+      if (oneToOne && !kinds && runStart >= 0 && runStart + (endColumn - firstColumn) <= count) {
+        // Every tuple of the run a value: layTuple without its branches,
+        // each open cell taking the tuple's height.
+        const int16_t* from = heights + runStart - firstColumn;
+        if (source) {
+          for (int c = firstColumn; c < endColumn; ++c) {
+            const bool open = s[c] != kMergeValue && s[c] != kMergeSea;
+            h[c] = open ? from[c] : h[c];
+            source[c] = open ? code : source[c];
+            s[c] = open ? uint8_t{kMergeValue} : s[c];
+          }
+        } else {
+          for (int c = firstColumn; c < endColumn; ++c) {
+            const bool open = s[c] != kMergeValue && s[c] != kMergeSea;
+            h[c] = open ? from[c] : h[c];
+            s[c] = open ? uint8_t{kMergeValue} : s[c];
+          }
+        }
+        continue;
+      }
       for (int c = firstColumn; c < endColumn; ++c) {
         const int column = pieceColumn_[static_cast<size_t>(c)];
         if (column < 0 || s[c] == kMergeValue || s[c] == kMergeSea) continue;

@@ -175,6 +175,9 @@ TEST(MergedGrid, InlandWaterIsFilledOverTheWholeMergedGrid) {
 // tuples of every kind with lakes among them, some starting late or ending
 // early: the merged grid and its finished tile are the same on any number of
 // threads.
+// The same grid on any number of threads, and with the kinds of a piece
+// whose every tuple has a value left out (the run of such a piece on the
+// grid's own spacing is laid the short way), with sources kept or not.
 TEST(MergedGrid, TheSameGridOnAnyNumberOfThreads) {
   struct Piece {
     PiecePlace place;
@@ -186,7 +189,7 @@ TEST(MergedGrid, TheSameGridOnAnyNumberOfThreads) {
   std::vector<Piece> pieces;
   // A 10 m piece over the mesh, 5 m pieces over some of its tenths, and
   // 1 m pieces over a few, the finest first as the group orders them.
-  auto add = [&](int perMesh, int across, int s, int t) {
+  auto add = [&](int perMesh, int across, int s, int t, bool full) {
     Piece p;
     p.columns = perMesh * 3 / across;
     p.rows = perMesh * 2 / across;
@@ -195,7 +198,7 @@ TEST(MergedGrid, TheSameGridOnAnyNumberOfThreads) {
     const int cells = p.columns * p.rows - p.first;
     p.count = random() % 3 == 0 ? cells - static_cast<int>(random() % 500) : cells;
     for (int i = 0; i < p.count; ++i) {
-      const unsigned roll = random() % 100;
+      const unsigned roll = full ? 0 : random() % 100;
       const uint8_t kind = roll < 80   ? kCellValue
                            : roll < 90 ? kCellInlandNoValue
                            : roll < 95 ? kCellSeaNoValue
@@ -205,9 +208,10 @@ TEST(MergedGrid, TheSameGridOnAnyNumberOfThreads) {
     }
     pieces.push_back(std::move(p));
   };
-  for (int i = 0; i < 3; ++i) add(1000, 10, static_cast<int>(random() % 10), i * 3);
-  for (int i = 0; i < 5; ++i) add(200, 10, static_cast<int>(random() % 10), i * 2);
-  add(100, 1, 0, 0);
+  for (int i = 0; i < 3; ++i) add(1000, 10, static_cast<int>(random() % 10), i * 3, i == 1);
+  for (int i = 0; i < 5; ++i) add(200, 10, static_cast<int>(random() % 10), i * 2, i == 2);
+  add(100, 1, 0, 0, false);
+  add(1000, 10, 9, 9, true);
   DemTile one;
   LargeVector<int16_t> oneHeights;
   std::vector<uint8_t> oneStates;
@@ -215,9 +219,16 @@ TEST(MergedGrid, TheSameGridOnAnyNumberOfThreads) {
     SCOPED_TRACE(std::to_string(threads) + " threads");
     MergedGrid grid;
     grid.useThreads(threads);
+    const bool sources = threads != 9;
+    grid.keepSources(sources);
     grid.reset(3000, 2000);
-    for (const Piece& p : pieces)
-      grid.lay(p.place, p.columns, p.rows, p.first, p.count, p.heights.data(), p.kinds.data());
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      const Piece& p = pieces[i];
+      const bool full = std::count(p.kinds.begin(), p.kinds.end(), uint8_t{kCellValue}) == p.count;
+      const uint8_t* kinds = threads != 1 && full ? nullptr : p.kinds.data();
+      grid.lay(p.place, p.columns, p.rows, p.first, p.count, p.heights.data(), kinds,
+               static_cast<uint8_t>(i + 1));
+    }
     DemTile tile;
     const std::vector<uint8_t> states(grid.states().begin(), grid.states().end());
     const LargeVector<int16_t> heights = grid.heights();
@@ -233,6 +244,9 @@ TEST(MergedGrid, TheSameGridOnAnyNumberOfThreads) {
     EXPECT_TRUE(heights == oneHeights);
     EXPECT_TRUE(states == oneStates);
     EXPECT_TRUE(tile.heights() == one.heights());
+    if (sources) {
+      EXPECT_TRUE(tile.sources() == one.sources());
+    }
     bool sameValues = true;
     for (int i = 0; i < 3000 * 2000; ++i) sameValues &= hasValue(tile, i) == hasValue(one, i);
     EXPECT_TRUE(sameValues);

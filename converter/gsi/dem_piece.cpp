@@ -59,5 +59,8 @@ bool DemPieceReader::readMember(const ZipArchive& archive, const ZipEntry& entry
 
 void DemPieceReader::giveBackBuffersOver(size_t bytes) {
   member_.giveBackBuffersOver(bytes);
-  if (dem_.heights.capacity() * sizeof(int16_t) + dem_.kinds.capacity() > bytes) dem_ = GmlDem();
+  if (dem_.heights.capacity() * sizeof(int16_t) + dem_.kinds.capacity() +
+          dem_.exact.capacity() * sizeof(float) >
+      bytes)
+    dem_ = GmlDem();
 }

@@ -42,6 +42,10 @@ class DemPieceReader {
   // Whether a whole read gives each tuple's exact metres too (GmlDem::exact).
   void readExact(bool exact) { exact_ = exact; }
 
+  // Whether the members read from now on are inflated whole where they fit
+  // (the default) or piece by piece (ZipMemberSource::readWhole).
+  void inflateWhole(bool whole) { member_.readWhole(whole); }
+
   // Gives back the memory of a member read whole and of the piece where
   // either takes more than `bytes`, between reads.
   void giveBackBuffersOver(size_t bytes);

@@ -189,6 +189,7 @@ struct ZipMemberSource::State {
   GrowingBuffer member;         // the member's bytes, whole
   const char* bytes = nullptr;  // into member, when the member was read whole
   bool triedWhole = false;
+  bool wholeAllowed = true;
   bool deflated = false;
   uint64_t dataOffset = 0;
   uint64_t compressedSize = 0;
@@ -210,6 +211,8 @@ ZipMemberSource::ZipMemberSource() : state_(new State) {}
 
 ZipMemberSource::~ZipMemberSource() = default;
 
+void ZipMemberSource::readWhole(bool whole) { state_->wholeAllowed = whole; }
+
 void ZipMemberSource::giveBackBuffersOver(size_t bytes) {
   State& s = *state_;
   if (s.member.capacity() > bytes) {
@@ -230,7 +233,7 @@ bool ZipMemberSource::open(const ZipArchive& archive, const ZipEntry& entry, std
   s.expectedCrc = entry.crc32;
   s.crc = 0;
   s.bytes = nullptr;
-  s.triedWhole = false;
+  s.triedWhole = !s.wholeAllowed;
   s.ended = false;
   s.failure = nullptr;
   s.failureText.clear();

@@ -56,6 +56,11 @@ class ZipMemberSource : public ByteSource {
   // CRC-32; otherwise false with the reason ("bad CRC", "bad size",
   // "bad deflate data", "truncated").
   bool finish(std::string* reason);
+  // Whether the members opened from now on are read whole where they fit
+  // (the default), or only piece by piece: some three times slower to
+  // inflate, but a member then holds one block of its packed bytes, not its
+  // whole text. The bytes given and every reason are the same.
+  void readWhole(bool whole);
   // Gives back the member's whole bytes (packed and inflated) where they
   // take more than `bytes`, between members: the next member read whole
   // asks for memory again.

@@ -43,11 +43,13 @@ void operator delete[](void* p, size_t) noexcept {
 
 namespace {
 
-// Every byte of the member, read `chunk` bytes at a time, then the check of the
-// whole: "" when it passed, else its reason.
+// Every byte of the member, read `chunk` bytes at a time (whole where it
+// fits, or only piece by piece), then the check of the whole: "" when it
+// passed, else its reason.
 std::string readMember(const ZipArchive& archive, const ZipEntry& entry, size_t chunk,
-                       std::string* data) {
+                       std::string* data, bool whole = true) {
   ZipMemberSource source;
+  source.readWhole(whole);
   std::string reason;
   if (!source.open(archive, entry, &reason)) return reason;
   std::vector<char> buffer(chunk);
@@ -87,15 +89,18 @@ TEST(ZipReader, ReadsStoredDeflatedAndDescribedMembersInAnyChunks) {
   std::string reason;
   ASSERT_TRUE(archive.open(zip.file, &reason)) << reason;
   ASSERT_EQ(archive.entries().size(), members.size());
-  for (size_t chunk : {size_t{1} << 20, size_t{4093}}) {
-    for (size_t i = 0; i < members.size(); ++i) {
-      const ZipEntry& entry = archive.entries()[i];
-      EXPECT_EQ(entry.name, members[i].name);
-      EXPECT_EQ(entry.method, members[i].deflated ? 8 : 0);
-      EXPECT_EQ(entry.uncompressedSize, members[i].data.size());
-      std::string data;
-      EXPECT_EQ(readMember(archive, entry, chunk, &data), "") << entry.name;
-      EXPECT_TRUE(data == members[i].data) << entry.name << " in chunks of " << chunk;
+  for (bool whole : {true, false}) {
+    for (size_t chunk : {size_t{1} << 20, size_t{4093}}) {
+      for (size_t i = 0; i < members.size(); ++i) {
+        const ZipEntry& entry = archive.entries()[i];
+        EXPECT_EQ(entry.name, members[i].name);
+        EXPECT_EQ(entry.method, members[i].deflated ? 8 : 0);
+        EXPECT_EQ(entry.uncompressedSize, members[i].data.size());
+        std::string data;
+        EXPECT_EQ(readMember(archive, entry, chunk, &data, whole), "") << entry.name;
+        EXPECT_TRUE(data == members[i].data)
+            << entry.name << " in chunks of " << chunk << (whole ? "" : ", piece by piece");
+      }
     }
   }
 }
@@ -282,8 +287,10 @@ TEST(ZipReader, RefusesDamagedArchivesWithTheirReason) {
     ZipArchive archive;
     std::string reason, data;
     EXPECT_EQ(archive.open(zip.file, &reason), d.archiveOpens) << d.what;
-    if (d.archiveOpens) reason = readMember(archive, archive.entries()[0], 1 << 16, &data);
-    EXPECT_EQ(reason, d.reason) << d.what;
+    for (bool whole : {true, false}) {
+      if (d.archiveOpens) reason = readMember(archive, archive.entries()[0], 1 << 16, &data, whole);
+      EXPECT_EQ(reason, d.reason) << d.what << (whole ? "" : ", piece by piece");
+    }
   }
 }
 

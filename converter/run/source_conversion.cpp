@@ -16,6 +16,7 @@
 #include "mem/mem_reader.h"
 #include "mem/mem_stream.h"
 #include "platform/console.h"
+#include "platform/large_memory.h"
 #include "work/ordered_work.h"
 
 void widenBounds(DestinationBounds& bounds, const Edges& extent) {
@@ -134,7 +135,7 @@ class Conversion {
     if (run_.threadsByWork) {
       uint64_t work = 0;
       for (const DecodeUnit& unit : units_)
-        work += isZipMember(unit) ? 2 * costOf(unit) : costOf(unit);
+        work += isZipMember(unit) ? 2 * readBytesOf(unit) : readBytesOf(unit);
       threads = std::min(threads, threadsForWork(work));
     }
     // A group's grid, a tile's fill and its bytes are split over the same
@@ -152,9 +153,11 @@ class Conversion {
     limits.window = window;
     limits.cost = [&](size_t unit) { return costOf(units_[unit]); };
     limits.kept = [&](size_t unit) { return keptOf(units_[unit]); };
+    limits.leanCost = [&](size_t unit) { return leanCostOf(units_[unit]); };
     limits.budget = run_.decodeBudget;
     const OrderedWorkEnd end = runOrderedWork(
-        units_.size(), limits, [&](size_t unit, int worker) { return decode(unit, worker); },
+        units_.size(), limits,
+        [&](size_t unit, int worker, ItemWay way) { return decode(unit, worker, way); },
         [&](size_t unit) { return consume(unit); });
     if (end.consumeFailed && outOfMemoryIn_ < matches_.size())
       return RunError::naming(msg::kNotEnoughMemory, matches_[outOfMemoryIn_].path);
@@ -166,22 +169,37 @@ class Conversion {
   DecodedUnit& slotOf(size_t unit) { return slots_[unit % slots_.size()]; }
 
   // What reading the unit whole holds, as its look saw it: a zip member's
-  // packed and inflated bytes, else its file's length. Its grid, kept until
-  // its turn, is smaller.
-  uint64_t costOf(const DecodeUnit& unit) const {
+  // packed and inflated bytes, else its file's length.
+  uint64_t readBytesOf(const DecodeUnit& unit) const {
     const SourceMatch& match = matches_[unit.match];
     if (!isZipMember(unit)) return match.length;
     return unit.piece < match.head.pieces.size() ? match.head.pieces[unit.piece].memberBytes : 0;
   }
-  // What the unit holds from its decode to its turn: its grid, 3 bytes a
-  // cell of the grid its look saw (2 of height, 1 of kind or the bit sets),
-  // a .mem grid's 2 bytes a sample.
+  // What decoding the unit holds: what reading it whole holds and, for a
+  // zip member, its grid. A file's length counts for its grid.
+  uint64_t costOf(const DecodeUnit& unit) const {
+    return readBytesOf(unit) + (isZipMember(unit) ? keptOf(unit) : 0);
+  }
+  // What the unit holds from its decode to its turn: its grid as its look
+  // saw it, 2 bytes of height and 1 of kind a cell (or the bit sets of a
+  // tile) and 4 more of exact height where the run makes them, each block
+  // as the system lays it; a .mem grid's 2 bytes a sample. A piece that
+  // fills its tile becomes the tile's grid without a copy.
   uint64_t keptOf(const DecodeUnit& unit) const {
     if (unit.kind == UnitKind::kMem) return uint64_t{kGridSize} * kGridSize * sizeof(int16_t);
     const std::vector<DemPiece>& pieces = matches_[unit.match].head.pieces;
-    if (unit.piece >= pieces.size()) return costOf(unit);
-    return uint64_t{3} * static_cast<uint64_t>(pieces[unit.piece].columns) *
-           static_cast<uint64_t>(pieces[unit.piece].rows);
+    if (unit.piece >= pieces.size()) return readBytesOf(unit);
+    const size_t cells = static_cast<size_t>(pieces[unit.piece].columns) *
+                         static_cast<size_t>(pieces[unit.piece].rows);
+    uint64_t bytes = largeBlockBytes(cells * sizeof(int16_t)) + largeBlockBytes(cells);
+    if (run_.exact) bytes += largeBlockBytes(cells * sizeof(float));
+    return bytes;
+  }
+  // What a zip member holds inflated piece by piece, not whole: its grid
+  // and the inflater's blocks. A file is always read through its window.
+  uint64_t leanCostOf(const DecodeUnit& unit) const {
+    if (!isZipMember(unit)) return costOf(unit);
+    return std::min(costOf(unit), keptOf(unit) + run_.leanMemberBytes);
   }
   bool isZipMember(const DecodeUnit& unit) const {
     return unit.kind == UnitKind::kGsiPiece && matches_[unit.match].kind == SourceKind::kZip;
@@ -204,8 +222,9 @@ class Conversion {
   // that what comes before it in the list is written first. Memory that runs
   // out is the unit's failure too, named by its source, whichever thread
   // found it.
-  bool decode(size_t u, int worker) {
+  bool decode(size_t u, int worker, ItemWay way) {
     WorkerReaders& readers = *workers_[static_cast<size_t>(worker)];
+    readers.dem.inflateWhole(way == ItemWay::kWhole);
     DecodedUnit& slot = slotOf(u);
     slot.outOfMemory = false;
     try {
@@ -301,7 +320,8 @@ class Conversion {
   // next unit of the slot.
   static void giveBackLargeGrids(DecodedUnit& slot) {
     DecodedPiece& piece = slot.piece;
-    if (piece.dem.heights.capacity() * sizeof(int16_t) + piece.dem.kinds.capacity() >
+    if (piece.dem.heights.capacity() * sizeof(int16_t) + piece.dem.kinds.capacity() +
+            piece.dem.exact.capacity() * sizeof(float) >
         kKeptBufferBytes)
       piece.dem = GmlDem();
     if (piece.made && piece.made->tile.heights().capacity() * sizeof(int16_t) > kKeptBufferBytes) {

@@ -55,14 +55,23 @@ class LookedAtSources : public SourceFiles {
 };
 
 // The bytes the units read and decoded and not yet written may hold at once,
-// whatever the threads: a unit costs what reading it whole holds (a zip
-// member's packed and inflated bytes, a file's length) while it is decoded,
-// and its grid once decoded, until it is written; the next unit is taken
-// only while its cost fits beside theirs, and a unit larger than this is
-// read alone. The tile being made comes on top. 48 MiB keeps a run of
-// DEM10B zips (17 MB a member in flight) within 64 MiB at every -j, two or
-// three members side by side.
-constexpr uint64_t kDecodeBudgetBytes = uint64_t{48} << 20;
+// whatever the threads: a unit costs what decoding it holds (a zip member's
+// packed and inflated bytes and its grid, or, read piece by piece, its grid
+// and kLeanMemberBytes; a file's length) while it is decoded, and its grid
+// once decoded, until it is written; the next unit is taken only while its
+// cost fits beside theirs (a zip member read whole where that fits, else
+// piece by piece), and a unit larger than this is read alone. The tile
+// being made comes on top. 40 MiB keeps a run of DEM10B zips within 48 MiB
+// at every -j: one member read whole (some 24 MB with its grid) and the
+// others beside it piece by piece (some 4.5 MB each).
+constexpr uint64_t kDecodeBudgetBytes = uint64_t{40} << 20;
+
+// What a zip member read piece by piece holds beside its grid: a block of
+// its packed bytes and the inflater's state and window. Where a member read
+// whole (its packed and inflated bytes, some 20 MB for a DEM10B or DEM1A
+// member) does not fit beside the units in flight, it is read so, and many
+// members are read side by side within the budget.
+constexpr uint64_t kLeanMemberBytes = uint64_t{512} << 10;
 
 // A reader's or a waiting unit's buffers above this are given back once its
 // unit is done, so that the memory follows the units in flight, not the
@@ -89,6 +98,7 @@ struct ConversionRun {
   // The default -j: no more threads than jobs and threadsForWork allow.
   bool threadsByWork = false;
   uint64_t decodeBudget = kDecodeBudgetBytes;
+  uint64_t leanMemberBytes = kLeanMemberBytes;
   // Whether each tile's RAW file is written (without the tools and -keep
   // nothing reads it), and whether its exact form is made for the GeoTIFFs.
   bool writeTiles = true;

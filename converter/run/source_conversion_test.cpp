@@ -129,12 +129,14 @@ class ConvertPlannedTile : public ::testing::Test {
   // The control file's sections and every tile of a run of these tiles on
   // `jobs` threads within `budget` bytes.
   std::string convertAll(const std::vector<SourceMatch>& matches,
-                         const std::vector<PlannedTile>& tiles, int jobs, uint64_t budget) {
+                         const std::vector<PlannedTile>& tiles, int jobs, uint64_t budget,
+                         uint64_t leanMemberBytes = kLeanMemberBytes) {
     EXPECT_TRUE(controlFile_.open());
     std::vector<ScopedFile> files(matches.size());
     ConversionRun run;
     run.jobs = jobs;
     run.decodeBudget = budget;
+    run.leanMemberBytes = leanMemberBytes;
     LookedAtSources sources(matches, files);
     DestinationBounds bounds;
     std::string result =
@@ -160,7 +162,8 @@ TEST_F(ConvertPlannedTile, UnitsThatWaitForTheBudgetGiveTheFilesOfOneThread) {
   // Lone GML files, zips of tertiary members, and a group of a 10 m file
   // with 5 m pieces, one a zip's: every unit above a budget of a byte, so
   // that each waits until the one before it is written, and above half of
-  // a budget that lets two run at once.
+  // a budget that lets two run at once; and a budget that holds one member
+  // read whole, the others beside it read piece by piece.
   std::vector<ZipMember> members;
   for (const char* code : {"52387400", "52387411", "52387455", "52387499"})
     members.push_back(demFile(code, "DEM5A"));
@@ -183,6 +186,11 @@ TEST_F(ConvertPlannedTile, UnitsThatWaitForTheBudgetGiveTheFilesOfOneThread) {
     SCOPED_TRACE(std::to_string(jobs) + " threads, budget " + std::to_string(budget));
     EXPECT_TRUE(convertAll(matches, tiles, jobs, budget) == one);
   }
+  uint64_t largestMember = 0;
+  for (const SourceMatch& match : matches)
+    for (const DemPiece& piece : match.head.pieces)
+      largestMember = std::max(largestMember, piece.memberBytes);
+  EXPECT_TRUE(convertAll(matches, tiles, 4, largestMember + 1, 0) == one);
 }
 
 TEST_F(ConvertPlannedTile, RefusesWhatCannotBeConverted) {

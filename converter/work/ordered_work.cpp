@@ -12,11 +12,11 @@ namespace {
 
 enum class ItemState : unsigned char { kWaiting, kDecoded, kFailed };
 
-OrderedWorkEnd runOnCallingThread(size_t count, const DecodeItem& decode,
+OrderedWorkEnd runOnCallingThread(size_t count, const DecodeItemWay& decode,
                                   const ConsumeItem& consume) {
   OrderedWorkEnd end;
   for (; end.consumed < count; ++end.consumed) {
-    if (!decode(end.consumed, 0)) {
+    if (!decode(end.consumed, 0, ItemWay::kWhole)) {
       end.decodeFailed = true;
       break;
     }
@@ -32,7 +32,7 @@ OrderedWorkEnd runOnCallingThread(size_t count, const DecodeItem& decode,
 class SharedWork {
  public:
   SharedWork(size_t count, const OrderedWorkLimits& limits, size_t decoders,
-             const DecodeItem& decode)
+             const DecodeItemWay& decode)
       : count_(count),
         window_(std::max<size_t>(limits.window, 1)),
         budget_(limits.budget),
@@ -41,9 +41,11 @@ class SharedWork {
         decode_(decode),
         states_(count, ItemState::kWaiting),
         costs_(limits.cost ? count : 0),
-        kept_(limits.cost && limits.kept ? count : 0) {
+        kept_(limits.cost && limits.kept ? count : 0),
+        lean_(limits.cost && limits.leanCost ? count : 0) {
     for (size_t i = 0; i < costs_.size(); ++i) costs_[i] = limits.cost(i);
     for (size_t i = 0; i < kept_.size(); ++i) kept_[i] = std::min(limits.kept(i), costs_[i]);
+    for (size_t i = 0; i < lean_.size(); ++i) lean_[i] = std::min(limits.leanCost(i), costs_[i]);
     started_.reserve(decoders - 1);
   }
 
@@ -104,10 +106,13 @@ class SharedWork {
  private:
   uint64_t costOf(size_t item) const { return costs_.empty() ? 0 : costs_[item]; }
 
+  bool fits(uint64_t cost) const {
+    return inFlight_ == 0 || (inFlight_ <= budget_ && cost <= budget_ - inFlight_);
+  }
+
   bool canTake() const {
     if (next_ >= count_ || next_ >= consumed_ + window_) return false;
-    if (inFlight_ == 0) return true;
-    return inFlight_ <= budget_ && costOf(next_) <= budget_ - inFlight_;
+    return fits(costOf(next_)) || (!lean_.empty() && fits(lean_[next_]));
   }
 
   // Starts one more worker when an item could be taken now and no worker is
@@ -139,6 +144,13 @@ class SharedWork {
   // Takes the next item and decodes it with the lock let go.
   void decodeNext(int worker, std::unique_lock<std::mutex>& hold) {
     const size_t item = next_++;
+    // Whole where it fits; else lean, which canTake found to fit.
+    ItemWay way = ItemWay::kWhole;
+    if (!fits(costOf(item))) {
+      way = ItemWay::kLean;
+      costs_[item] = lean_[item];
+      if (!kept_.empty()) kept_[item] = std::min(kept_[item], costs_[item]);
+    }
     inFlight_ += costOf(item);
     if (worker == caller_) callerDecoding_ = true;
     startWorkerIfWanted();
@@ -148,7 +160,7 @@ class SharedWork {
     bool decoded = false;
     bool outOfMemory = false;
     try {
-      decoded = decode_(item, worker);
+      decoded = decode_(item, worker, way);
     } catch (const std::bad_alloc&) {
       outOfMemory = true;
     }
@@ -175,13 +187,14 @@ class SharedWork {
   const uint64_t budget_;
   const size_t decoders_;  // the calling thread and the most that may be started
   const int caller_;       // the calling thread's worker number
-  const DecodeItem& decode_;
+  const DecodeItemWay& decode_;
   std::mutex lock_;
   std::condition_variable roomOrStop_;  // for the workers
   std::condition_variable decodedOne_;  // for the consumer
   std::vector<ItemState> states_;
   std::vector<uint64_t> costs_;  // what each holds now; empty when every item costs nothing
   std::vector<uint64_t> kept_;   // what each holds once decoded; empty: its whole cost
+  std::vector<uint64_t> lean_;   // what each costs taken lean; empty: each is taken whole
   std::vector<std::thread> started_;
   size_t free_ = 0;  // started workers not decoding, about to take the next item
   bool callerDecoding_ = false;
@@ -197,6 +210,13 @@ class SharedWork {
 
 OrderedWorkEnd runOrderedWork(size_t count, const OrderedWorkLimits& limits,
                               const DecodeItem& decode, const ConsumeItem& consume) {
+  return runOrderedWork(
+      count, limits, [&](size_t item, int worker, ItemWay) { return decode(item, worker); },
+      consume);
+}
+
+OrderedWorkEnd runOrderedWork(size_t count, const OrderedWorkLimits& limits,
+                              const DecodeItemWay& decode, const ConsumeItem& consume) {
   // More threads than items could be decoded at once would only wait.
   const size_t decoders = std::min({static_cast<size_t>(std::max(limits.threads, 1)),
                                     std::max<size_t>(limits.window, 1), count});

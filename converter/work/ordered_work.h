@@ -12,6 +12,11 @@
 // decodes one item at a time, so state kept per worker, such as buffers
 // reused from item to item, needs no lock). False when the item failed.
 using DecodeItem = std::function<bool(size_t item, int worker)>;
+// How an item with a lean cost was taken: whole, at its cost, or lean, at
+// its lean cost (OrderedWorkLimits::leanCost).
+enum class ItemWay : unsigned char { kWhole, kLean };
+// The same, told the way the item was taken.
+using DecodeItemWay = std::function<bool(size_t item, int worker, ItemWay way)>;
 // Consumes item `item`, decoded whole, on the calling thread. False when it
 // failed.
 using ConsumeItem = std::function<bool(size_t item)>;
@@ -45,6 +50,12 @@ struct OrderedWorkLimits {
   // consumed (its grid, without the text it was read from); without it, its
   // whole cost. At most its cost.
   ItemCost kept;
+  // What an item costs decoded the lean way (a zip member inflated piece by
+  // piece, not whole): slower, but it holds less. Without it every item is
+  // taken whole. With it, an item whose cost does not fit is taken lean
+  // while that fits instead; its decode is told the way (DecodeItemWay).
+  // At most its cost; its kept bytes are at most this.
+  ItemCost leanCost;
   uint64_t budget = UINT64_MAX;
 };
 
@@ -67,6 +78,11 @@ struct OrderedWorkLimits {
 // calling thread, item after item: decode(0, 0), consume(0), decode(1, 0)...
 OrderedWorkEnd runOrderedWork(size_t count, const OrderedWorkLimits& limits,
                               const DecodeItem& decode, const ConsumeItem& consume);
+
+// The same, each decode told the way its item was taken: always kWhole
+// without a lean cost, and with one thread.
+OrderedWorkEnd runOrderedWork(size_t count, const OrderedWorkLimits& limits,
+                              const DecodeItemWay& decode, const ConsumeItem& consume);
 
 // The same with every item counting 0 bytes.
 OrderedWorkEnd runOrderedWork(size_t count, int threads, size_t window, const DecodeItem& decode,

@@ -31,7 +31,8 @@ class Probe {
         caller_(std::this_thread::get_id()),
         decodes_(count),
         busy_(static_cast<size_t>(threads)),
-        slots_(window) {
+        slots_(window),
+        ways_(count, ItemWay::kWhole) {
     for (auto& d : decodes_) d = 0;
     for (auto& b : busy_) b = false;
     for (auto& s : slots_) s = kFree;
@@ -42,6 +43,7 @@ class Probe {
   unsigned seed = 1;
   std::vector<uint64_t> costs;  // none: every item costs nothing
   std::vector<uint64_t> kept;   // of its cost, what an item holds once decoded; none: all
+  std::vector<uint64_t> lean;   // what an item costs taken lean; none: always whole
   uint64_t budget = UINT64_MAX;
 
   OrderedWorkEnd run() {
@@ -50,9 +52,11 @@ class Probe {
     limits.window = window_;
     if (!costs.empty()) limits.cost = [this](size_t item) { return costs[item]; };
     if (!kept.empty()) limits.kept = [this](size_t item) { return kept[item]; };
+    if (!lean.empty()) limits.leanCost = [this](size_t item) { return lean[item]; };
     limits.budget = budget;
     return runOrderedWork(
-        decodes_.size(), limits, [this](size_t item, int worker) { return decode(item, worker); },
+        decodes_.size(), limits,
+        [this](size_t item, int worker, ItemWay way) { return decode(item, worker, way); },
         [this](size_t item) { return consume(item); });
   }
 
@@ -71,11 +75,16 @@ class Probe {
     return highest;
   }
   int decodesOf(size_t item) const { return decodes_[item]; }
+  size_t takenLean() const { return takenLean_; }
 
  private:
   static constexpr size_t kFree = ~size_t{0};
 
-  uint64_t costOf(size_t item) const { return costs.empty() ? 0 : costs[item]; }
+  // What the item costs the way it was taken.
+  uint64_t costOf(size_t item) const {
+    if (costs.empty()) return 0;
+    return ways_[item] == ItemWay::kLean ? std::min(lean[item], costs[item]) : costs[item];
+  }
   uint64_t keptOf(size_t item) const {
     return kept.empty() ? costOf(item) : std::min(kept[item], costOf(item));
   }
@@ -91,7 +100,10 @@ class Probe {
     faults.push_back(what);
   }
 
-  bool decode(size_t item, int worker) {
+  bool decode(size_t item, int worker, ItemWay way) {
+    if (way == ItemWay::kLean && (lean.empty() || threads_ == 1)) fault("taken lean");
+    ways_[item] = way;
+    if (way == ItemWay::kLean) ++takenLean_;
     if (worker < 0 || worker >= threads_) {
       fault("worker " + std::to_string(worker));
       return false;
@@ -152,6 +164,8 @@ class Probe {
   std::vector<std::atomic<bool>> busy_;
   std::vector<std::atomic<size_t>> slots_;
   std::atomic<size_t> alive_{0};
+  std::vector<ItemWay> ways_;  // each written by its decode, before its consume
+  std::atomic<size_t> takenLean_{0};
   std::mutex faultLock_;
   uint64_t bytes_ = 0;  // of the items between their decode and their consume
   size_t costly_ = 0;   // those of them that cost bytes
@@ -229,6 +243,37 @@ TEST(OrderedWork, ItemsWaitForTheBudgetAndThreadsForTheItems) {
       const uint64_t largest = *std::max_element(c.costs.begin(), c.costs.end());
       EXPECT_LE(probe.mostBytes, std::max(c.budget, largest));
     }
+  }
+}
+
+TEST(OrderedWork, AnItemThatDoesNotFitWholeIsTakenLeanWhereThatFits) {
+  // Whole items of 100 against a budget of 150: one at a time whole, the
+  // others beside it lean at 10, never beyond the budget; one thread takes
+  // every item whole.
+  for (int threads : {1, 8}) {
+    size_t lean = 0;
+    size_t threadsSeen = 0;
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+      SCOPED_TRACE(std::to_string(threads) + " threads, seed " + std::to_string(seed));
+      const size_t count = 60;
+      Probe probe(count, threads, 10);
+      probe.costs.assign(count, 100);
+      probe.kept.assign(count, 5);
+      probe.lean.assign(count, 10);
+      probe.budget = 150;
+      probe.maxDelayMicroseconds = 200;
+      probe.seed = seed;
+      const OrderedWorkEnd end = probe.run();
+      EXPECT_EQ(end.consumed, count);
+      EXPECT_EQ(probe.faults, std::vector<std::string>{});
+      EXPECT_LE(probe.mostBytes, 150u);
+      lean += probe.takenLean();
+      threadsSeen = std::max(threadsSeen, probe.threadsThatDecoded());
+    }
+    // A second thread (where the system gives one) starts when the next
+    // item fits only lean.
+    if (threadsSeen == 1) EXPECT_EQ(lean, 0u);
+    else EXPECT_GT(lean, 0u);
   }
 }
 
