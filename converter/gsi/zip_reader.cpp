@@ -211,7 +211,9 @@ ZipMemberSource::ZipMemberSource() : state_(new State) {}
 
 ZipMemberSource::~ZipMemberSource() = default;
 
-void ZipMemberSource::readWhole(bool whole) { state_->wholeAllowed = whole; }
+void ZipMemberSource::readWhole(bool whole) {
+  state_->wholeAllowed = whole;
+}
 
 void ZipMemberSource::giveBackBuffersOver(size_t bytes) {
   State& s = *state_;

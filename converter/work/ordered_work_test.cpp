@@ -272,8 +272,10 @@ TEST(OrderedWork, AnItemThatDoesNotFitWholeIsTakenLeanWhereThatFits) {
     }
     // A second thread (where the system gives one) starts when the next
     // item fits only lean.
-    if (threadsSeen == 1) EXPECT_EQ(lean, 0u);
-    else EXPECT_GT(lean, 0u);
+    if (threadsSeen == 1)
+      EXPECT_EQ(lean, 0u);
+    else
+      EXPECT_GT(lean, 0u);
   }
 }
 
