@@ -25,9 +25,11 @@ void MergedGrid::reset(int columns, int rows) {
   LargeVector<int16_t>().swap(heights_);
   LargeVector<uint8_t>().swap(states_);
   LargeVector<uint8_t>().swap(sources_);
+  LargeVector<float>().swap(exact_);
   heights_.assign(cells, 0);
   states_.assign(cells, kMergeOpen);
   if (keepSources_) sources_.assign(cells, 0);
+  if (keepExact_) exact_.assign(cells, 0.0f);
 }
 
 namespace {
@@ -49,7 +51,8 @@ size_t rowsPerPart(int width) {
 }  // namespace
 
 void MergedGrid::lay(const PiecePlace& place, int columns, int rows, int first, int count,
-                     const int16_t* heights, const uint8_t* kinds, uint8_t code) {
+                     const int16_t* heights, const uint8_t* kinds, uint8_t code,
+                     const float* exact) {
   pieceColumn_.assign(static_cast<size_t>(columns_), -1);
   int firstColumn = columns_, endColumn = 0;
   for (int c = 0; c < columns_; ++c) {
@@ -87,17 +90,21 @@ void MergedGrid::lay(const PiecePlace& place, int columns, int rows, int first, 
       int16_t* h = heights_.data() + merged;
       uint8_t* s = states_.data() + merged;
       uint8_t* source = sources_.empty() ? nullptr : sources_.data() + merged;
+      float* x = exact_.empty() ? nullptr : exact_.data() + merged;
       const int64_t runStart = base + pieceColumn_[static_cast<size_t>(firstColumn)];
       if (oneToOne && !kinds && runStart >= 0 && runStart + (endColumn - firstColumn) <= count) {
         // Every tuple of the run a value: layTuple without its branches,
         // each open cell taking the tuple's height.
         const int16_t* from = heights + runStart - firstColumn;
-        if (source) {
+        if (source || x) {
+          const float* exactFrom = x ? exact + runStart - firstColumn : nullptr;
           for (int c = firstColumn; c < endColumn; ++c) {
             const bool open = s[c] != kMergeValue && s[c] != kMergeSea;
-            h[c] = open ? from[c] : h[c];
-            source[c] = open ? code : source[c];
-            s[c] = open ? uint8_t{kMergeValue} : s[c];
+            if (!open) continue;
+            h[c] = from[c];
+            s[c] = kMergeValue;
+            if (source) source[c] = code;
+            if (x) x[c] = exactFrom[c];
           }
         } else {
           for (int c = firstColumn; c < endColumn; ++c) {
@@ -116,7 +123,10 @@ void MergedGrid::lay(const PiecePlace& place, int columns, int rows, int first, 
         s[c] = layTuple(s[c], kinds ? kinds[tuple] : uint8_t{kCellValue}, heights[tuple], &h[c]);
         // Cells settled before are passed over above: a value now is this
         // piece's.
-        if (source && s[c] == kMergeValue) source[c] = code;
+        if (s[c] == kMergeValue) {
+          if (source) source[c] = code;
+          if (x) x[c] = exact[tuple];
+        }
       }
     }
   };
@@ -134,10 +144,11 @@ void MergedGrid::finish(DemTile* tile) {
   *tile = DemTile();
   tile->useThreads(threads_);
   const int cells = columns_ * rows_;
-  tile->take(columns_, rows_, 0, cells, &heights_, states_.data());
+  tile->take(columns_, rows_, 0, cells, &heights_, states_.data(), keepExact_ ? &exact_ : nullptr);
   tile->takeSources(&sources_);
   LargeVector<int16_t>().swap(heights_);
   LargeVector<uint8_t>().swap(states_);
   LargeVector<uint8_t>().swap(sources_);
+  LargeVector<float>().swap(exact_);
   tile->fillInlandWater();
 }

@@ -86,13 +86,19 @@ class MergedGrid {
   // cell `first`, each a height in whole metres (0 without value) and a
   // CellKind. `kinds` may be null when every tuple has a value. `code`
   // (spacingCode) is what the cells that the piece settles with a value note
-  // as their source, when the grid keeps sources.
+  // as their source, when the grid keeps sources; `exact`, each tuple's
+  // exact metres, what they take as their exact height, when the grid keeps
+  // those (it must then be given).
   void lay(const PiecePlace& place, int columns, int rows, int first, int count,
-           const int16_t* heights, const uint8_t* kinds, uint8_t code = 0);
+           const int16_t* heights, const uint8_t* kinds, uint8_t code = 0,
+           const float* exact = nullptr);
 
   // Whether reset() makes room for each cell's source (1 byte a cell), which
   // finish() hands to the tile; only the GeoTIFFs need it.
   void keepSources(bool keep) { keepSources_ = keep; }
+  // Whether reset() makes room for each cell's exact height (a Float32 a
+  // cell), which finish() hands to the tile (DemTile::exactHeights).
+  void keepExact(bool keep) { keepExact_ = keep; }
 
   // Hands the grid to `tile`: settled cells with their heights, the rest 0 m
   // without value, inland water filled from its shore. The grid's memory
@@ -111,6 +117,8 @@ class MergedGrid {
   LargeVector<uint8_t> states_;
   bool keepSources_ = false;
   LargeVector<uint8_t> sources_;  // per cell settled by a value, its piece's code
+  bool keepExact_ = false;
+  LargeVector<float> exact_;      // per cell settled by a value, its tuple's exact metres
   std::vector<int> pieceColumn_;  // per merged column, the piece's column or -1
 };
 

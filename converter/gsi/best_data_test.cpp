@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -184,6 +185,7 @@ TEST(MergedGrid, TheSameGridOnAnyNumberOfThreads) {
     int columns, rows, first, count;
     std::vector<int16_t> heights;
     std::vector<uint8_t> kinds;
+    std::vector<float> exact;  // each height and a hundredth for each piece before
   };
   std::mt19937 random(11);
   std::vector<Piece> pieces;
@@ -205,6 +207,7 @@ TEST(MergedGrid, TheSameGridOnAnyNumberOfThreads) {
                                        : kCellNoValue;
       p.kinds.push_back(kind);
       p.heights.push_back(kind == kCellValue ? static_cast<int16_t>(random() % 3000) : 0);
+      p.exact.push_back(p.heights.back() + 0.01f * static_cast<float>(pieces.size() + 1));
     }
     pieces.push_back(std::move(p));
   };
@@ -221,18 +224,41 @@ TEST(MergedGrid, TheSameGridOnAnyNumberOfThreads) {
     grid.useThreads(threads);
     const bool sources = threads != 9;
     grid.keepSources(sources);
+    grid.keepExact(threads != 4);
     grid.reset(3000, 2000);
     for (size_t i = 0; i < pieces.size(); ++i) {
       const Piece& p = pieces[i];
       const bool full = std::count(p.kinds.begin(), p.kinds.end(), uint8_t{kCellValue}) == p.count;
       const uint8_t* kinds = threads != 1 && full ? nullptr : p.kinds.data();
       grid.lay(p.place, p.columns, p.rows, p.first, p.count, p.heights.data(), kinds,
-               static_cast<uint8_t>(i + 1));
+               static_cast<uint8_t>(i + 1), p.exact.data());
     }
     DemTile tile;
     const std::vector<uint8_t> states(grid.states().begin(), grid.states().end());
     const LargeVector<int16_t> heights = grid.heights();
     grid.finish(&tile);
+    if (threads != 4) {
+      // Each cell with a value of its own has the exact height of the
+      // tuple it took; filled water its shore's.
+      ASSERT_EQ(tile.exactHeights().size(), size_t{3000} * 2000);
+      size_t wrong = 0, filled = 0;
+      for (int i = 0; i < 3000 * 2000; ++i) {
+        const size_t at = static_cast<size_t>(i);
+        if (!tile.hasValue(i)) continue;
+        if (tile.isFilledWater(i)) {
+          filled += tile.exactHeights()[at] != 0;
+          continue;
+        }
+        const int piece = sources ? tile.sources()[at] : 0;
+        const float expected = sources ? tile.heights()[at] + 0.01f * static_cast<float>(piece) : 0;
+        wrong += sources ? tile.exactHeights()[at] != expected
+                         : std::abs(tile.exactHeights()[at] - tile.heights()[at]) >= 0.2f;
+      }
+      EXPECT_EQ(wrong, 0u);
+      EXPECT_GT(filled, 1000u);
+    } else {
+      EXPECT_TRUE(tile.exactHeights().empty());
+    }
     if (threads == 1) {
       one = tile;
       oneHeights = heights;

@@ -141,7 +141,8 @@ void DemTileAssembly::lay(GmlDem& dem) {
     }
     case TileLaying::kMerged:
       merged_.lay(placeInTile(*pieces_, pieceOf(dem, -1)), dem.columns, dem.rows, dem.start,
-                  dem.count, dem.heights.data(), kinds, spacingCode(dem.spacing));
+                  dem.count, dem.heights.data(), kinds, spacingCode(dem.spacing),
+                  exact_ ? dem.exact.data() : nullptr);
       break;
   }
 }

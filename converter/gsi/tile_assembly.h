@@ -117,10 +117,13 @@ class DemTileAssembly {
   }
   // Whether a merged tile keeps each cell's source (MergedGrid::keepSources).
   void keepSources(bool keep) { merged_.keepSources(keep); }
-  // Whether a tile of one piece, or of pieces placed side by side, carries
-  // the pieces' exact heights (DemTile::exactHeights); each piece must then
-  // have been read with them.
-  void keepExact(bool keep) { exact_ = keep; }
+  // Whether a tile carries the pieces' exact heights (DemTile::exactHeights),
+  // a group's as the cells took them; each piece must then have been read
+  // with them.
+  void keepExact(bool keep) {
+    exact_ = keep;
+    merged_.keepExact(keep);
+  }
 
  private:
   const TilePieces* pieces_ = nullptr;

@@ -234,10 +234,11 @@ def test_a_group(ws, step):
         ws.write(p.file_name(), p.xml())
     (section,) = convert(ws, "-thinout", str(step), "-geotiff", "g", "out.bgl",
                          *[p.file_name() for p in pieces])
-    heights, sources = exact_of_group(pieces, step)
+    heights, sources = exact_of_group(pieces, step, metres=exact_metres)
     # Every kind of cell is there: 5 m and 10 m values, sea, filled inland
-    # water, nothing.
+    # water, nothing; heights between whole metres.
     assert set(np.unique(sources)) == {0, 5, 10, 254, 255}
+    assert (heights % 1 != 0).any()
     check_geotiff(ws, ws.path("g", tif_for(section)), section, None, heights, sources)
 
 
