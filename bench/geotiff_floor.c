@@ -1,18 +1,20 @@
-/* The floor of writing tiles as Cloud Optimized GeoTIFFs: each RAW tile named
- * on the command line (little-endian Int16, -size COLUMNS ROWS, default
- * 1125 x 750) is read whole with large read calls, its overviews computed
- * (each the 2 x 2 average of the level above, halves rounded away from zero,
- * until the longer side is 256 samples or fewer), every level cut into
- * 256 x 256 blocks (edge blocks padded: a row goes on with its last sample,
- * rows beyond the last are 0), each block horizontally differenced (TIFF
- * predictor 2 on 16 bits) and compressed by libdeflate as a zlib stream at
- * -level (default 6), on one thread; the compressed blocks of each tile are
- * written, one after another, to one file per tile in the working folder.
- * There is no TIFF structure: no writer of such files with that library on
- * one thread can be faster.
+/* The floor of writing tiles as Cloud Optimized GeoTIFFs: each tile named on
+ * the command line (little-endian Float32 metres, -9999 no data, -size
+ * COLUMNS ROWS, default 1125 x 750) is read whole with large read calls, its
+ * overviews computed (each cell the mean, in double, of the cells of its
+ * 2 x 2 that have a value, -9999 where none has, until the longer side is
+ * 256 samples or fewer), every level cut into 256 x 256 blocks (edge blocks
+ * padded: a row goes on with its last sample, rows beyond the last are
+ * -9999), each block's rows put through TIFF's floating-point predictor
+ * (predictor 3: the samples' bytes in four planes, most significant first,
+ * then each byte less the one before) and compressed by libdeflate as a zlib
+ * stream at -level (default 6), on one thread; the compressed blocks of each
+ * tile are written, one after another, to one file per tile in the working
+ * folder. There is no TIFF structure: no writer of such files with that
+ * library on one thread can be faster.
  * Prints one line on standard error: tiles, blocks, megabytes compressed,
  * seconds.
- * Usage: geotiff_floor [-size COLUMNS ROWS] [-level N] <tile.raw>... */
+ * Usage: geotiff_floor [-size COLUMNS ROWS] [-level N] <tile.f32>... */
 #include <fcntl.h>
 #include <libdeflate.h>
 #include <stdint.h>
@@ -22,14 +24,15 @@
 #include <time.h>
 #include <unistd.h>
 
-enum { kSide = 256, kBlockBytes = 2 * kSide * kSide, kReadSize = 1 << 20 };
+enum { kSide = 256, kBlockBytes = 4 * kSide * kSide, kReadSize = 1 << 20 };
+static const float kNoData = -9999.0f;
 
 static void fail(const char* what, const char* name) {
   fprintf(stderr, "geotiff_floor: %s: %s\n", name, what);
   exit(1);
 }
 
-static void readTile(const char* name, int16_t* samples, size_t bytes) {
+static void readTile(const char* name, float* samples, size_t bytes) {
   int in = open(name, O_RDONLY);
   if (in < 0) fail("cannot open", name);
   unsigned char* to = (unsigned char*)samples;
@@ -42,44 +45,49 @@ static void readTile(const char* name, int16_t* samples, size_t bytes) {
   if (got != bytes) fail("not the size given", name);
 }
 
-/* sum / count to the nearest integer, halves away from zero. */
-static int roundedMean(int sum, int count) {
-  return sum >= 0 ? (2 * sum + count) / (2 * count) : -((-2 * sum + count) / (2 * count));
+static void add(float cell, double* sum, int* count) {
+  if (cell != kNoData) *sum += cell, ++*count;
 }
 
-static void halve(const int16_t* in, int columns, int rows, int16_t* out) {
+static void halve(const float* in, int columns, int rows, float* out) {
   const int halfColumns = (columns + 1) / 2, halfRows = (rows + 1) / 2;
   for (int row = 0; row < halfRows; ++row) {
-    const int top = 2 * row, bottom = top + 1 < rows ? top + 1 : top;
+    const int top = 2 * row, bottom = top + 1 < rows ? top + 1 : -1;
     for (int column = 0; column < halfColumns; ++column) {
-      const int left = 2 * column, right = left + 1 < columns ? left + 1 : left;
-      int sum = in[(size_t)top * columns + left], count = 1;
-      if (right != left) sum += in[(size_t)top * columns + right], ++count;
-      if (bottom != top) {
-        sum += in[(size_t)bottom * columns + left], ++count;
-        if (right != left) sum += in[(size_t)bottom * columns + right], ++count;
+      const int left = 2 * column, right = left + 1 < columns ? left + 1 : -1;
+      double sum = 0;
+      int count = 0;
+      add(in[(size_t)top * columns + left], &sum, &count);
+      if (right >= 0) add(in[(size_t)top * columns + right], &sum, &count);
+      if (bottom >= 0) {
+        add(in[(size_t)bottom * columns + left], &sum, &count);
+        if (right >= 0) add(in[(size_t)bottom * columns + right], &sum, &count);
       }
-      *out++ = (int16_t)roundedMean(sum, count);
+      *out++ = count == 0 ? kNoData : (float)(sum / count);
     }
   }
 }
 
-static void differencedBlock(const int16_t* level, int columns, int rows, int across, int down,
-                             unsigned char* out) {
-  memset(out, 0, kBlockBytes);
+static void predictedBlock(const float* level, int columns, int rows, int across, int down,
+                           unsigned char* out) {
   const int firstColumn = across * kSide, firstRow = down * kSide;
   const int width = columns - firstColumn < kSide ? columns - firstColumn : kSide;
   const int height = rows - firstRow < kSide ? rows - firstRow : kSide;
-  for (int r = 0; r < height; ++r) {
-    const int16_t* row = level + (size_t)(firstRow + r) * columns + firstColumn;
-    unsigned char* to = out + 2 * (size_t)r * kSide;
-    uint16_t before = 0;
-    for (int c = 0; c < width; ++c) {
-      const uint16_t sample = (uint16_t)row[c], difference = (uint16_t)(sample - before);
-      to[2 * c] = (unsigned char)difference;
-      to[2 * c + 1] = (unsigned char)(difference >> 8);
-      before = sample;
+  float row[kSide];
+  for (int r = 0; r < kSide; ++r) {
+    if (r < height) {
+      const float* from = level + (size_t)(firstRow + r) * columns + firstColumn;
+      for (int c = 0; c < kSide; ++c) row[c] = from[c < width ? c : width - 1];
+    } else {
+      for (int c = 0; c < kSide; ++c) row[c] = kNoData;
     }
+    unsigned char* to = out + 4 * (size_t)r * kSide;
+    for (int c = 0; c < kSide; ++c) {
+      uint32_t bits;
+      memcpy(&bits, &row[c], 4);
+      for (int b = 0; b < 4; ++b) to[b * kSide + c] = (unsigned char)(bits >> (8 * (3 - b)));
+    }
+    for (int i = 4 * kSide - 1; i > 0; --i) to[i] = (unsigned char)(to[i] - to[i - 1]);
   }
 }
 
@@ -98,14 +106,14 @@ int main(int argc, char** argv) {
     }
   }
   if (first >= argc || columns < 1 || rows < 1 || level < 1 || level > 12) {
-    fprintf(stderr, "usage: geotiff_floor [-size COLUMNS ROWS] [-level N] <tile.raw>...\n");
+    fprintf(stderr, "usage: geotiff_floor [-size COLUMNS ROWS] [-level N] <tile.f32>...\n");
     return 2;
   }
   struct timespec start, stop;
   clock_gettime(CLOCK_MONOTONIC, &start);
   const size_t count = (size_t)columns * (size_t)rows;
   /* The full resolution and, after it, every overview: less than half as much again. */
-  int16_t* levels = malloc(2 * count * sizeof *levels + 16);
+  float* levels = malloc(2 * count * sizeof *levels + 16);
   struct libdeflate_compressor* compressor = libdeflate_alloc_compressor(level);
   unsigned char* block = malloc(kBlockBytes);
   const size_t bound = libdeflate_zlib_compress_bound(compressor, kBlockBytes);
@@ -115,7 +123,7 @@ int main(int argc, char** argv) {
   for (int i = first; i < argc; ++i) {
     readTile(argv[i], levels, count * sizeof *levels);
     size_t used = 0;
-    int16_t* grid = levels;
+    float* grid = levels;
     int w = columns, h = rows;
     for (;;) {
       const int across = (w + kSide - 1) / kSide, down = (h + kSide - 1) / kSide;
@@ -125,7 +133,7 @@ int main(int argc, char** argv) {
       }
       for (int y = 0; y < down; ++y)
         for (int x = 0; x < across; ++x) {
-          differencedBlock(grid, w, h, x, y, block);
+          predictedBlock(grid, w, h, x, y, block);
           const size_t size =
               libdeflate_zlib_compress(compressor, block, kBlockBytes, packed + used, bound);
           if (size == 0) fail("a block did not compress", argv[i]);
@@ -133,7 +141,7 @@ int main(int argc, char** argv) {
           ++blocks;
         }
       if (w <= kSide && h <= kSide) break;
-      int16_t* next = grid + (size_t)w * h;
+      float* next = grid + (size_t)w * h;
       halve(grid, w, h, next);
       grid = next;
       w = (w + 1) / 2;

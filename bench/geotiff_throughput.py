@@ -10,15 +10,21 @@ Taking turns:
   - kavrolt -keep -f list.txt out.bgl, with and without -geotiff G, at -j 1
     and at the default -j; the cost of the GeoTIFFs is the median time with
     less the median time without;
-  - the floor (bench/geotiff_floor.c): the 16 RAW tiles that the run left,
-    every level (the full resolution and its 2 x 2 average overviews) cut
-    into 256 x 256 blocks, horizontally differenced and compressed by
+  - kavrolt -notools -geotiff G -f list.txt out.bgl, a GIS user's whole run
+    (no tool, no RAW tile), against the 6.2 s that convert_fgd_dem took for
+    the same 16 files on the machine of the issue (one uncompressed Float32
+    mosaic, no overviews; not run here);
+  - the floor (bench/geotiff_floor.c): the 16 tiles' Float32 heights as the
+    run's GeoTIFFs hold them (the RAW tiles as Float32 with --without-gdal),
+    every level (the full resolution and its 2 x 2 mean overviews) cut into
+    256 x 256 blocks, through the floating-point predictor and compressed by
     libdeflate at level 6 as zlib streams, on one thread, without TIFF
-    structure;
-  - GDAL's COG driver (gdal.Translate, DEFLATE, PREDICTOR=2, 256 blocks,
-    average overviews, level 6, every CPU), here in the benchmark's own
-    process, from MEM datasets of the same tiles, georeferenced as dm50.inf
-    says, made before the timing (not with --without-gdal).
+    structure (and without the source codes, which -geotiff writes too);
+  - GDAL's COG driver (gdal.Translate, Float32, no data -9999, DEFLATE,
+    PREDICTOR=YES, which is 3 for floating point, 256 blocks, average
+    overviews, level 6, every CPU), here in the benchmark's own process, from
+    MEM datasets of the same heights, georeferenced as dm50.inf says, made
+    before the timing (not with --without-gdal).
 Then the files' sizes, ours against GDAL's, and kavrolt's peak memory with and
 without -geotiff.
 
@@ -27,7 +33,6 @@ as programs that exit 0) and tools/gsigen; the data is gsi_throughput.py's,
 in BUILD_DIR/bench-gsi-data.
 """
 import os
-import shutil
 import sys
 import time
 from pathlib import Path
@@ -38,18 +43,31 @@ from helpers import sections  # noqa: E402
 from measure import (  # noqa: E402
     alternate, bench_arguments, clean, make_once, peak_kib, print_table, timed)
 
-# What the GeoTIFFs may add to the peak memory: one tile's samples and this
-# much for each thread ("a few MiB").
-MIB_PER_THREAD = 4
+# What the GeoTIFFs may add to the peak memory: 5 bytes a cell of the tile.
+BYTES_A_CELL = 5
+CELLS = 1125 * 750
+# convert_fgd_dem over the same 16 files, as the issue measured it.
+PEER_SECONDS = 6.2
 # GDAL's libtiff hands LEVEL=6 to libdeflate as libdeflate's level 7: its
 # blocks have, one by one, the sizes that libdeflate 7 gives the same bytes.
-GDAL_OPTIONS = ["COMPRESS=DEFLATE", "PREDICTOR=2", "BLOCKSIZE=256", "OVERVIEW_RESAMPLING=AVERAGE",
-                "NUM_THREADS=ALL_CPUS", "LEVEL=6"]
+GDAL_OPTIONS = ["COMPRESS=DEFLATE", "PREDICTOR=YES", "BLOCKSIZE=256",
+                "OVERVIEW_RESAMPLING=AVERAGE", "NUM_THREADS=ALL_CPUS", "LEVEL=6"]
+
+
+def heights_of(tif, raw, without_gdal):
+    """The tile's Float32 heights: those of its GeoTIFF, or its RAW whole
+    metres without GDAL."""
+    import numpy as np
+    if without_gdal:
+        return np.fromfile(raw, "<i2").astype(np.float32).reshape(750, 1125)
+    from osgeo import gdal
+    gdal.UseExceptions()
+    return gdal.Open(str(tif)).GetRasterBand(1).ReadAsArray()
 
 
 def gdal_tiles(tiles):
-    """MEM datasets of the tiles: (name, dataset) each, the samples of the
-    RAW file, the georeference of its section."""
+    """MEM datasets of the tiles: (name, dataset) each, the heights of the
+    .f32 file, the georeference of its section, no data -9999."""
     from osgeo import gdal, osr
     import numpy as np
     gdal.UseExceptions()
@@ -58,12 +76,14 @@ def gdal_tiles(tiles):
     made = []
     for path, section in tiles:
         columns, rows = int(section["NumOfCellsPerLine"]), int(section["NumOfLines"])
-        samples = np.fromfile(path, "<i2").reshape(rows, columns)
-        mem = gdal.GetDriverByName("MEM").Create("", columns, rows, 1, gdal.GDT_Int16)
+        heights = np.fromfile(path, "<f4").reshape(rows, columns)
+        mem = gdal.GetDriverByName("MEM").Create("", columns, rows, 1, gdal.GDT_Float32)
         mem.SetGeoTransform((float(section["Lon"]), float(section["CellXdimensionDeg"]), 0.0,
                              float(section["Lat"]), 0.0, -float(section["CellYdimensionDeg"])))
         mem.SetSpatialRef(wgs84)
-        mem.GetRasterBand(1).WriteArray(samples)
+        band = mem.GetRasterBand(1)
+        band.SetNoDataValue(-9999)
+        band.WriteArray(heights)
         made.append((path.stem, mem))
     return made
 
@@ -90,7 +110,8 @@ def main():
     env = dict(os.environ)
     env["PATH"] = str(build / "bin" / "stub") + os.pathsep + env.get("PATH", "")
     env["LC_ALL"] = "C"
-    outputs = ["*.raw", "dm50.inf", "*.tmf", "*.bgl", "G/*.tif", "G/*.vrt"]
+    outputs = ["*.raw", "dm50.inf", "*.tmf", "*.bgl", "G/*.tif", "G/*.vrt", "G/source/*.tif",
+               "G/source/*.vrt"]
     threads = os.cpu_count()
 
     def command(jobs, with_geotiff):
@@ -108,9 +129,13 @@ def main():
     tiles = []
     for section in sections(inf):
         name = section["SourceFile"].strip(b'"').decode()
-        shutil.copyfile(dirs["kavrolt"] / name, dirs["tiles"] / name)
-        tiles.append((dirs["tiles"] / name, section))
-    assert len(tiles) == 16 and all(p.stat().st_size == TILE_BYTES for p, _ in tiles), tiles
+        raw = dirs["kavrolt"] / name
+        assert raw.stat().st_size == TILE_BYTES, raw
+        heights = heights_of(geotiffs / (name[:-4] + ".tif"), raw, args.without_gdal)
+        f32 = dirs["tiles"] / (name[:-4] + ".f32")
+        heights.astype("<f4").tofile(f32)
+        tiles.append((f32, section))
+    assert len(tiles) == 16, tiles
     ours = sorted(geotiffs.glob("*.tif"))
     assert len(ours) == 16, ours
     our_bytes = sum(p.stat().st_size for p in ours)
@@ -126,9 +151,12 @@ def main():
               "geotiff 1": "kavrolt -keep -j 1 -geotiff G",
               "plain": f"kavrolt -keep (-j {threads})",
               "geotiff": f"kavrolt -keep -geotiff G (-j {threads})",
+              "notools": f"kavrolt -notools -geotiff G (-j {threads})",
               "floor": "floor, libdeflate 6, 1 thread"}
     once = {"plain 1": lambda: run(command(1, False)), "geotiff 1": lambda: run(command(1, True)),
             "plain": lambda: run(command(None, False)), "geotiff": lambda: run(command(None, True)),
+            "notools": lambda: run([kavrolt, "-notools", "-geotiff", "G", "-f", "list.txt",
+                                    "out.bgl"]),
             "floor": floor_once}
 
     gdal_bytes = None
@@ -183,6 +211,8 @@ def main():
     if "gdal" in medians:
         print(f"  GDAL / floor: {medians['gdal'][0] / floor_wall:5.2f}x wall,"
               f" {medians['gdal'][1] / floor_cpu:5.2f}x CPU")
+    print(f"  convert_fgd_dem's {PEER_SECONDS} s / kavrolt -notools -geotiff:"
+          f" {PEER_SECONDS / medians['notools'][0]:6.1f}x   (target: at least 25)")
     print(f"  files: ours {our_bytes / 1e6:.2f} MB", end="")
     if gdal_bytes:
         print(f", GDAL's {gdal_bytes / 1e6:.2f} MB ({gdal_overviews} overviews a tile);"
@@ -193,10 +223,10 @@ def main():
     for jobs in (1, None):
         without, with_ = memory[jobs, False], memory[jobs, True]
         count = 1 if jobs == 1 else threads
-        limit = TILE_BYTES + MIB_PER_THREAD * 2**20 * count
+        more = (with_ - without) * 1024
         print(f"    -j {count}: {without / 1024:6.2f} MiB without, {with_ / 1024:6.2f} MiB with"
-              f" -geotiff, {(with_ - without) / 1024:5.2f} MiB more (target: at most"
-              f" {limit / 2**20:.2f} MiB, one tile and {MIB_PER_THREAD} MiB a thread)")
+              f" -geotiff, {more / 2**20:5.2f} MiB more, {more / CELLS:4.2f} bytes a cell"
+              f" (target: at most {BYTES_A_CELL})")
 
 
 if __name__ == "__main__":

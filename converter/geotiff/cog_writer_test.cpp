@@ -115,7 +115,7 @@ SampleGrid<Sample> readLevel(const std::vector<uint8_t>& file, const TiffDirecto
   return g;
 }
 
-std::vector<uint32_t> bitsOf(const std::vector<float>& samples) {
+std::vector<uint32_t> bitsOf(const LargeVector<float>& samples) {
   std::vector<uint32_t> bits;
   for (float f : samples) bits.push_back(bitsOf(f));
   return bits;

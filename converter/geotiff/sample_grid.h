@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/large_memory.h"
+
 // The GSI's own mark of a cell without data, and its converters'; no height
 // of Japan comes near it.
 inline constexpr float kNoHeight = -9999.0f;
@@ -17,7 +19,7 @@ template <typename Sample>
 struct SampleGrid {
   int columns = 0;
   int rows = 0;
-  std::vector<Sample> samples;  // columns x rows
+  LargeVector<Sample> samples;  // columns x rows
 
   Sample at(int column, int row) const {
     return samples[static_cast<size_t>(row) * static_cast<size_t>(columns) +

@@ -8,8 +8,13 @@ namespace {
 
 constexpr float N = kNoHeight;
 
-HeightGrid heights(int columns, int rows, std::vector<float> samples) {
-  return HeightGrid{columns, rows, std::move(samples)};
+HeightGrid heights(int columns, int rows, const std::vector<float>& samples) {
+  return HeightGrid{columns, rows, LargeVector<float>(samples.begin(), samples.end())};
+}
+
+template <typename T>
+std::vector<T> plain(const LargeVector<T>& samples) {
+  return std::vector<T>(samples.begin(), samples.end());
 }
 
 uint32_t bitsOf(float f) {
@@ -56,19 +61,20 @@ TEST(HalvedByMean, OddEdgesAverageWhatIsThere) {
                                                 -7, 0, 9}));
   ASSERT_EQ(half.columns, 2);
   ASSERT_EQ(half.rows, 2);
-  EXPECT_EQ(half.samples, (std::vector<float>{
-                              2.75f,  // (1 + 2 + 4 + 4) / 4
-                              5,      // 5 alone has a height
-                              -3.5f,  // (-7 + 0) / 2
-                              9,      // alone
-                          }));
-  EXPECT_EQ(halvedByMean(heights(5, 1, {1, 2, -3, N, 7})).samples,
+  EXPECT_EQ(plain(half.samples), (std::vector<float>{
+                                     2.75f,  // (1 + 2 + 4 + 4) / 4
+                                     5,      // 5 alone has a height
+                                     -3.5f,  // (-7 + 0) / 2
+                                     9,      // alone
+                                 }));
+  EXPECT_EQ(plain(halvedByMean(heights(5, 1, {1, 2, -3, N, 7})).samples),
             (std::vector<float>{1.5f, -3, 7}));
-  EXPECT_EQ(halvedByMean(heights(1, 4, {1, 2, N, N})).samples, (std::vector<float>{1.5f, N}));
+  EXPECT_EQ(plain(halvedByMean(heights(1, 4, {1, 2, N, N})).samples),
+            (std::vector<float>{1.5f, N}));
   const HeightGrid one = halvedByMean(heights(1, 1, {N}));
   EXPECT_EQ(one.columns, 1);
   EXPECT_EQ(one.rows, 1);
-  EXPECT_EQ(one.samples, (std::vector<float>{N}));
+  EXPECT_EQ(plain(one.samples), (std::vector<float>{N}));
 }
 
 TEST(HalvedByNorthWest, TakesTheNorthWestCellOfEach2x2) {
@@ -80,7 +86,7 @@ TEST(HalvedByNorthWest, TakesTheNorthWestCellOfEach2x2) {
   const SourceGrid half = halvedByNorthWest(g);
   ASSERT_EQ(half.columns, 2);
   ASSERT_EQ(half.rows, 2);
-  EXPECT_EQ(half.samples, (std::vector<uint8_t>{1, 10, 50, 5}));
+  EXPECT_EQ(plain(half.samples), (std::vector<uint8_t>{1, 10, 50, 5}));
 }
 
 }  // namespace

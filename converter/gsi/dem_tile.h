@@ -39,6 +39,14 @@ class DemTile {
   // reset() and take() empty it.
   const LargeVector<uint8_t>& sources() const { return sources_; }
   void takeSources(LargeVector<uint8_t>* sources) { sources_.swap(*sources); }
+  // Hands the exact heights and the sources over, swapped with the memory
+  // of *exact and *sources: the tile carries neither after it.
+  void handOver(LargeVector<float>* exact, LargeVector<uint8_t>* sources) {
+    exact_.swap(*exact);
+    sources_.swap(*sources);
+    LargeVector<float>().swap(exact_);
+    LargeVector<uint8_t>().swap(sources_);
+  }
 
   // Places `count` cells of a grid `columns` wide whose first cell is
   // `first`, the grid's north-west cell lying at (row0, column0) of the tile.

@@ -147,7 +147,7 @@ void DemTileAssembly::lay(GmlDem& dem) {
   }
 }
 
-const DemSource& DemTileAssembly::finish() {
+DemSource& DemTileAssembly::finish() {
   if (pieces_->laying == TileLaying::kMerged)
     merged_.finish(&source_.tile);
   else

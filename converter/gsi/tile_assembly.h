@@ -108,7 +108,7 @@ class DemTileAssembly {
   // a tile takes over `dem`'s heights, leaving it the tile's former memory.
   void lay(GmlDem& dem);
   // The tile once every piece is laid: inland water filled.
-  const DemSource& finish();
+  DemSource& finish();
   // Lays, fills and finishes each tile on up to `threads` threads, by rows
   // (the same tile whatever the number).
   void useThreads(int threads) {

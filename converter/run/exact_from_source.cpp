@@ -12,7 +12,32 @@ void resize(int columns, int rows, ExactTile* exact) {
 
 }  // namespace
 
-void exactFromTile(const DemTile& tile, int thinout, uint8_t code, ExactTile* exact) {
+void exactFromTile(DemTile* taken, int thinout, uint8_t code, ExactTile* exact) {
+  const DemTile& tile = *taken;
+  if (thinout == 1 && !tile.exactHeights().empty()) {
+    // Every cell its own sample: the tile's own memory becomes the GeoTIFFs'
+    // grids, each cell made what they hold where it stands.
+    const int cells = tile.columns() * tile.rows();
+    exact->heights.columns = exact->sources.columns = tile.columns();
+    exact->heights.rows = exact->sources.rows = tile.rows();
+    const bool ownSources = !tile.sources().empty();
+    taken->handOver(&exact->heights.samples, &exact->sources.samples);
+    if (!ownSources) exact->sources.samples.assign(static_cast<size_t>(cells), code);
+    float* heights = exact->heights.samples.data();
+    uint8_t* sources = exact->sources.samples.data();
+    for (int cell = 0; cell < cells; ++cell) {
+      if (tile.isSea(cell)) {
+        heights[cell] = 0;
+        sources[cell] = kSourceSea;
+      } else if (!tile.hasValue(cell)) {
+        heights[cell] = kNoHeight;
+        sources[cell] = kSourceNothing;
+      } else if (tile.isFilledWater(cell)) {
+        sources[cell] = kSourceInlandWater;
+      }
+    }
+    return;
+  }
   const int columns = tile.columns() / thinout, rows = tile.rows() / thinout;
   resize(columns, rows, exact);
   size_t at = 0;

@@ -12,8 +12,9 @@
 // exact heights, else its whole metres), `code` its source unless the tile
 // kept each cell's (DemTile::sources()) (kSourceInlandWater
 // where it was filled from the shore), the sea 0 m (kSourceSea), the rest no
-// data.
-void exactFromTile(const DemTile& tile, int thinout, uint8_t code, ExactTile* exact);
+// data. Unthinned, the tile's exact heights and sources become the exact
+// form's, not copied: the tile carries neither after it.
+void exactFromTile(DemTile* tile, int thinout, uint8_t code, ExactTile* exact);
 
 // A .mem grid's heights as written, thinned the same way, each from a .mem
 // source; no data where the grid has none.

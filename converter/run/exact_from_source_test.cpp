@@ -3,8 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
+
+template <typename T>
+std::vector<T> plain(const LargeVector<T>& samples) {
+  return std::vector<T>(samples.begin(), samples.end());
+}
 
 TEST(ExactFromTile, ThinnedAsTheTileWithTheSeaAtZeroAndNoDataWhereNoValue) {
   // 5 x 3 cells at step 2: columns 0 and 2 of row 0, as the RAW tile takes
@@ -21,20 +27,20 @@ TEST(ExactFromTile, ThinnedAsTheTileWithTheSeaAtZeroAndNoDataWhereNoValue) {
   tile.place(0, 0, 5, 0, 15, heights, kinds);
   tile.fillInlandWater();
   ExactTile exact;
-  exactFromTile(tile, 2, 5, &exact);
+  exactFromTile(&tile, 2, 5, &exact);
   EXPECT_EQ(exact.heights.columns, 2);
   EXPECT_EQ(exact.heights.rows, 1);
-  EXPECT_EQ(exact.heights.samples, (std::vector<float>{1, kNoHeight}));
-  EXPECT_EQ(exact.sources.samples, (std::vector<uint8_t>{5, kSourceNothing}));
-  exactFromTile(tile, 1, 10, &exact);
-  EXPECT_EQ(exact.heights.samples, (std::vector<float>{1, 2, kNoHeight, 4, 0,  //
-                                                       6, 7, 7, 9, 10,         //
-                                                       11, 12, 13, 14, 15}));
+  EXPECT_EQ(plain(exact.heights.samples), (std::vector<float>{1, kNoHeight}));
+  EXPECT_EQ(plain(exact.sources.samples), (std::vector<uint8_t>{5, kSourceNothing}));
+  exactFromTile(&tile, 1, 10, &exact);
+  EXPECT_EQ(plain(exact.heights.samples), (std::vector<float>{1, 2, kNoHeight, 4, 0,  //
+                                                              6, 7, 7, 9, 10,         //
+                                                              11, 12, 13, 14, 15}));
   // The lake cell took its western neighbour's height (the one to its north
   // has none).
-  EXPECT_EQ(exact.sources.samples, (std::vector<uint8_t>{10, 10, 0, 10, 254,   //
-                                                         10, 10, 255, 10, 10,  //
-                                                         10, 10, 10, 10, 10}));
+  EXPECT_EQ(plain(exact.sources.samples), (std::vector<uint8_t>{10, 10, 0, 10, 254,   //
+                                                                10, 10, 255, 10, 10,  //
+                                                                10, 10, 10, 10, 10}));
 }
 
 // A tile that carries exact heights gives them, thinned, the filled lake
@@ -50,11 +56,16 @@ TEST(ExactFromTile, TheTilesExactHeightsWhereItCarriesThem) {
   tile.place(0, 0, 3, 0, 6, heights, kinds, exactHeights);
   tile.fillInlandWater();
   ExactTile exact;
-  exactFromTile(tile, 1, 10, &exact);
-  EXPECT_EQ(exact.heights.samples,
+  exactFromTile(&tile, 2, 10, &exact);
+  EXPECT_EQ(plain(exact.heights.samples), (std::vector<float>{145.3f}));
+  // Unthinned, the tile's own memory becomes the exact form.
+  const float* carried = tile.exactHeights().data();
+  exactFromTile(&tile, 1, 10, &exact);
+  EXPECT_EQ(plain(exact.heights.samples),
             (std::vector<float>{145.3f, 0, 2.75f, -0.51f, -0.51f, kNoHeight}));
-  exactFromTile(tile, 2, 10, &exact);
-  EXPECT_EQ(exact.heights.samples, (std::vector<float>{145.3f}));
+  EXPECT_EQ(plain(exact.sources.samples), (std::vector<uint8_t>{10, 254, 10, 10, 255, 0}));
+  EXPECT_EQ(exact.heights.samples.data(), carried);
+  EXPECT_TRUE(tile.exactHeights().empty());
 }
 
 TEST(ExactFromMem, HeightsAsWrittenThinnedAndNoDataWhereTheGridHasNone) {

@@ -97,7 +97,7 @@ struct DecodedMem {
 struct DecodedPiece {
   GmlDem dem;
   DemTileAssembly whole;
-  const DemSource* made = nullptr;
+  DemSource* made = nullptr;
 };
 
 // A unit read and decoded, waiting for its turn: the one kind or the other.
@@ -368,7 +368,7 @@ class Conversion {
 
   // A GSI tile made: its section and tile. The first source's path names it
   // in the refusal of a grid smaller than the thinning step.
-  RunError writeDemTile(int number, const DemSource& source, const SourceMatch& first,
+  RunError writeDemTile(int number, DemSource& source, const SourceMatch& first,
                         const std::string& tileName) {
     const DemTile& tile = source.tile;
     const int thinout = run_.thinout;
@@ -381,7 +381,7 @@ class Conversion {
     const SourceSection section = sectionFor(number, source.mapName, source.extent, tileName,
                                              tile.columns(), tile.rows(), thinout);
     if (!controlFile_.writeSourceSection(section)) return controlFileNotWritten();
-    if (run_.exact) exactFromTile(tile, thinout, spacingCode(source.mapName), &exactTile_);
+    if (run_.exact) exactFromTile(&source.tile, thinout, spacingCode(source.mapName), &exactTile_);
     return writeTile(section, layOutTile(tile.heights().data(), tile.columns(), tile.rows(),
                                          thinout, &tileBytes_, threads_));
   }
