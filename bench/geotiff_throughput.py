@@ -62,7 +62,8 @@ def heights_of(tif, raw, without_gdal):
         return np.fromfile(raw, "<i2").astype(np.float32).reshape(750, 1125)
     from osgeo import gdal
     gdal.UseExceptions()
-    return gdal.Open(str(tif)).GetRasterBand(1).ReadAsArray()
+    dataset = gdal.Open(str(tif))  # held: a band dies with its dataset
+    return dataset.GetRasterBand(1).ReadAsArray()
 
 
 def gdal_tiles(tiles):

@@ -39,7 +39,7 @@ std::vector<uint8_t> CloudOptimizedGeoTiff::header(const std::vector<uint32_t>& 
 }
 
 bool writeCloudOptimizedGeoTiff(const CloudOptimizedGeoTiff& tiff, const BlockCompressor& compress,
-                                int threads, CogSink* sink) {
+                                int threads, CogSink* sink, CogWriteBuffers* buffers) {
   const size_t blockCount = tiff.layout().blocks.size();
   const size_t workers = static_cast<size_t>(threads < 1 ? 1 : threads);
   // A few compressed blocks a thread wait for their turn, so that the
@@ -47,8 +47,13 @@ bool writeCloudOptimizedGeoTiff(const CloudOptimizedGeoTiff& tiff, const BlockCo
   OrderedWorkLimits limits;
   limits.threads = static_cast<int>(workers);
   limits.window = workers == 1 ? 1 : 4 * workers;
-  std::vector<std::vector<uint8_t>> compressed(limits.window);
-  std::vector<std::vector<uint8_t>> scratch(workers);
+  limits.startAtOnce = true;
+  CogWriteBuffers own;
+  CogWriteBuffers& kept = buffers ? *buffers : own;
+  if (kept.compressed.size() < limits.window) kept.compressed.resize(limits.window);
+  if (kept.scratch.size() < workers) kept.scratch.resize(workers);
+  std::vector<std::vector<uint8_t>>& compressed = kept.compressed;
+  std::vector<std::vector<uint8_t>>& scratch = kept.scratch;
   std::vector<uint32_t> sizes;
   sizes.reserve(blockCount);
   uint64_t at = tiff.layout().headerSize;

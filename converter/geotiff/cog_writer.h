@@ -48,6 +48,15 @@ class CloudOptimizedGeoTiff {
   CogLayout layout_;
 };
 
+// The buffers of a run's files, kept from file to file: the compressed
+// blocks waiting for their turn and each worker's block as it is laid out.
+// Fresh memory costs a fault a page on first touch; a tile's files would
+// otherwise touch some megabytes anew.
+struct CogWriteBuffers {
+  std::vector<std::vector<uint8_t>> compressed;
+  std::vector<std::vector<uint8_t>> scratch;
+};
+
 // Writes the whole file, up to `threads` (1 or more, at most the compressor's
 // workers) blocks compressed at a time side by side through ordered_work,
 // the blocks written in the file's order on the calling thread: a few
@@ -55,7 +64,8 @@ class CloudOptimizedGeoTiff {
 // system refuses mean fewer threads, the same file. False when the
 // compressor or the sink fails, or the file would pass 4 GiB; the sink then
 // holds a part of the file.
+// `buffers` (none: the call's own) serve the call and are kept for the next.
 bool writeCloudOptimizedGeoTiff(const CloudOptimizedGeoTiff& tiff, const BlockCompressor& compress,
-                                int threads, CogSink* sink);
+                                int threads, CogSink* sink, CogWriteBuffers* buffers = nullptr);
 
 #endif  // CONVERTER_GEOTIFF_COG_WRITER_H_

@@ -155,7 +155,7 @@ RunError GeoTiffFiles::writeTile(const SourceSection& section, ExactTile* exact)
   auto write = [&](const std::string& path, const CloudOptimizedGeoTiff& tiff) {
     return writeWholeFile(path, [&](std::FILE* file) {
       FileSink sink(file);
-      return writeCloudOptimizedGeoTiff(tiff, compress_, threads_, &sink);
+      return writeCloudOptimizedGeoTiff(tiff, compress_, threads_, &sink, &buffers_);
     });
   };
   // One file's levels at a time: the heights' are gone before the codes'

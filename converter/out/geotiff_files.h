@@ -13,6 +13,7 @@
 
 #include "control_file.h"
 #include "geotiff/block_compressor.h"
+#include "geotiff/cog_writer.h"
 #include "geotiff/exact_tile.h"
 #include "platform/files.h"
 #include "run/run_error.h"
@@ -73,6 +74,7 @@ class GeoTiffFiles {
   std::string folder_;
   int threads_;
   BlockCompressor compress_;
+  CogWriteBuffers buffers_;
   std::set<std::string> written_;
 };
 

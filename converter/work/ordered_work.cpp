@@ -36,6 +36,7 @@ class SharedWork {
       : count_(count),
         window_(std::max<size_t>(limits.window, 1)),
         budget_(limits.budget),
+        startAtOnce_(limits.startAtOnce),
         decoders_(decoders),
         caller_(static_cast<int>(decoders - 1)),
         decode_(decode),
@@ -115,30 +116,53 @@ class SharedWork {
     return fits(costOf(next_)) || (!lean_.empty() && fits(lean_[next_]));
   }
 
-  // Starts one more worker when an item could be taken now and no worker is
-  // free to take it, the calling thread included: it takes the next item
-  // itself whenever it is not decoding, at the latest once it has consumed.
-  // Under the lock; the new thread waits for it.
+  // How many of the next items could be taken now, one after another, each
+  // whole or lean as decodeNext would take it; at most `most`.
+  size_t takeable(size_t most) const {
+    uint64_t bytes = inFlight_;
+    size_t n = 0;
+    auto fitsBeside = [&](uint64_t cost) {
+      return bytes == 0 || (bytes <= budget_ && cost <= budget_ - bytes);
+    };
+    for (size_t item = next_; n < most && item < count_ && item < consumed_ + window_; ++item) {
+      if (fitsBeside(costOf(item)))
+        bytes += costOf(item);
+      else if (!lean_.empty() && fitsBeside(lean_[item]))
+        bytes += lean_[item];
+      else
+        break;
+      ++n;
+    }
+    return n;
+  }
+
+  // Starts a worker when an item could be taken now and no worker is free
+  // to take it, the calling thread included: it takes the next item itself
+  // whenever it is not decoding, at the latest once it has consumed. With
+  // startAtOnce, as many as the items that could be taken now. Under the
+  // lock; the new threads wait for it.
   void startWorkerIfWanted() {
     if (stopped_ || free_ > 0 || !canTake()) return;
     if (!callerDecoding_) {
       if (callerWaiting_) decodedOne_.notify_all();
       return;
     }
-    if (cannotStart_ || started_.size() + 1 >= decoders_) return;
-    const int worker = static_cast<int>(started_.size());
-    try {
-      started_.emplace_back(&SharedWork::work, this, worker);
-    } catch (const std::system_error&) {
-      // No more threads for this run: the ones there are, the calling
-      // thread among them, take every item.
-      cannotStart_ = true;
-      return;
-    } catch (const std::bad_alloc&) {
-      cannotStart_ = true;
-      return;
+    const size_t wanted = startAtOnce_ ? takeable(decoders_) : 1;
+    while (free_ < wanted && !cannotStart_ && started_.size() + 1 < decoders_) {
+      const int worker = static_cast<int>(started_.size());
+      try {
+        started_.emplace_back(&SharedWork::work, this, worker);
+      } catch (const std::system_error&) {
+        // No more threads for this run: the ones there are, the calling
+        // thread among them, take every item.
+        cannotStart_ = true;
+        return;
+      } catch (const std::bad_alloc&) {
+        cannotStart_ = true;
+        return;
+      }
+      ++free_;
     }
-    ++free_;
   }
 
   // Takes the next item and decodes it with the lock let go.
@@ -185,6 +209,7 @@ class SharedWork {
   const size_t count_;
   const size_t window_;
   const uint64_t budget_;
+  const bool startAtOnce_;
   const size_t decoders_;  // the calling thread and the most that may be started
   const int caller_;       // the calling thread's worker number
   const DecodeItemWay& decode_;
@@ -267,6 +292,7 @@ void runSideBySide(size_t count, int threads, const std::function<void(size_t pa
   OrderedWorkLimits limits;
   limits.threads = threads;
   limits.window = count;
+  limits.startAtOnce = true;
   runOrderedWork(
       count, limits,
       [&](size_t i, int) {

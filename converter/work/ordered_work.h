@@ -57,6 +57,12 @@ struct OrderedWorkLimits {
   // At most its cost; its kept bytes are at most this.
   ItemCost leanCost;
   uint64_t budget = UINT64_MAX;
+  // Whether the threads the items that can be taken want are started at
+  // once, not each by the one before as it takes its item: for items long
+  // enough to be worth a thread each (compressed blocks, parts of a grid),
+  // which a chain of starts would leave to a few threads. Small items are
+  // better left to the threads that are free again soon.
+  bool startAtOnce = false;
 };
 
 // Decodes items 0 to count - 1, taken in list order, and consumes each on

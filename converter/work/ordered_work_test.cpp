@@ -45,6 +45,7 @@ class Probe {
   std::vector<uint64_t> kept;   // of its cost, what an item holds once decoded; none: all
   std::vector<uint64_t> lean;   // what an item costs taken lean; none: always whole
   uint64_t budget = UINT64_MAX;
+  bool startAtOnce = false;
 
   OrderedWorkEnd run() {
     OrderedWorkLimits limits;
@@ -54,6 +55,7 @@ class Probe {
     if (!kept.empty()) limits.kept = [this](size_t item) { return kept[item]; };
     if (!lean.empty()) limits.leanCost = [this](size_t item) { return lean[item]; };
     limits.budget = budget;
+    limits.startAtOnce = startAtOnce;
     return runOrderedWork(
         decodes_.size(), limits,
         [this](size_t item, int worker, ItemWay way) { return decode(item, worker, way); },
@@ -191,21 +193,25 @@ TEST(OrderedWork, EveryItemConsumedInOrderWithinTheWindow) {
   for (const Shape& s : shapes) {
     SCOPED_TRACE(std::to_string(s.count) + " items, " + std::to_string(s.threads) +
                  " threads, window " + std::to_string(s.window));
-    Probe probe(s.count, s.threads, s.window);
-    probe.maxDelayMicroseconds = 200;
-    const OrderedWorkEnd end = probe.run();
-    EXPECT_EQ(end.consumed, s.count);
-    EXPECT_FALSE(end.decodeFailed || end.consumeFailed);
-    EXPECT_EQ(probe.consumedItems, firstItems(s.count));
-    EXPECT_EQ(probe.faults, std::vector<std::string>{});
-    EXPECT_LE(probe.mostAlive, s.window);
+    for (bool atOnce : {false, true}) {
+      Probe probe(s.count, s.threads, s.window);
+      probe.maxDelayMicroseconds = 200;
+      probe.startAtOnce = atOnce;
+      const OrderedWorkEnd end = probe.run();
+      EXPECT_EQ(end.consumed, s.count);
+      EXPECT_FALSE(end.decodeFailed || end.consumeFailed);
+      EXPECT_EQ(probe.consumedItems, firstItems(s.count));
+      EXPECT_EQ(probe.faults, std::vector<std::string>{});
+      EXPECT_LE(probe.mostAlive, s.window);
+    }
   }
 }
 
 TEST(OrderedWork, ItemsWaitForTheBudgetAndThreadsForTheItems) {
   // Items whose bytes do not fit beside those taken wait, whatever the
   // threads and the window allow; a thread is started only for an item that
-  // can be taken, so no more threads decode than items fit at once.
+  // can be taken, so no more threads decode than items fit at once, whether
+  // threads start one by one or as many at once as the items want.
   struct Case {
     const char* what;
     std::vector<uint64_t> costs;  // repeated over the items
@@ -225,10 +231,11 @@ TEST(OrderedWork, ItemsWaitForTheBudgetAndThreadsForTheItems) {
       {"what is kept fills the budget", {30, 30}, {30, 0}, 100, 3},
   };
   for (const Case& c : cases) {
-    for (unsigned seed = 1; seed <= 3; ++seed) {
+    for (unsigned seed = 1; seed <= 4; ++seed) {
       SCOPED_TRACE(std::string(c.what) + ", seed " + std::to_string(seed));
       const size_t count = 60;
       Probe probe(count, 8, 10);
+      probe.startAtOnce = seed % 2 == 0;
       for (size_t i = 0; i < count; ++i) probe.costs.push_back(c.costs[i % c.costs.size()]);
       for (size_t i = 0; !c.kept.empty() && i < count; ++i)
         probe.kept.push_back(c.kept[i % c.kept.size()]);
