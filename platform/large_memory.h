@@ -26,7 +26,10 @@ size_t largeBlockBytes(size_t bytes);
 // thread. glibc's allocator otherwise maps only blocks above a threshold it
 // raises to the size of each mapped block freed, and keeps what falls below
 // it in an arena of each thread: the memory a unit of work let go of stayed
-// the process's (a 1 m group at -j 8 peaked at 711 MB, not 331 MB).
+// the process's (a 1 m group at -j 8 peaked at 711 MB, not 331 MB). And at
+// most 4 arenas: each reserves 64 MB of address space, so that 15 threads
+// took some 1 GB of it and a run under `ulimit -v` 800000 ran out of memory
+// where 400000 now does.
 void setUpLargeMemory();
 
 // Smaller blocks stay with the usual allocator: a large page for each would

@@ -47,5 +47,6 @@ void releaseLarge(void* block, size_t) noexcept {
 void setUpLargeMemory() {
 #if defined(__GLIBC__)
   mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+  mallopt(M_ARENA_MAX, 4);
 #endif
 }
