@@ -226,14 +226,31 @@ const char* readUsualLinesEnding(unsigned k, const char* p, const LastType& type
   }
 }
 
+// The exact metres of the `n` lines from `p` that a UsualLinesReader took:
+// lines of one length, each of `typeLength` bytes of TYPE and a VALUE of k
+// whole-metre digits, the point and two decimals, already found to be
+// digits.
+void exactOfUsualLines(const char* p, int n, size_t typeLength, unsigned k, unsigned endBytes,
+                       float* exact) {
+  const size_t lineBytes = typeLength + k + 3 + endBytes;
+  for (int i = 0; i < n; ++i, p += lineBytes) {
+    const char* value = p + typeLength;
+    int32_t hundredths = 0;
+    for (unsigned d = 0; d < k; ++d) hundredths = hundredths * 10 + (value[d] - '0');
+    hundredths = hundredths * 100 + (value[k + 1] - '0') * 10 + (value[k + 2] - '0');
+    exact[i] = hundredthsToExactMetres(hundredths);
+  }
+}
+
 // The run of usual tuples from `p` on, nearly all of a GSI file: the TYPE of
 // the tuple before and a usual VALUE, read by `lines`. Their heights go to
-// heights[*count] on, at most up to `cells`. The pointer to the first tuple
+// heights[*count] on, at most up to `cells`, and their exact metres to
+// exact[*count] on where `exact` is given. The pointer to the first tuple
 // (or white space, or the end) that readTupleList reads the plain way:
 // another line end than CR LF or LF, or white space before it, among them.
 const char* readUsualTuples(UsualLinesReader lines, const char* p, const char* end,
-                            const LastType& last, WideLineForms* forms, int16_t* heights, int cells,
-                            int* count) {
+                            const LastType& last, WideLineForms* forms, int16_t* heights,
+                            float* exact, int cells, int* count) {
   const LastType type = last;
   if (type.length == 0) return p;
   while (*count < cells) {
@@ -249,18 +266,12 @@ const char* readUsualTuples(UsualLinesReader lines, const char* p, const char* e
     // The byte after the decimals is one that is no digit: a CR, if the line
     // is one of CR LF.
     const unsigned endBytes = value[k + 3] == '\r' ? 2 : 1;
+    const int before = *count;
     const char* next = lines(k, endBytes, p, end, type, forms, heights, cells, count);
     if (next == p) break;
+    if (exact) exactOfUsualLines(p, *count - before, type.length, k, endBytes, exact + before);
     p = next;
   }
-  return p;
-}
-
-// No line taken: every tuple is left to the plain way.
-const char* readNoUsualLines(unsigned /*k*/, unsigned /*endBytes*/, const char* p,
-                             const char* /*end*/, const LastType& /*type*/,
-                             WideLineForms* /*forms*/, int16_t* /*heights*/, int /*cells*/,
-                             int* /*count*/) {
   return p;
 }
 
@@ -313,7 +324,7 @@ bool readTupleList(XmlScanner& scan, int cells, int16_t* heights, uint8_t* kinds
 
 bool readTupleListExact(XmlScanner& scan, int cells, int16_t* heights, float* exact, uint8_t* kinds,
                         TupleCounts* counts, std::string* reason) {
-  return readTuples(readNoUsualLines, scan, cells, heights, exact, kinds, counts, reason);
+  return readTuples(usualLinesReader(), scan, cells, heights, exact, kinds, counts, reason);
 }
 
 bool readTupleListWith(UsualLinesReader lines, XmlScanner& s, int cells, int16_t* heights,
@@ -335,7 +346,7 @@ bool readTuples(UsualLinesReader lines, XmlScanner& s, int cells, int16_t* heigh
   // A copy of s.end the stores into kinds cannot change, so it stays in a register.
   const char* end = s.end;
   for (;;) {
-    p = readUsualTuples(lines, p, end, last, &forms, heights, cells, &count);
+    p = readUsualTuples(lines, p, end, last, &forms, heights, exact, cells, &count);
     while (isXmlSpace(*p)) ++p;
     if (p == end) {
       if (s.more(p) != XmlScanner::kMore) return *reason = gsi_msg::kDemEndsEarly, false;

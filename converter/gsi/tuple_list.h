@@ -53,8 +53,9 @@ bool readTupleList(XmlScanner& scan, int cells, int16_t* heights, uint8_t* kinds
                    TupleCounts* counts, std::string* reason);
 
 // readTupleList that also gives each tuple's Float32 metres into `exact`
-// (`cells` long; -9999 without value). Every tuple is read the plain way,
-// none by the fast paths, which know only whole metres.
+// (`cells` long; -9999 without value): a tuple of the usual form from its
+// line's digits once the fast path has taken it, every other one the plain
+// way; the same Float32 either way.
 bool readTupleListExact(XmlScanner& scan, int cells, int16_t* heights, float* exact, uint8_t* kinds,
                         TupleCounts* counts, std::string* reason);
 

@@ -72,8 +72,9 @@ struct TupleRead {
   }
 };
 
-// With `exact`, the list read the plain way with each tuple's Float32
-// metres too (readTupleListExact), `lines` not taken.
+// With `exact`, the list read with each tuple's Float32 metres too
+// (readTupleListExact, through this processor's fast path), `lines` not
+// taken.
 TupleRead readTuples(const std::string& text, size_t piece, int cells, UsualLinesReader lines,
                      std::vector<float>* exact = nullptr) {
   MemoryByteSource source(text, piece);
