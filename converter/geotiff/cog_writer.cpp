@@ -46,22 +46,29 @@ bool writeCloudOptimizedGeoTiff(const CloudOptimizedGeoTiff& tiff, const BlockCo
   // threads keep compressing while the calling thread writes.
   OrderedWorkLimits limits;
   limits.threads = static_cast<int>(workers);
-  limits.window = workers == 1 ? 1 : 4 * workers;
+  limits.window = workers == 1 ? 1 : 2 * workers;
   limits.startAtOnce = true;
   CogWriteBuffers own;
   CogWriteBuffers& kept = buffers ? *buffers : own;
   if (kept.compressed.size() < limits.window) kept.compressed.resize(limits.window);
   if (kept.scratch.size() < workers) kept.scratch.resize(workers);
+  if (kept.packed.size() < workers) kept.packed.resize(workers);
   std::vector<std::vector<uint8_t>>& compressed = kept.compressed;
   std::vector<std::vector<uint8_t>>& scratch = kept.scratch;
+  std::vector<std::vector<uint8_t>>& packed = kept.packed;
   std::vector<uint32_t> sizes;
   sizes.reserve(blockCount);
   uint64_t at = tiff.layout().headerSize;
   const OrderedWorkEnd end = runOrderedWork(
       blockCount, limits,
       [&](size_t k, int worker) {
-        return tiff.compressBlock(k, compress, worker, &scratch[static_cast<size_t>(worker)],
-                                  &compressed[k % limits.window]);
+        // Compressed into the worker's room for the largest, then kept as
+        // long as it is: a waiting block holds its bytes, not the bound.
+        std::vector<uint8_t>& room = packed[static_cast<size_t>(worker)];
+        if (!tiff.compressBlock(k, compress, worker, &scratch[static_cast<size_t>(worker)], &room))
+          return false;
+        compressed[k % limits.window].assign(room.begin(), room.end());
+        return true;
       },
       [&](size_t k) {
         const std::vector<uint8_t>& block = compressed[k % limits.window];

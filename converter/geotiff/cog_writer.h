@@ -49,12 +49,15 @@ class CloudOptimizedGeoTiff {
 };
 
 // The buffers of a run's files, kept from file to file: the compressed
-// blocks waiting for their turn and each worker's block as it is laid out.
+// blocks waiting for their turn (each as long as its bytes) and each
+// worker's block as it is laid out and as it is compressed (as long as the
+// compressor's bound).
 // Fresh memory costs a fault a page on first touch; a tile's files would
 // otherwise touch some megabytes anew.
 struct CogWriteBuffers {
   std::vector<std::vector<uint8_t>> compressed;
   std::vector<std::vector<uint8_t>> scratch;
+  std::vector<std::vector<uint8_t>> packed;
 };
 
 // Writes the whole file, up to `threads` (1 or more, at most the compressor's
