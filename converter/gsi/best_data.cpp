@@ -48,6 +48,32 @@ size_t rowsPerPart(int width) {
   return std::max<size_t>(1, kCellsPerPart / static_cast<size_t>(std::max(width, 1)));
 }
 
+// A run of n cells that a piece gives a value each: every open cell takes
+// its tuple's height (and source and exact height, where kept), as layTuple
+// does for a value, without a branch, so that the loop runs on vectors.
+template <bool kSources, bool kExact>
+void layValues(int16_t* __restrict h, uint8_t* __restrict s, uint8_t* __restrict source,
+               float* __restrict x, const int16_t* __restrict from,
+               const float* __restrict exactFrom, size_t n, uint8_t code) {
+  // Every byte is read and written whatever the cell's state: a select of
+  // two loaded values, no branch.
+  for (size_t c = 0; c < n; ++c) {
+    const uint8_t state = s[c];
+    const bool open = (state != kMergeValue) & (state != kMergeSea);
+    const int16_t height = from[c], before = h[c];
+    h[c] = open ? height : before;
+    if (kSources) {
+      const uint8_t was = source[c];
+      source[c] = open ? code : was;
+    }
+    if (kExact) {
+      const float value = exactFrom[c], was = x[c];
+      x[c] = open ? value : was;
+    }
+    s[c] = open ? uint8_t{kMergeValue} : state;
+  }
+}
+
 }  // namespace
 
 void MergedGrid::lay(const PiecePlace& place, int columns, int rows, int first, int count,
@@ -95,24 +121,18 @@ void MergedGrid::lay(const PiecePlace& place, int columns, int rows, int first, 
       if (oneToOne && !kinds && runStart >= 0 && runStart + (endColumn - firstColumn) <= count) {
         // Every tuple of the run a value: layTuple without its branches,
         // each open cell taking the tuple's height.
-        const int16_t* from = heights + runStart - firstColumn;
-        if (source || x) {
-          const float* exactFrom = x ? exact + runStart - firstColumn : nullptr;
-          for (int c = firstColumn; c < endColumn; ++c) {
-            const bool open = s[c] != kMergeValue && s[c] != kMergeSea;
-            if (!open) continue;
-            h[c] = from[c];
-            s[c] = kMergeValue;
-            if (source) source[c] = code;
-            if (x) x[c] = exactFrom[c];
-          }
-        } else {
-          for (int c = firstColumn; c < endColumn; ++c) {
-            const bool open = s[c] != kMergeValue && s[c] != kMergeSea;
-            h[c] = open ? from[c] : h[c];
-            s[c] = open ? uint8_t{kMergeValue} : s[c];
-          }
-        }
+        const size_t at = static_cast<size_t>(firstColumn);
+        const size_t n = static_cast<size_t>(endColumn - firstColumn);
+        const int16_t* from = heights + runStart;
+        const float* exactFrom = x ? exact + runStart : nullptr;
+        if (source && x)
+          layValues<true, true>(h + at, s + at, source + at, x + at, from, exactFrom, n, code);
+        else if (source)
+          layValues<true, false>(h + at, s + at, source + at, nullptr, from, nullptr, n, code);
+        else if (x)
+          layValues<false, true>(h + at, s + at, nullptr, x + at, from, exactFrom, n, code);
+        else
+          layValues<false, false>(h + at, s + at, nullptr, nullptr, from, nullptr, n, code);
         continue;
       }
       for (int c = firstColumn; c < endColumn; ++c) {
