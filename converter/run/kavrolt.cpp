@@ -268,6 +268,7 @@ RunError convert(const CommandLine& commandLine) {
           run, bounds, controlFile, sources.matches, tiles, files,
           [&](const SourceSection& section, const TileInMemory& tile) {
             written.record(section, tile.raw.data, tile.raw.size);
+            if (tile.releaseRaw) tile.releaseRaw();
             return geoTiffs ? geoTiffs->writeTile(section, tile.exact) : RunError();
           }))
     return error;

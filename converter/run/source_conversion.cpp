@@ -360,10 +360,12 @@ class Conversion {
                                          run_.thinout, &tileBytes_));
   }
 
-  RunError writeTile(const SourceSection& section, TileBytes raw) {
+  RunError writeTile(const SourceSection& section, TileBytes raw,
+                     std::function<void()> releaseRaw = nullptr) {
     if (run_.writeTiles)
       if (RunError error = writeTileFile(section.sourceFile, raw)) return error;
-    return written_(section, TileInMemory{raw, run_.exact ? &exactTile_ : nullptr});
+    return written_(section, TileInMemory{raw, run_.exact ? &exactTile_ : nullptr,
+                                          run_.exact ? std::move(releaseRaw) : nullptr});
   }
 
   // A GSI tile made: its section and tile. The first source's path names it
@@ -382,8 +384,15 @@ class Conversion {
                                              tile.columns(), tile.rows(), thinout);
     if (!controlFile_.writeSourceSection(section)) return controlFileNotWritten();
     if (run_.exact) exactFromTile(&source.tile, thinout, spacingCode(source.mapName), &exactTile_);
-    return writeTile(section, layOutTile(tile.heights().data(), tile.columns(), tile.rows(),
-                                         thinout, &tileBytes_, threads_));
+    // The tile's grid and its laid-out bytes go once they are written and
+    // recorded: the next tile makes its own.
+    return writeTile(section,
+                     layOutTile(tile.heights().data(), tile.columns(), tile.rows(), thinout,
+                                &tileBytes_, threads_),
+                     [&] {
+                       source.tile = DemTile();
+                       std::vector<unsigned char>().swap(tileBytes_);
+                     });
   }
 
   const ConversionRun& run_;

@@ -110,6 +110,11 @@ struct ConversionRun {
 struct TileInMemory {
   TileBytes raw;
   ExactTile* exact;  // null unless ConversionRun::exact; its grids may be taken
+  // Called once `raw` is no longer needed (it is then gone), before the long
+  // work on the exact form: the tile's grid, some 170 MB for a 1 m group,
+  // need not stay beside the GeoTIFFs' levels. Empty where there is nothing
+  // worth giving back.
+  std::function<void()> releaseRaw;
 };
 
 // Handed each tile's section and the tile, in order, once the tile is
