@@ -70,15 +70,28 @@ std::string contentsOf(const std::string& path) {
 }
 
 // Tools of meshes side by side append to one log at once: each record in one
-// write that the system appends whole. The C library's "a" mode on Windows
-// seeks to the end and then writes, and two tools could write one place.
+// write, under a lock of the whole file, at its end. The C library's "a" mode
+// on Windows seeks to the end and then writes, and two tools could write one
+// place; under wine even an append-only handle lost a record now and then.
+// An open that another tool's open gets in the way of is tried again.
 void appendRecord(const char* log, const std::string& record) {
 #ifdef _WIN32
-  HANDLE file = CreateFileA(log, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  for (int tries = 0; tries < 2000 && file == INVALID_HANDLE_VALUE; ++tries) {
+    file = CreateFileA(log, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) Sleep(1);
+  }
+  if (file == INVALID_HANDLE_VALUE) {
+    std::fprintf(stderr, "tool double: can't open %s\n", log);
+    std::exit(4);
+  }
+  OVERLAPPED whole = {};
+  LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole);
+  SetFilePointer(file, 0, nullptr, FILE_END);
   DWORD written = 0;
   WriteFile(file, record.data(), static_cast<DWORD>(record.size()), &written, nullptr);
+  UnlockFileEx(file, 0, MAXDWORD, MAXDWORD, &whole);
   CloseHandle(file);
 #else
   if (std::FILE* f = std::fopen(log, "ab")) {
