@@ -10,6 +10,21 @@ void resize(int columns, int rows, ExactTile* exact) {
   exact->sources.samples.resize(cells);
 }
 
+// What the GeoTIFFs hold of the tile's cell, given its height and source as
+// a value would give them: the sea 0 m (kSourceSea), no data where it has
+// no value, kSourceInlandWater where it was filled from its shore.
+void settleCell(const DemTile& tile, int cell, float* height, uint8_t* source) {
+  if (tile.isSea(cell)) {
+    *height = 0;
+    *source = kSourceSea;
+  } else if (!tile.hasValue(cell)) {
+    *height = kNoHeight;
+    *source = kSourceNothing;
+  } else if (tile.isFilledWater(cell)) {
+    *source = kSourceInlandWater;
+  }
+}
+
 }  // namespace
 
 void exactFromTile(DemTile* taken, int thinout, uint8_t code, ExactTile* exact) {
@@ -25,17 +40,7 @@ void exactFromTile(DemTile* taken, int thinout, uint8_t code, ExactTile* exact) 
     if (!ownSources) exact->sources.samples.assign(static_cast<size_t>(cells), code);
     float* heights = exact->heights.samples.data();
     uint8_t* sources = exact->sources.samples.data();
-    for (int cell = 0; cell < cells; ++cell) {
-      if (tile.isSea(cell)) {
-        heights[cell] = 0;
-        sources[cell] = kSourceSea;
-      } else if (!tile.hasValue(cell)) {
-        heights[cell] = kNoHeight;
-        sources[cell] = kSourceNothing;
-      } else if (tile.isFilledWater(cell)) {
-        sources[cell] = kSourceInlandWater;
-      }
-    }
+    for (int cell = 0; cell < cells; ++cell) settleCell(tile, cell, &heights[cell], &sources[cell]);
     return;
   }
   const int columns = tile.columns() / thinout, rows = tile.rows() / thinout;
@@ -44,18 +49,10 @@ void exactFromTile(DemTile* taken, int thinout, uint8_t code, ExactTile* exact) 
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < columns; ++c, ++at) {
       const int cell = r * thinout * tile.columns() + c * thinout;
-      float height = kNoHeight;
-      uint8_t source = kSourceNothing;
-      if (tile.isSea(cell)) {
-        height = 0;
-        source = kSourceSea;
-      } else if (tile.hasValue(cell)) {
-        height = tile.exactHeights().empty() ? tile.heights()[static_cast<size_t>(cell)]
-                                             : tile.exactHeights()[static_cast<size_t>(cell)];
-        source = tile.isFilledWater(cell) ? uint8_t{kSourceInlandWater}
-                 : tile.sources().empty() ? code
-                                          : tile.sources()[static_cast<size_t>(cell)];
-      }
+      const size_t i = static_cast<size_t>(cell);
+      float height = tile.exactHeights().empty() ? tile.heights()[i] : tile.exactHeights()[i];
+      uint8_t source = tile.sources().empty() ? code : tile.sources()[i];
+      settleCell(tile, cell, &height, &source);
       exact->heights.samples[at] = height;
       exact->sources.samples[at] = source;
     }

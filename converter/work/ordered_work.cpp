@@ -107,9 +107,12 @@ class SharedWork {
  private:
   uint64_t costOf(size_t item) const { return costs_.empty() ? 0 : costs_[item]; }
 
-  bool fits(uint64_t cost) const {
-    return inFlight_ == 0 || (inFlight_ <= budget_ && cost <= budget_ - inFlight_);
+  // Whether an item of `cost` may be taken beside items holding `held`
+  // bytes: within the budget, or alone.
+  bool fitsBeside(uint64_t held, uint64_t cost) const {
+    return held == 0 || (held <= budget_ && cost <= budget_ - held);
   }
+  bool fits(uint64_t cost) const { return fitsBeside(inFlight_, cost); }
 
   bool canTake() const {
     if (next_ >= count_ || next_ >= consumed_ + window_) return false;
@@ -121,13 +124,10 @@ class SharedWork {
   size_t takeable(size_t most) const {
     uint64_t bytes = inFlight_;
     size_t n = 0;
-    auto fitsBeside = [&](uint64_t cost) {
-      return bytes == 0 || (bytes <= budget_ && cost <= budget_ - bytes);
-    };
     for (size_t item = next_; n < most && item < count_ && item < consumed_ + window_; ++item) {
-      if (fitsBeside(costOf(item)))
+      if (fitsBeside(bytes, costOf(item)))
         bytes += costOf(item);
-      else if (!lean_.empty() && fitsBeside(lean_[item]))
+      else if (!lean_.empty() && fitsBeside(bytes, lean_[item]))
         bytes += lean_[item];
       else
         break;
